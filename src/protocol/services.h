@@ -1,0 +1,22 @@
+// Output, fatal errors, input lines, clocks and allocation: the small
+// services every other layer relies on. Failures here end the process.
+#pragma once
+
+#include <cstddef>
+
+// One protocol line to standard output, newline appended, one write per line.
+void send_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Writes the formatted text to standard error as is and exits with status 1.
+[[noreturn]] void fatal_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+void* my_malloc(std::size_t size);
+
+// Reads one line of standard input into buffer (newline removed, carriage
+// return kept); exits with status 0 at end of input.
+void my_file_read_line(char* buffer, int size);
+
+double now_real();
+double now_cpu();
+
+int text_equal_nocase(const char* a, const char* b);
