@@ -1,0 +1,3 @@
+#include "protocol/poll.h"
+
+void poll_check(int) {}
