@@ -1,7 +1,7 @@
 # Thin wrapper over CMake: `make run` plays, `make test` checks everything.
 JOBS ?= $(shell n=$$(nproc 2>/dev/null || echo 2); [ $$n -gt 8 ] && n=8; echo $$n)
 
-.PHONY: all release run test test-release test-sanitize clean
+.PHONY: all release run deps test test-release test-sanitize clean
 
 all: release
 
@@ -14,12 +14,26 @@ run: release
 
 test: test-release test-sanitize
 
-test-release:
+# Debian packages the tests need (tools/debian-packages.txt, one per line,
+# '#' starts a comment): installed when missing, only when running as root.
+deps:
+	@if [ "$$(id -u)" = 0 ] && [ -f tools/debian-packages.txt ]; then \
+	  missing=""; \
+	  for p in $$(sed -e 's/#.*//' tools/debian-packages.txt); do \
+	    dpkg-query -W -f='$${Status}' "$$p" 2>/dev/null | grep -q 'ok installed' || missing="$$missing $$p"; \
+	  done; \
+	  if [ -n "$$missing" ]; then \
+	    echo "installing:$$missing"; \
+	    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $$missing; \
+	  fi; \
+	fi
+
+test-release: deps
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVELMOR_TESTS=ON >/dev/null
 	cmake --build build -j $(JOBS)
 	cd build && ctest --output-on-failure -j $(JOBS)
 
-test-sanitize:
+test-sanitize: deps
 	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMOR_SANITIZE=ON -DVELMOR_TESTS=ON >/dev/null
 	cmake --build build-sanitize -j $(JOBS)
 	cd build-sanitize && ctest --output-on-failure -j $(JOBS)
