@@ -1,7 +1,5 @@
 #include "control/workers.h"
 
-int thread_count = 1;
-
 void workers_create() {}
 void workers_wake() {}
 void workers_stop() {}

@@ -2,9 +2,7 @@
 // deepening on the root at every go and shares only the transposition table.
 #pragma once
 
-// Threads searching at every go, main thread included: 1 .. max_threads.
-// Written only while no search runs.
-extern int thread_count;
+#include "control/search_state.h"  // thread_count, the per-thread records
 
 // Starts workers 1 .. thread_count - 1, each waiting for its first wake-up.
 // A worker that cannot be started lowers thread_count to those that did.
