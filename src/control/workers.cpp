@@ -5,6 +5,7 @@
 
 #include "eval/material.h"
 #include "eval/pawns.h"
+#include "protocol/options.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ void workers_exit() {
   workers_wake();
 }
 
-void thread_pool_rebuild(int requested_count) {
+void thread_pool_resize(int requested_count) {
   search_limits.workers_exit.store(1, std::memory_order_relaxed);
   workers_wake();
   for (int t = 1; t < workers_started; ++t) {
@@ -99,6 +100,8 @@ void thread_pool_rebuild(int requested_count) {
   pawn_tables_allocate(thread_count);
   material_tables_allocate(thread_count);
 }
+
+void thread_pool_rebuild() { thread_pool_resize(option_int("Number of Threads")); }
 
 void* worker_main(void* arg) {
   int t = *static_cast<int*>(arg);

@@ -21,10 +21,12 @@ void workers_stop();
 void workers_exit();
 
 // Ends and joins every worker, then rebuilds the per-thread material and
-// pawn tables and the workers for requested_count threads (the value of
-// "Number of Threads"; above 16 taken as 16, below 1 as 1). Only while no
-// search runs.
-void thread_pool_rebuild(int requested_count);
+// pawn tables and the workers for requested_count threads (above 16 taken
+// as 16, below 1 as 1). Only while no search runs.
+void thread_pool_resize(int requested_count);
+
+// thread_pool_resize to the value of "Number of Threads".
+void thread_pool_rebuild();
 
 // Thread body of worker t; arg points at its thread index.
 void* worker_main(void* arg);
