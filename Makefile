@@ -1,5 +1,5 @@
 # Thin wrapper over CMake: `make run` plays, `make test` checks everything.
-JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+JOBS ?= $(shell n=$$(nproc 2>/dev/null || echo 2); [ $$n -gt 8 ] && n=8; echo $$n)
 
 .PHONY: all release run test test-release test-sanitize clean
 

@@ -1,0 +1,22 @@
+// Static evaluation in centipawns for the side to move.
+#pragma once
+
+struct board_state;
+
+extern int piece_weight;
+extern int king_weight;
+extern int passer_weight;
+extern bool lazy_eval;
+extern int lazy_margin;
+extern int lazy_mobility_margin;
+
+// Reads "Piece Activity", "King Safety", "Passed Pawns", "Velmor Lazy Eval"
+// and its two margins. Runs after the piece-square set-up.
+void eval_setup();
+
+// alpha and beta only allow the two early exits when a rough score is far
+// outside the window. Touches only the thread's own material and pawn tables.
+int evaluate(const board_state& board, int alpha, int beta, int thread);
+
+// Shelter penalty (>= 0) that colour's king would have on square.
+int king_shelter(const board_state& board, int square, int colour);

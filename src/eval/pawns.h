@@ -1,0 +1,41 @@
+// Per-thread pawn-structure table: doubled, isolated, backward and candidate
+// pawns, plus the facts about pawns that the evaluation needs later.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+struct board_state;
+
+struct pawn_entry {
+  std::uint32_t lock;              // high half of the pawn key; 0 never used
+  std::int16_t pawn_opening;       // white minus black, weighted
+  std::int16_t pawn_endgame;
+  std::uint8_t pawn_bits[2];       // bit 0: a pawn on its own second rank
+  std::uint8_t passer_files[2];    // bit (file16 - 4) per file with a passed pawn
+  std::uint8_t lone_file_pawn[2];  // file16 + 16 * relative rank16 of the leading pawn, or 0
+};
+
+inline constexpr int pawn_entry_count = 16384;
+
+// By pawn-relative rank16: how far a pawn has come, 0..256.
+inline constexpr std::array<int, 16> advance_weight = {
+    0, 0, 0, 0, 0, 0, 0, 26, 77, 154, 256, 0, 0, 0, 0, 0};
+
+// (percent * 256 + 50) / 100 of "Pawn Structure".
+extern int pawn_weight;
+
+// Reads "Pawn Structure" into pawn_weight and empties every allocated pawn
+// table (cached entries carry the weight they were made with).
+void pawn_setup();
+
+// Tables for threads 0..count-1 (count clamped to 1..16), zero-filled.
+void pawn_tables_allocate(int count);
+void pawn_tables_free(int count);
+void pawn_tables_clear();
+
+// min + ((max - min) * advance_weight[rank] + 128) / 256
+int rank_interp(int min, int max, int rank);
+
+pawn_entry pawn_probe(const board_state& board, int thread);
+pawn_entry pawn_compute(const board_state& board);

@@ -1,0 +1,124 @@
+#include "protocol/command_loop.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "protocol/bitbases.h"
+#include "protocol/options.h"
+#include "protocol/services.h"
+
+std::uint8_t init_done = 0;
+std::uint8_t searching = 0;
+std::uint8_t hold_bestmove = 0;
+std::uint8_t bestmove_pending = 0;
+
+static const char start_fen[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+static bool begins_with(const char* line, const char* word) {
+  return std::strncmp(line, word, std::strlen(word)) == 0;
+}
+
+void engine_init() {
+  if (init_done) return;
+  init_done = 1;
+  int threads = option_int("Number of Threads");
+  if (threads > 16) threads = 16;
+  if (threads < 1) threads = 1;
+  (void)threads;
+  // Gaps, wired as their headers arrive: book reopen, hash_allocate, pawn
+  // weight and tables, material set-up and tables, piece-square and
+  // evaluation set-up, workers.
+}
+
+static void quit_now() {
+  // Gap: workers_exit := 1, workers_wake.
+  // Workers may still be searching: no static destructors under them.
+  std::fflush(stdout);
+  std::_Exit(0);
+}
+
+void command_execute(char* line) {
+  if (begins_with(line, "debug ")) return;
+  if (begins_with(line, "go ")) {
+    if (searching || bestmove_pending) return;
+    if (!init_done) engine_init();
+    // Gap: parse_go.
+    return;
+  }
+  if (std::strcmp(line, "isready") == 0) {
+    if (!searching && !bestmove_pending && !init_done) engine_init();
+    send_line("readyok");
+    return;
+  }
+  if (std::strcmp(line, "ponderhit") == 0) {
+    if (searching) {
+      // Gap: search_limits.infinite := 0.
+      hold_bestmove = 0;
+    } else if (bestmove_pending) {
+      // Gap: report_best_move.
+      bestmove_pending = 0;
+    }
+    return;
+  }
+  if (begins_with(line, "position ")) {
+    if (searching || bestmove_pending) return;
+    if (!init_done) engine_init();
+    // Gap: handle_position.
+    return;
+  }
+  if (std::strcmp(line, "quit") == 0) quit_now();
+  if (begins_with(line, "setoption ")) {
+    if (searching || bestmove_pending) return;
+    handle_setoption(line);
+    return;
+  }
+  if (std::strcmp(line, "stop") == 0) {
+    if (searching) {
+      // Gap: stop flag of every thread_slot := 1.
+      hold_bestmove = 0;
+    } else if (bestmove_pending) {
+      // Gap: report_best_move.
+      bestmove_pending = 0;
+    }
+    return;
+  }
+  if (std::strcmp(line, "uci") == 0) {
+    send_line("id name Velmor 3.0");
+    send_line("id author the Velmor authors");
+    option_list();
+    send_line("uciok");
+    return;
+  }
+  if (std::strcmp(line, "ucinewgame") == 0) {
+    if (searching || bestmove_pending || !init_done) return;
+    // Gap: hash_clear.
+    return;
+  }
+}
+
+void command_step() {
+  char line_buffer[65536];
+  my_file_read_line(line_buffer, sizeof(line_buffer));
+  command_execute(line_buffer);
+}
+
+void engine_startup() {
+  std::setvbuf(stdin, nullptr, _IONBF, 0);
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
+  std::srand(static_cast<unsigned>(std::time(nullptr)));
+  std::puts("Velmor 3.0 UCI chess engine, by the Velmor authors");
+  std::puts("Plays over the UCI protocol; see README.md for options and tools");
+  option_defaults();
+  // Gap: static rule tables (squares and pieces, attacks, castling keys).
+  // Gap: hash_clear.
+  egbb_load("c:/egbb/", 16);
+  init_done = 0;
+  searching = 0;
+  hold_bestmove = 0;
+  bestmove_pending = 0;
+  // Gap: search_reset.
+  // Gap: root board from start_fen.
+  (void)start_fen;
+}

@@ -1,0 +1,3 @@
+#include "search/exchange.h"
+
+int exchange_score(const board_state&, int) { return 0; }
