@@ -11,6 +11,7 @@
 #include "eval/material.h"
 #include "eval/pawns.h"
 #include "protocol/bitbases.h"
+#include "protocol/book.h"
 #include "protocol/go.h"
 #include "protocol/options.h"
 #include "protocol/services.h"
@@ -39,7 +40,8 @@ void engine_init() {
   if (threads > max_threads) threads = max_threads;
   if (threads < 1) threads = 1;
   thread_count = threads;
-  // Gap: book_close / book_open when "OwnBook" is true.
+  if (book_file != nullptr) book_close();
+  if (option_bool("OwnBook")) book_open();
   // Gap: hash_allocate for "Hash".
   pawn_setup();
   pawn_tables_allocate(thread_count);

@@ -10,6 +10,7 @@
 #include "eval/material.h"
 #include "eval/pawns.h"
 #include "protocol/bitbases.h"
+#include "protocol/book.h"
 #include "protocol/command_loop.h"
 #include "protocol/services.h"
 
@@ -126,7 +127,8 @@ void option_list() {
 static void rerun_setups() {
   pawn_setup();
   material_setup();
-  // Gap: book_close, then book_open when "OwnBook" is true.
+  if (book_file != nullptr) book_close();
+  if (option_bool("OwnBook")) book_open();
   // Gap: piece-square set-up.
   eval_setup();
 }
