@@ -1,0 +1,137 @@
+// State of a search: the shared limits, the per-thread control flags, clocks,
+// root lists and result lines, and the main thread's iterative deepening.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#if __has_include("board/types.h")
+#include "board/types.h"
+#else
+constexpr int max_threads = 16;
+#endif
+
+// Thrown by the node-count hook when a thread's search must end; caught only
+// where a thread's iterative deepening starts. After it, only the result lines
+// and the statistics may be trusted.
+struct search_abort {};
+
+// A value written by one thread and read, approximately, by others (node and
+// speed totals). Relaxed loads and stores: no read-modify-write, no lock.
+template <typename T>
+struct relaxed_value {
+  std::atomic<T> value{};
+  operator T() const { return value.load(std::memory_order_relaxed); }
+  relaxed_value& operator=(T v) {
+    value.store(v, std::memory_order_relaxed);
+    return *this;
+  }
+  relaxed_value& operator+=(T v) {
+    value.store(value.load(std::memory_order_relaxed) + v, std::memory_order_relaxed);
+    return *this;
+  }
+  relaxed_value& operator++() { return *this += T(1); }
+};
+
+using flag_byte = std::atomic<std::uint8_t>;
+
+constexpr int max_lines = 10;      // principal variations per thread
+constexpr int max_pv_length = 256; // moves in one variation, no_move included
+
+constexpr int bound_upper_line = 1; // line value <= alpha of its window
+constexpr int bound_lower_line = 2; // line value >= beta
+constexpr int bound_exact_line = 3;
+
+struct search_limits_record {
+  // (pending board record) board_state board;     // the root position; set by position, searched by go
+  // (pending board record) move_list root_moves;  // legal moves of board, built by go
+  flag_byte infinite{0};  // never stop by own limits (ponder, infinite)
+  std::uint8_t has_depth_limit = 0;
+  int max_depth = 0;
+  int multipv = 0;  // lines wanted minus one (0..9); -1 without legal move
+  flag_byte workers_exit{0};
+  std::uint8_t has_time_limit = 0;
+  double time_planned = 0;  // seconds
+  double time_max = 0;      // seconds
+  std::uint8_t quiet = 0;   // no info or bestmove lines (bench)
+};
+
+struct thread_slot_record {
+  flag_byte abort_armed{0};
+  flag_byte stop{0};
+  flag_byte done{0};
+  flag_byte exited{0};
+  int poll_countdown = 10000;
+  int poll_interval = 10000;
+  double last_report_time = 0;
+};
+
+struct search_timer {
+  double start_real = 0;
+  double start_cpu = 0;
+  double elapsed_real = 0;
+  double elapsed_cpu = 0;
+  std::uint8_t running = 0;
+};
+
+struct search_status_record {
+  // (pending board record) board_state board;  // the thread's working board
+  search_timer timer;
+  int seldepth = 0;
+  int depth = 0;
+  int pv_index = 0;
+  int check_plies = 0;
+  int check_ply_limit = 0;
+  relaxed_value<std::uint64_t> nodes;
+  double time = 0;
+  relaxed_value<double> speed;
+  double cpu_load = 0;
+};
+
+struct root_state_record {
+  // (pending board record) move_list list;
+  int depth = 0;
+  int current_move = 0;
+  int current_move_index = 0;
+  int move_count = 0;
+  int previous_value = 0;
+  std::uint8_t score_dropped = 0;
+  std::uint8_t score_dropped_before = 0;
+  std::uint8_t best_changed = 0;
+  std::uint8_t clear_best = 0;
+  std::uint8_t limit_reached = 0;
+};
+
+struct pv_line_record {
+  int move = 0;
+  int value = 0;
+  int bound = 0;
+  int depth = 0;
+  std::uint16_t pv[max_pv_length] = {};
+};
+
+extern search_limits_record search_limits;
+extern thread_slot_record thread_slot[max_threads];
+extern search_status_record search_status[max_threads];
+extern root_state_record root_state[max_threads];
+extern pv_line_record pv_line[max_threads][max_lines];
+
+// Number of search threads, 1..max_threads (main thread included).
+extern int thread_count;
+
+// Clears limits, flags, counters and every result line before a go.
+void search_reset();
+
+// Refreshes time, speed and cpu_load of the thread from its timer.
+void status_update(int thread);
+
+// Starts the thread's stopwatch from zero.
+void timer_start(int thread);
+
+// Sums over the running threads, read without synchronisation.
+std::uint64_t nodes_total();
+double speed_total();
+
+// The main thread's iterative deepening; returns when the search is over,
+// stopped or aborted.
+void iterate_main();

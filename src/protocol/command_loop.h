@@ -1,0 +1,26 @@
+// The UCI command loop: reads one command line and executes it, under the
+// gates that keep a running search, or a held result, undisturbed.
+#pragma once
+
+#include <cstdint>
+
+// Written and read only by the main thread (also from inside its own search).
+extern std::uint8_t init_done;         // engine_init has run
+extern std::uint8_t searching;         // a go command is being served
+extern std::uint8_t hold_bestmove;     // the report must wait for stop/ponderhit
+extern std::uint8_t bestmove_pending;  // a finished search waits for stop/ponderhit
+
+// The deferred one-time set-up: tables, threads, book; runs at most once.
+void engine_init();
+
+// Reads one line from standard input and executes it. Ends the process at
+// end of input and on quit.
+void command_step();
+
+// Executes one command line (the line may be modified). command_step is this
+// after reading the line.
+void command_execute(char* line);
+
+// Start-up before the command loop: streams, seed, banner, defaults, tables,
+// bitbases, flags, search state, start position.
+void engine_startup();

@@ -1,0 +1,46 @@
+// The go command: its arguments, the depth and time limits they give, and
+// the run of one search from wake-up to best-move report.
+#pragma once
+
+// What one go line asked for. Times are seconds. A clock that was given
+// keeps its own flag apart from its value, so that a negative clock (a
+// manager's report after a small overrun) is not mistaken for "no clock".
+struct go_arguments {
+  bool has_wtime = false;
+  bool has_btime = false;
+  bool has_winc = false;
+  bool has_binc = false;
+  bool has_movetime = false;
+  double wtime = -1.0;
+  double btime = -1.0;
+  double winc = -1.0;
+  double binc = -1.0;
+  double movetime = -1.0;
+  int depth = -1;
+  int mate = -1;
+  int movestogo = -1;
+  bool infinite = false;
+  bool ponder = false;
+};
+
+// Splits the line at blanks, skips its first word and reads the keywords.
+// Returns false when a keyword that takes an argument is the last token.
+bool parse_go_arguments(const char* line, go_arguments& args);
+
+// Depth limit from the arguments and the "Search Depth" option value;
+// -1 means none.
+int go_depth_limit(const go_arguments& args, int search_depth_option);
+
+struct time_allocation {
+  bool has_time_limit = false;
+  double time_planned = 0.0;
+  double time_max = 0.0;
+};
+
+// The time limits for the side to move (0 white, 1 black), given the
+// "Search Time" option value in seconds and the "Ponder" option.
+time_allocation go_time_limits(const go_arguments& args, int side,
+                               int search_time_option, bool ponder_option);
+
+// Serves one go line from start to end; returns when the search is over.
+void parse_go(char* line);

@@ -1,0 +1,166 @@
+#include "protocol/options.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "control/search_state.h"
+#include "control/workers.h"
+#include "eval/evaluate.h"
+#include "eval/material.h"
+#include "eval/pawns.h"
+#include "eval/piece_square.h"
+#include "protocol/bitbases.h"
+#include "protocol/book.h"
+#include "protocol/command_loop.h"
+#include "protocol/services.h"
+#include "search/hash_table.h"
+
+option_entry option_table[] = {
+    {"Hash", 1, "128", "spin", "min 4 max 1024", 4, 1024, nullptr},
+    {"Search Time", 1, "0", "spin", "min 0 max 3600", 0, 3600, nullptr},
+    {"Search Depth", 1, "0", "spin", "min 0 max 20", 0, 20, nullptr},
+    {"Ponder", 1, "false", "check", "", 0, 0, nullptr},
+    {"OwnBook", 1, "true", "check", "", 0, 0, nullptr},
+    {"BookFile", 1, "performance.bin", "string", "", 0, 0, nullptr},
+    {"Bitbases Path", 1, "c:/egbb/", "string", "", 0, 0, nullptr},
+    {"Bitbases Cache Size", 1, "16", "spin", "min 16 max 1024", 16, 1024, nullptr},
+    {"MultiPV", 1, "1", "spin", "min 1 max 10", 1, 10, nullptr},
+    {"NullMove Pruning", 1, "Always", "combo", "var Always var Fail High var Never", 0, 0, nullptr},
+    {"NullMove Reduction", 1, "3", "spin", "min 1 max 4", 1, 4, nullptr},
+    {"Verification Search", 1, "Always", "combo", "var Always var Endgame var Never", 0, 0, nullptr},
+    {"Verification Reduction", 1, "5", "spin", "min 1 max 6", 1, 6, nullptr},
+    {"History Pruning", 1, "true", "check", "", 0, 0, nullptr},
+    {"History Threshold", 1, "70", "spin", "min 0 max 100", 0, 100, nullptr},
+    {"Futility Pruning", 1, "true", "check", "", 0, 0, nullptr},
+    {"Futility Margin", 1, "100", "spin", "min 0 max 500", 0, 500, nullptr},
+    {"Extended Futility Margin", 1, "200", "spin", "min 0 max 900", 0, 900, nullptr},
+    {"Delta Pruning", 1, "true", "check", "", 0, 0, nullptr},
+    {"Delta Margin", 1, "50", "spin", "min 0 max 500", 0, 500, nullptr},
+    {"Quiescence Check Plies", 1, "1", "spin", "min 0 max 2", 0, 2, nullptr},
+    {"Material", 1, "100", "spin", "min 0 max 400", 0, 400, nullptr},
+    {"Piece Activity", 1, "100", "spin", "min 0 max 400", 0, 400, nullptr},
+    {"Piece Square Activity", 1, "100", "spin", "min 0 max 400", 0, 400, nullptr},
+    {"King Safety", 1, "100", "spin", "min 0 max 400", 0, 400, nullptr},
+    {"Pawn Structure", 1, "100", "spin", "min 0 max 400", 0, 400, nullptr},
+    {"Passed Pawns", 1, "100", "spin", "min 0 max 400", 0, 400, nullptr},
+    {"Velmor Lazy Eval", 1, "true", "check", "", 0, 0, nullptr},
+    {"Velmor Lazy Eval Margin", 1, "200", "spin", "min 0 max 900", 0, 900, nullptr},
+    {"Velmor Lazy Eval Mobility Margin", 1, "125", "spin", "min 0 max 900", 0, 900, nullptr},
+    {"Velmor Exchange Bonus", 0, "20", "spin", "min 0 max 100", 0, 100, nullptr},
+    {"Velmor King Pawn Endgame Bonus", 1, "30", "spin", "min 0 max 100", 0, 100, nullptr},
+    {"Velmor Rook Pawn Endgame Penalty", 1, "10", "spin", "min 0 max 100", 0, 100, nullptr},
+    {"Number of Threads", 1, "1", "spin", "min 1 max 16", 1, 16, nullptr},
+    {nullptr, 0, nullptr, nullptr, nullptr, 0, 0, nullptr},
+};
+
+static char* copy_text(const char* text) {
+  std::size_t size = std::strlen(text) + 1;
+  char* copy = static_cast<char*>(my_malloc(size));
+  std::memcpy(copy, text, size);
+  return copy;
+}
+
+static option_entry* find_option(const char* name) {
+  for (option_entry* row = option_table; row->name != nullptr; ++row) {
+    if (text_equal_nocase(row->name, name)) return row;
+  }
+  return nullptr;
+}
+
+void option_defaults() {
+  for (option_entry* row = option_table; row->name != nullptr; ++row) {
+    std::free(row->value);
+    row->value = copy_text(row->default_value);
+  }
+}
+
+const char* option_get(const char* name) {
+  const option_entry* row = find_option(name);
+  if (row == nullptr) fatal_error("option_get(): unknown option \"%s\"\n", name);
+  // Readers may run before start-up has set the defaults (unit tests).
+  return row->value != nullptr ? row->value : row->default_value;
+}
+
+int option_int(const char* name) {
+  long number = std::strtol(option_get(name), nullptr, 10);
+  if (number > INT_MAX) return INT_MAX;
+  if (number < INT_MIN) return INT_MIN;
+  return static_cast<int>(number);
+}
+
+int option_spin(const char* name) {
+  const option_entry* row = find_option(name);
+  int number = option_int(name);
+  if (std::strcmp(row->type, "spin") != 0) return number;
+  if (number < row->spin_min) return row->spin_min;
+  if (number > row->spin_max) return row->spin_max;
+  return number;
+}
+
+bool option_bool(const char* name) {
+  const char* text = option_get(name);
+  return text_equal_nocase(text, "true") || text_equal_nocase(text, "yes") ||
+         text_equal_nocase(text, "1");
+}
+
+void option_store(const char* name, const char* text) {
+  option_entry* row = find_option(name);
+  if (row == nullptr) return;
+  char* copy = copy_text(text);
+  std::free(row->value);
+  row->value = copy;
+}
+
+void option_list() {
+  for (const option_entry* row = option_table; row->name != nullptr; ++row) {
+    if (!row->listed) continue;
+    const char* value = row->value != nullptr ? row->value : row->default_value;
+    if (row->range[0] != '\0') {
+      send_line("option name %s type %s default %s %s", row->name, row->type, value, row->range);
+    } else {
+      send_line("option name %s type %s default %s", row->name, row->type, value);
+    }
+  }
+}
+
+// The weights and tables derived from options; run at the end of every
+// setoption, whatever the line held.
+static void rerun_setups() {
+  pawn_setup();
+  material_setup();
+  if (book_file != nullptr) book_close();
+  if (option_bool("OwnBook")) book_open();
+  build_sq_bonus();
+  // Gap: board_refresh_pst of the root board once search_limits holds it.
+  eval_setup();
+}
+
+void handle_setoption(char* line) {
+  char* name_at = std::strstr(line, "name ");
+  char* value_at = std::strstr(line, "value ");
+  if (name_at != nullptr && value_at != nullptr && name_at < value_at) {
+    value_at[-1] = '\0';
+    const char* name = name_at + 5;
+    const char* value = value_at + 6;
+    // "name value x": the name starts past the NUL written above; it is then
+    // the empty text and matches no option.
+    if (name > value_at - 1) name = value_at - 1;
+    option_store(name, value);
+    if (text_equal_nocase(name, "Bitbases Path") || text_equal_nocase(name, "Bitbases Cache Size")) {
+      egbb_load(option_get("Bitbases Path"), option_spin("Bitbases Cache Size"));
+    }
+    if (init_done) {
+      if (text_equal_nocase(name, "Hash") && option_int("Hash") > 3) {
+        hash_allocate();  // releases the old table first
+      }
+      if (text_equal_nocase(name, "Number of Threads")) {
+        int wanted = option_int("Number of Threads");
+        if (wanted > max_threads) wanted = max_threads;
+        if (wanted < 1) wanted = 1;
+        if (wanted != thread_count) thread_pool_rebuild();
+      }
+    }
+  }
+  rerun_setups();
+}
