@@ -1,7 +1,7 @@
 # Thin wrapper over CMake: `make run` plays, `make test` checks everything.
 JOBS ?= $(shell n=$$(nproc 2>/dev/null || echo 2); [ $$n -gt 8 ] && n=8; echo $$n)
 
-.PHONY: all release run test test-release test-sanitize clean
+.PHONY: all release run test test-release test-sanitize test-fuzz test-32 clean
 
 all: release
 
@@ -12,7 +12,7 @@ release:
 run: release
 	./build/velmor
 
-test: test-release test-sanitize
+test: test-release test-sanitize test-fuzz test-32
 
 test-release:
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVELMOR_TESTS=ON >/dev/null
@@ -24,5 +24,33 @@ test-sanitize:
 	cmake --build build-sanitize -j $(JOBS)
 	cd build-sanitize && ctest --output-on-failure -j $(JOBS)
 
+# libFuzzer targets, built with clang in build-fuzz/; each runs for
+# FUZZ_SECONDS on its seed corpus. Skipped without clang's fuzzer runtime.
+FUZZ_SECONDS ?= 15
+test-fuzz:
+	@if echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' \
+	    | clang++ -fsanitize=fuzzer -x c++ - -o /dev/null 2>/dev/null; then \
+	  cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	    -DVELMOR_TESTS=ON -DVELMOR_FUZZ=ON -DVELMOR_FUZZ_SECONDS=$(FUZZ_SECONDS) >/dev/null && \
+	  cmake --build build-fuzz --target velmor_fuzzers -j $(JOBS) && \
+	  cd build-fuzz && ctest --output-on-failure -j $(JOBS) -L fuzz; \
+	else echo "test-fuzz: clang++ with libFuzzer not found (packages clang, libclang-rt-14-dev), skipped"; fi
+
+# 32-bit build in build-32/ (g++ -m32 from g++-multilib), GoogleTest built
+# from its Debian source package for that target; runs the tests matching
+# TESTS_32. Skipped without the multilib compiler.
+TESTS_32 ?= Perft|perft|Eval|eval
+test-32:
+	@if echo 'int main() { return 0; }' | $(CXX) -m32 -x c++ - -o /dev/null 2>/dev/null; then \
+	  cmake -S /usr/src/googletest -B build-32/googletest -DCMAKE_CXX_FLAGS=-m32 -DCMAKE_C_FLAGS=-m32 \
+	    -DCMAKE_INSTALL_PREFIX=$(CURDIR)/build-32/gtest-install >/dev/null && \
+	  cmake --build build-32/googletest -j $(JOBS) >/dev/null && \
+	  cmake --install build-32/googletest >/dev/null && \
+	  cmake -S . -B build-32 -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-m32 \
+	    -DCMAKE_PREFIX_PATH=$(CURDIR)/build-32/gtest-install -DVELMOR_TESTS=ON >/dev/null && \
+	  cmake --build build-32 --target velmor velmor_tests -j $(JOBS) && \
+	  cd build-32 && ctest --output-on-failure -j $(JOBS) -R '$(TESTS_32)'; \
+	else echo "test-32: no 32-bit compiler (package g++-multilib), skipped"; fi
+
 clean:
-	rm -rf build build-sanitize
+	rm -rf build build-sanitize build-fuzz build-32

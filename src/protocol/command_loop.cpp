@@ -5,9 +5,20 @@
 #include <cstring>
 #include <ctime>
 
+#include "control/search_state.h"
+#include "control/workers.h"
+#include "eval/evaluate.h"
+#include "eval/material.h"
+#include "eval/pawns.h"
 #include "protocol/bitbases.h"
+#include "protocol/go.h"
 #include "protocol/options.h"
 #include "protocol/services.h"
+
+#ifdef VELMOR_FUZZ
+// The fuzz targets end one run where the engine would end the process.
+[[noreturn]] void fuzz_process_exit(int status);
+#endif
 
 std::uint8_t init_done = 0;
 std::uint8_t searching = 0;
@@ -23,20 +34,32 @@ static bool begins_with(const char* line, const char* word) {
 void engine_init() {
   if (init_done) return;
   init_done = 1;
+  // Below 1 would leave no per-thread tables at all.
   int threads = option_int("Number of Threads");
-  if (threads > 16) threads = 16;
+  if (threads > max_threads) threads = max_threads;
   if (threads < 1) threads = 1;
-  (void)threads;
-  // Gaps, wired as their headers arrive: book reopen, hash_allocate, pawn
-  // weight and tables, material set-up and tables, piece-square and
-  // evaluation set-up, workers.
+  thread_count = threads;
+  // Gap: book_close / book_open when "OwnBook" is true.
+  // Gap: hash_allocate for "Hash".
+  pawn_setup();
+  pawn_tables_allocate(thread_count);
+  material_setup();
+  material_tables_allocate(thread_count);
+  // Gap: piece-square set-up.
+  eval_setup();
+  search_limits.workers_exit = 0;
+  workers_create();
 }
 
 static void quit_now() {
-  // Gap: workers_exit := 1, workers_wake.
+  workers_exit();
   // Workers may still be searching: no static destructors under them.
   std::fflush(stdout);
+#ifdef VELMOR_FUZZ
+  fuzz_process_exit(0);
+#else
   std::_Exit(0);
+#endif
 }
 
 void command_execute(char* line) {
@@ -44,7 +67,7 @@ void command_execute(char* line) {
   if (begins_with(line, "go ")) {
     if (searching || bestmove_pending) return;
     if (!init_done) engine_init();
-    // Gap: parse_go.
+    parse_go(line);
     return;
   }
   if (std::strcmp(line, "isready") == 0) {
@@ -54,7 +77,7 @@ void command_execute(char* line) {
   }
   if (std::strcmp(line, "ponderhit") == 0) {
     if (searching) {
-      // Gap: search_limits.infinite := 0.
+      search_limits.infinite = 0;
       hold_bestmove = 0;
     } else if (bestmove_pending) {
       // Gap: report_best_move.
@@ -76,7 +99,7 @@ void command_execute(char* line) {
   }
   if (std::strcmp(line, "stop") == 0) {
     if (searching) {
-      // Gap: stop flag of every thread_slot := 1.
+      for (thread_slot_record& slot : thread_slot) slot.stop = 1;
       hold_bestmove = 0;
     } else if (bestmove_pending) {
       // Gap: report_best_move.
@@ -118,7 +141,7 @@ void engine_startup() {
   searching = 0;
   hold_bestmove = 0;
   bestmove_pending = 0;
-  // Gap: search_reset.
+  search_reset();
   // Gap: root board from start_fen.
   (void)start_fen;
 }

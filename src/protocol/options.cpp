@@ -4,6 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "control/search_state.h"
+#include "control/workers.h"
+#include "eval/evaluate.h"
+#include "eval/material.h"
+#include "eval/pawns.h"
 #include "protocol/bitbases.h"
 #include "protocol/command_loop.h"
 #include "protocol/services.h"
@@ -119,8 +124,11 @@ void option_list() {
 // The weights and tables derived from options; run at the end of every
 // setoption, whatever the line held.
 static void rerun_setups() {
-  // Gaps, wired as their headers arrive: pawn-structure weight, material
-  // set-up, book reopen, piece-square set-up, evaluation weights.
+  pawn_setup();
+  material_setup();
+  // Gap: book_close, then book_open when "OwnBook" is true.
+  // Gap: piece-square set-up.
+  eval_setup();
 }
 
 void handle_setoption(char* line) {
@@ -142,7 +150,10 @@ void handle_setoption(char* line) {
         // Gap: release the table and hash_allocate for the new size.
       }
       if (text_equal_nocase(name, "Number of Threads")) {
-        // Gap: rebuild the thread pool when the count changes.
+        int wanted = option_int("Number of Threads");
+        if (wanted > max_threads) wanted = max_threads;
+        if (wanted < 1) wanted = 1;
+        if (wanted != thread_count) thread_pool_rebuild();
       }
     }
   }

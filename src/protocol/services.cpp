@@ -10,6 +10,11 @@
 #include <sys/resource.h>
 #include <sys/time.h>
 
+#ifdef VELMOR_FUZZ
+// The fuzz targets end one run where the engine would end the process.
+[[noreturn]] void fuzz_process_exit(int status);
+#endif
+
 void send_line(const char* format, ...) {
   char buffer[4096];
   va_list args;
@@ -48,7 +53,11 @@ void fatal_error(const char* format, ...) {
   // Worker threads may still be searching: leave without running static
   // destructors under them. Both streams are unbuffered, nothing is lost.
   std::fflush(stderr);
+#ifdef VELMOR_FUZZ
+  fuzz_process_exit(1);
+#else
   std::_Exit(1);
+#endif
 }
 
 void* my_malloc(std::size_t size) {
@@ -63,7 +72,11 @@ void my_file_read_line(char* buffer, int size) {
   if (std::fgets(buffer, size, stdin) == nullptr) {
     if (std::feof(stdin)) {
       std::fflush(stdout);
+#ifdef VELMOR_FUZZ
+      fuzz_process_exit(0);
+#else
       std::_Exit(0);
+#endif
     }
     fatal_error("my_file_read_line(): fgets(): %s\n", std::strerror(errno));
   }

@@ -1,0 +1,144 @@
+// Output, fatal errors, allocation and text comparison.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "protocol/services.h"
+#include "support/uci_harness.h"
+
+namespace {
+
+// Runs body with standard output sent to a temporary file; returns the bytes
+// written.
+template <typename Body>
+std::string captured_stdout(Body body) {
+  std::fflush(stdout);
+  std::FILE* sink = std::tmpfile();
+  int saved = ::dup(1);
+  ::dup2(::fileno(sink), 1);
+  body();
+  std::fflush(stdout);
+  ::dup2(saved, 1);
+  ::close(saved);
+  std::string text;
+  std::rewind(sink);
+  int c;
+  while ((c = std::fgetc(sink)) != EOF) text.push_back(static_cast<char>(c));
+  std::fclose(sink);
+  return text;
+}
+
+}  // namespace
+
+TEST(protocol_services, text_equal_nocase_cases) {
+  struct text_case {
+    const char* a;
+    const char* b;
+    int equal;
+  };
+  const text_case cases[] = {
+      {"Hash", "hash", 1},
+      {"NUMBER of threads", "Number of Threads", 1},
+      {"", "", 1},
+      {"Hash", "Hash ", 0},
+      {"Hash ", "Hash", 0},
+      {"Hash", "Has", 0},
+      {"", "x", 0},
+      // Bytes above 127 are ordinary characters: equal to themselves only.
+      {"caf\xc3\xa9", "CAF\xc3\xa9", 1},
+      {"\xff\x80", "\xff\x80", 1},
+      {"\xe9", "\xc9", 0},
+      {"\xff", "", 0},
+  };
+  for (const text_case& c : cases) {
+    EXPECT_EQ(text_equal_nocase(c.a, c.b), c.equal) << '"' << c.a << "\" vs \"" << c.b << '"';
+  }
+}
+
+TEST(protocol_services, send_line_writes_lines_whole_at_every_length) {
+  // Around the stack buffer's size and far beyond it: never cut, never overrun.
+  for (std::size_t length : {0u, 1u, 4093u, 4094u, 4095u, 4096u, 4097u, 10000u, 70000u}) {
+    std::string text(length, 'v');
+    if (length > 2) text[length - 1] = 'E';
+    std::string out = captured_stdout([&] { send_line("option default %s", text.c_str()); });
+    EXPECT_EQ(out, "option default " + text + "\n") << "length " << length;
+  }
+  std::string out = captured_stdout([] { send_line("bestmove %s ponder %s", "e2e4", "e7e5"); });
+  EXPECT_EQ(out, "bestmove e2e4 ponder e7e5\n");
+}
+
+TEST(protocol_services, fatal_error_writes_message_as_is_and_exits_1) {
+  EXPECT_EXIT(fatal_error("board_init_list(): illegal position\n"), testing::ExitedWithCode(1),
+              "^board_init_list\\(\\): illegal position\n$");
+  EXPECT_EXIT(fatal_error("option_get(): unknown option \"%s\"\n", "Hash2"),
+              testing::ExitedWithCode(1), "^option_get\\(\\): unknown option \"Hash2\"\n$");
+}
+
+TEST(protocol_services, my_malloc_failure_is_fatal_with_system_text) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reports impossible allocations itself";
+#else
+  EXPECT_EXIT(my_malloc(SIZE_MAX / 2), testing::ExitedWithCode(1),
+              "^my_malloc\\(\\): malloc\\(\\): Cannot allocate memory\n$");
+#endif
+}
+
+TEST(protocol_services, my_malloc_gives_usable_blocks) {
+  for (std::size_t size : {0u, 1u, 4096u}) {
+    char* block = static_cast<char*>(my_malloc(size));
+    ASSERT_NE(block, nullptr);
+    if (size > 0) block[size - 1] = 1;
+    std::free(block);
+  }
+}
+
+TEST(protocol_services, clocks_are_plausible) {
+  double real = now_real();
+  EXPECT_GT(real, 1.0e9);  // seconds since 1970, not milliseconds or zero
+  EXPECT_LT(real, 1.0e11);
+  EXPECT_GE(now_cpu(), 0.0);
+  EXPECT_GE(now_real(), real);
+}
+
+// Input lines, as the engine reads them from its pipe.
+TEST(protocol_services, end_of_input_without_commands_exits_0_after_banner) {
+  int status = -1;
+  std::string errors;
+  std::vector<std::string> lines = uci_run_script("", &status, &errors);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].rfind("Velmor 3.0", 0), 0u);
+  EXPECT_EQ(lines[2], "EgbbProbe not Loaded!");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(errors, "");
+}
+
+TEST(protocol_services, carriage_return_stays_part_of_the_line) {
+  int status = -1;
+  std::vector<std::string> lines = uci_run_script("isready\r\nisready \nisready\n", &status);
+  int answers = 0;
+  for (const std::string& line : lines) answers += line == "readyok";
+  EXPECT_EQ(answers, 1);
+  EXPECT_EQ(status, 0);
+}
+
+TEST(protocol_services, last_line_without_newline_is_still_read) {
+  int status = -1;
+  std::vector<std::string> lines = uci_run_script("isready", &status);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "readyok");
+  EXPECT_EQ(status, 0);
+}
+
+TEST(protocol_services, overlong_line_is_read_in_pieces) {
+  // 65535 characters fill one read; the rest of the line is a line of its own.
+  int status = -1;
+  std::vector<std::string> lines = uci_run_script(std::string(65535, 'x') + "isready\n", &status);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "readyok");
+  EXPECT_EQ(status, 0);
+}
