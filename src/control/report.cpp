@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "board/move_text.h"
 #include "control/search_state.h"
 #include "protocol/services.h"
 

@@ -1,8 +1,14 @@
 #include "control/root_search.h"
 
+#include "board/attacks.h"
+#include "board/make_move.h"
+#include "board/move_text.h"
 #include "control/report.h"
 #include "control/search_state.h"
 #include "protocol/services.h"
+#include "search/exchange.h"
+#include "search/hash_table.h"
+#include "search/search.h"
 
 namespace {
 
@@ -90,7 +96,7 @@ void root_sort(move_list& list) {
   }
 }
 
-int root_new_depth(int depth, int move, const board_state& board, bool single_reply,
+int root_new_depth(int depth, int move, board_state& board, bool single_reply,
                    int& capture_extended) {
   capture_extended = 0;
   const int from = square_of(move_from(move));

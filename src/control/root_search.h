@@ -20,7 +20,7 @@ int root_search_full(move_list& list, board_state& board, int alpha, int beta, i
 
 // The depth a root move is searched at, decided before it is made; sets
 // capture_extended when a winning or even capture keeps the full depth.
-int root_new_depth(int depth, int move, const board_state& board, bool single_reply,
+int root_new_depth(int depth, int move, board_state& board, bool single_reply,
                    int& capture_extended);
 
 // Stores the variation's moves as hints for the positions they were played

@@ -1,6 +1,9 @@
 #include "control/search_state.h"
 
+#include "control/root_search.h"
 #include "protocol/services.h"
+#include "search/move_order.h"
+#include "search/params.h"
 
 search_limits_record search_limits;
 thread_slot_record thread_slot[max_threads];
@@ -149,7 +152,7 @@ static void iterate_depths() {
   status.board = search_limits.board;
   timer_start(0);
   ordering_reset(0);
-  search_setup(root.list, status.board, 0);
+  search_setup_thread(root.list, status.board, 0);
 
   int delta = 16;
   // Each line keeps its own window from one depth to the next, centred on

@@ -1,6 +1,8 @@
 #include "protocol/best_move.h"
 
+#include "board/move_text.h"
 #include "control/search_state.h"
+#include "search/hash_table.h"
 #include "protocol/services.h"
 
 int best_move_thread() {
