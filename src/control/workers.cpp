@@ -1,9 +1,120 @@
 #include "control/workers.h"
 
-void workers_create() {}
-void workers_wake() {}
-void workers_stop() {}
-void workers_exit() {}
-void thread_pool_rebuild() {}
-void* worker_main(void*) { return nullptr; }
+#include <pthread.h>
+#include <sched.h>
+
+#include "eval/material.h"
+#include "eval/pawns.h"
+#include "protocol/options.h"
+
+namespace {
+
+// Wake-ups of one worker. Statically initialised POSIX objects: they have no
+// destructors, so leaving the process while a worker waits on them is safe.
+struct worker_wake_record {
+  int pending = 0;  // wake-ups signalled and not yet consumed
+  pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
+  pthread_cond_t cond = PTHREAD_COND_INITIALIZER;
+};
+
+worker_wake_record worker_wake[max_threads];
+pthread_t worker_handle[max_threads];
+int worker_index[max_threads];
+// Workers 1 .. workers_started - 1 exist and must be joined at a rebuild.
+int workers_started = 1;
+
+// Deep searches keep move lists on the stack; do not depend on the
+// platform's default thread stack, which may be small.
+constexpr std::size_t worker_stack_bytes = 16u * 1024u * 1024u;
+
+void wait_for_wake_up(int thread) {
+  worker_wake_record& wake = worker_wake[thread];
+  pthread_mutex_lock(&wake.mutex);
+  while (wake.pending == 0) pthread_cond_wait(&wake.cond, &wake.mutex);
+  wake.pending -= 1;
+  pthread_mutex_unlock(&wake.mutex);
+}
+
+}  // namespace
+
+void workers_create() {
+  workers_started = 1;
+  pthread_attr_t attributes;
+  bool have_attributes = pthread_attr_init(&attributes) == 0;
+  if (have_attributes) pthread_attr_setstacksize(&attributes, worker_stack_bytes);
+  for (int t = 1; t < thread_count; ++t) {
+    worker_wake[t].pending = 0;
+    worker_index[t] = t;
+    thread_slot[t].done = 0;
+    thread_slot[t].exited = 0;
+    if (pthread_create(&worker_handle[t], have_attributes ? &attributes : nullptr, worker_main,
+                       &worker_index[t]) != 0) {
+      // Search with the workers that did start rather than wait later for
+      // one that does not exist.
+      thread_count = t;
+      break;
+    }
+    workers_started = t + 1;
+  }
+  if (have_attributes) pthread_attr_destroy(&attributes);
+}
+
+void workers_wake() {
+  for (int t = 1; t < workers_started; ++t) {
+    worker_wake_record& wake = worker_wake[t];
+    pthread_mutex_lock(&wake.mutex);
+    wake.pending += 1;
+    pthread_cond_signal(&wake.cond);
+    pthread_mutex_unlock(&wake.mutex);
+  }
+}
+
+void workers_stop() {
+  for (int t = 1; t < workers_started; ++t) thread_slot[t].stop.store(1, std::memory_order_relaxed);
+  // The acquire pairs with the worker's release of done: its result lines
+  // and counters are complete once done is seen.
+  for (int t = 1; t < workers_started; ++t)
+    while (thread_slot[t].done.load(std::memory_order_acquire) == 0) sched_yield();
+}
+
+void workers_exit() {
+  search_limits.workers_exit.store(1, std::memory_order_relaxed);
+  workers_wake();
+}
+
+void thread_pool_resize(int requested_count) {
+  search_limits.workers_exit.store(1, std::memory_order_relaxed);
+  workers_wake();
+  for (int t = 1; t < workers_started; ++t) {
+    while (thread_slot[t].exited.load(std::memory_order_acquire) == 0) sched_yield();
+    pthread_join(worker_handle[t], nullptr);
+  }
+  workers_started = 1;
+  search_limits.workers_exit.store(0, std::memory_order_relaxed);
+  // Every slot, whatever count the tables were made for.
+  pawn_tables_free(max_threads);
+  material_tables_free(max_threads);
+  thread_count = requested_count > max_threads ? max_threads : requested_count < 1 ? 1 : requested_count;
+  search_reset();
+  workers_create();
+  pawn_tables_allocate(thread_count);
+  material_tables_allocate(thread_count);
+}
+
+void thread_pool_rebuild() { thread_pool_resize(option_int("Number of Threads")); }
+
+void* worker_main(void* arg) {
+  int t = *static_cast<int*>(arg);
+  thread_slot[t].exited.store(0, std::memory_order_relaxed);
+  for (;;) {
+    wait_for_wake_up(t);
+    if (search_limits.workers_exit.load(std::memory_order_relaxed) != 0) {
+      thread_slot[t].exited.store(1, std::memory_order_release);
+      return nullptr;
+    }
+    iterate_worker(t);
+    thread_slot[t].done.store(1, std::memory_order_release);
+  }
+}
+
 void iterate_worker(int) {}

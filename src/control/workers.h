@@ -20,8 +20,12 @@ void workers_stop();
 // for quit and end of input, just before the process leaves.
 void workers_exit();
 
-// Ends every worker, then rebuilds the per-thread tables and the workers
-// for the count in "Number of Threads" (above 16 taken as 16, below 1 as 1).
+// Ends and joins every worker, then rebuilds the per-thread material and
+// pawn tables and the workers for requested_count threads (above 16 taken
+// as 16, below 1 as 1). Only while no search runs.
+void thread_pool_resize(int requested_count);
+
+// thread_pool_resize to the value of "Number of Threads".
 void thread_pool_rebuild();
 
 // Thread body of worker t; arg points at its thread index.

@@ -1,0 +1,197 @@
+#include "search/hash_table.h"
+
+#include <cstdlib>
+
+#include "protocol/options.h"
+#include "protocol/services.h"
+
+hash_table_record hash_table;
+
+namespace {
+
+// Bijective mix of the data word: any change in any data bit changes about
+// half the check bits, so words of different writes never pass as a pair.
+inline std::uint64_t scramble(std::uint64_t x) {
+    x ^= x >> 29;
+    x *= 0xBF58476D1CE4E5B9ull;
+    x ^= x >> 32;
+    return x;
+}
+
+inline std::uint64_t pack_data(int move, int depth, int gen_bound, int value) {
+    std::uint32_t lo = static_cast<std::uint32_t>(move & 0xFFFF) |
+                       static_cast<std::uint32_t>(depth & 0xFF) << 16 |
+                       static_cast<std::uint32_t>(gen_bound & 0xFF) << 24;
+    std::uint32_t hi = static_cast<std::uint32_t>(value & 0xFFFF);
+    return static_cast<std::uint64_t>(hi) << 32 | lo;
+}
+
+inline void load_cell(const hash_cell& c, std::uint64_t& check, std::uint64_t& data) {
+    std::uint32_t dlo = c.data_lo.load(std::memory_order_relaxed);
+    std::uint32_t dhi = c.data_hi.load(std::memory_order_relaxed);
+    std::uint32_t clo = c.check_lo.load(std::memory_order_relaxed);
+    std::uint32_t chi = c.check_hi.load(std::memory_order_relaxed);
+    data = static_cast<std::uint64_t>(dhi) << 32 | dlo;
+    check = static_cast<std::uint64_t>(chi) << 32 | clo;
+}
+
+inline void store_cell(hash_cell& c, std::uint64_t key, std::uint64_t data) {
+    std::uint64_t check = key ^ scramble(data);
+    c.data_lo.store(static_cast<std::uint32_t>(data), std::memory_order_relaxed);
+    c.data_hi.store(static_cast<std::uint32_t>(data >> 32), std::memory_order_relaxed);
+    c.check_lo.store(static_cast<std::uint32_t>(check), std::memory_order_relaxed);
+    c.check_hi.store(static_cast<std::uint32_t>(check >> 32), std::memory_order_relaxed);
+}
+
+inline void unpack(std::uint64_t key, std::uint64_t data, hash_entry& out) {
+    out.key = key;
+    out.move = static_cast<std::uint16_t>(data & 0xFFFF);
+    out.depth = static_cast<std::int8_t>(static_cast<std::uint8_t>(data >> 16));
+    out.gen_bound = static_cast<std::uint8_t>(data >> 24);
+    out.value = static_cast<std::int16_t>(static_cast<std::uint16_t>(data >> 32));
+}
+
+void set_ages() {
+    for (int g = 0; g < 16; g++) hash_table.age_of[g] = (hash_table.generation - g + 16) % 16;
+}
+
+}  // namespace
+
+std::uint32_t hash_entries_for_megabytes(long megabytes) {
+    if (megabytes < 4) megabytes = 128;
+    if (megabytes > 1024) megabytes = 1024;
+    std::uint64_t budget = static_cast<std::uint64_t>(megabytes) << 20;
+    std::uint64_t slots = budget / 16;
+    std::uint32_t n = 1;
+    while (static_cast<std::uint64_t>(n) * 2 <= slots) n *= 2;
+    return n;
+}
+
+void hash_allocate() {
+    hash_allocate_entries(hash_entries_for_megabytes(option_int("Hash")));
+}
+
+void hash_allocate_entries(std::uint32_t n) {
+    if (hash_table.memory != nullptr) {
+        std::free(hash_table.memory);
+        hash_table.memory = nullptr;
+        hash_table.entries = nullptr;
+    }
+    std::size_t count = static_cast<std::size_t>(n) + 3;
+    // One spare line so that the entries can start on a 64-byte boundary.
+    void* memory = my_malloc(count * sizeof(hash_cell) + 64);
+    std::uintptr_t at = reinterpret_cast<std::uintptr_t>(memory);
+    at = (at + 63) & ~static_cast<std::uintptr_t>(63);
+    hash_table.memory = memory;
+    hash_table.entries = reinterpret_cast<hash_cell*>(at);
+    for (std::size_t i = 0; i < count; i++) new (&hash_table.entries[i]) hash_cell;
+    hash_table.entry_count = static_cast<std::uint32_t>(count);
+    hash_table.index_mask = n - 1;
+    hash_clear();
+}
+
+void hash_clear() {
+    std::uint64_t empty = pack_data(0, hash_depth_empty, 0, 0);
+    for (std::uint32_t i = 0; i < hash_table.entry_count; i++) store_cell(hash_table.entries[i], 0, empty);
+    hash_table.generation = 0;
+    set_ages();
+    hash_table.fresh_writes.store(0, std::memory_order_relaxed);
+}
+
+void hash_new_search() {
+    hash_table.generation = (hash_table.generation + 1) % 16;
+    set_ages();
+    hash_table.fresh_writes.store(0, std::memory_order_relaxed);
+}
+
+bool hash_probe(std::uint64_t key, hash_entry& out) {
+    const hash_cell* cluster = hash_table.entries + (static_cast<std::uint32_t>(key) & hash_table.index_mask);
+    for (int i = 0; i < 4; i++) {
+        std::uint64_t check, data;
+        load_cell(cluster[i], check, data);
+        if ((check ^ scramble(data)) == key) {
+            unpack(key, data, out);
+            return true;
+        }
+    }
+    return false;
+}
+
+void hash_write(std::uint64_t key, int move, int depth, int bound, int value) {
+    hash_cell* cluster = hash_table.entries + (static_cast<std::uint32_t>(key) & hash_table.index_mask);
+    const int generation = hash_table.generation;
+    hash_entry slot[4];
+    for (int i = 0; i < 4; i++) {
+        std::uint64_t check, data;
+        load_cell(cluster[i], check, data);
+        unpack(check ^ scramble(data), data, slot[i]);
+        if (slot[i].key != key) continue;
+        hash_entry& e = slot[i];
+        if ((e.gen_bound >> 4) != generation) hash_table.fresh_writes.fetch_add(1, std::memory_order_relaxed);
+        if (e.depth > depth) {
+            int kept_move = e.move != 0 ? e.move : move;
+            store_cell(cluster[i], key, pack_data(kept_move, e.depth, generation << 4 | (e.gen_bound & 3), e.value));
+        } else {
+            int kept_move = move != 0 ? move : e.move;
+            store_cell(cluster[i], key, pack_data(kept_move, depth, generation << 4 | bound, value));
+        }
+        return;
+    }
+    int best = 0;
+    int best_score = 0;
+    for (int i = 0; i < 4; i++) {
+        int score = 1024 * hash_table.age_of[slot[i].gen_bound >> 4] - 4 * slot[i].depth - (slot[i].gen_bound & 3);
+        if (i == 0 || score > best_score) {
+            best = i;
+            best_score = score;
+        }
+    }
+    if ((slot[best].gen_bound >> 4) != generation) hash_table.fresh_writes.fetch_add(1, std::memory_order_relaxed);
+    store_cell(cluster[best], key, pack_data(move, depth, generation << 4 | bound, value));
+}
+
+int score_to_hash(int s, int h) {
+    if (s < -score_mate_band) return s - h;
+    if (s == -score_mate_band) return s;
+    if (s < -score_known) {
+        int v = s - 40 * h;
+        return v > -score_mate_band + 1 ? v : -score_mate_band + 1;
+    }
+    if (s <= score_known) return s;
+    if (s < score_mate_band) {
+        int v = s + 40 * h;
+        return v < score_mate_band - 1 ? v : score_mate_band - 1;
+    }
+    if (s == score_mate_band) return s;
+    return s + h;
+}
+
+int score_from_hash(int v, int h) {
+    if (v < -score_mate_band) return v + h;
+    if (v == -score_mate_band) return v;
+    if (v < -score_known) {
+        int s = v + 40 * h;
+        return s < -score_known_floor ? s : -score_known_floor;
+    }
+    if (v <= score_known) return v;
+    if (v < score_mate_band) {
+        int s = v - 40 * h;
+        return s > score_known_floor ? s : score_known_floor;
+    }
+    if (v == score_mate_band) return v;
+    return v - h;
+}
+
+double hash_fill_permille() {
+    if (hash_table.entry_count == 0) return 0.0;
+    double fill = 1000.0 * hash_table.fresh_writes.load(std::memory_order_relaxed) / hash_table.entry_count;
+    return fill < 1000.0 ? fill : 1000.0;
+}
+
+hash_entry hash_read_slot(std::uint32_t i) {
+    std::uint64_t check, data;
+    load_cell(hash_table.entries[i], check, data);
+    hash_entry e;
+    unpack(check ^ scramble(data), data, e);
+    return e;
+}

@@ -1,0 +1,84 @@
+// The transposition table: one table of search results shared by every
+// search thread, keyed by the full 64-bit position key.
+//
+// Consistency without locks: each entry is stored as four 32-bit atomic
+// words, a check pair and a data pair. The data pair packs move, depth,
+// generation/bound and value; the check pair holds key XOR scramble(data),
+// where scramble is a bijective 64-bit mix. A reader rebuilds the key as
+// check XOR scramble(data) and takes the entry only when that equals the
+// key it probes. Words of two different writes (even two writes of the same
+// key) combine into a matching key only by a 2^-64 accident, so a reader
+// never takes a move, depth, bound or value that was not written together
+// with the key it matched. All words are accessed with relaxed atomics, so
+// this also holds where 64-bit loads and stores are split in two.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+constexpr int score_mate = 30000;
+constexpr int score_mate_band = 29744;
+constexpr int score_known = 3000;
+constexpr int score_none = -32767;
+// A known result never shrinks closer to zero than this, however deep.
+constexpr int score_known_floor = score_known + 1;
+
+constexpr int bound_upper = 1;
+constexpr int bound_lower = 2;
+constexpr int bound_exact = 3;
+
+constexpr int hash_depth_hint = -127;
+constexpr int hash_depth_empty = -128;
+
+// One position's result as the table hands it out (a private copy).
+struct hash_entry {
+    std::uint64_t key;
+    std::uint16_t move;
+    std::int8_t depth;
+    std::uint8_t gen_bound;  // generation << 4 | bound
+    std::int16_t value;
+};
+
+// The stored form of an entry: 16 bytes.
+struct hash_cell {
+    std::atomic<std::uint32_t> check_lo;
+    std::atomic<std::uint32_t> check_hi;
+    std::atomic<std::uint32_t> data_lo;  // move | depth << 16 | gen_bound << 24
+    std::atomic<std::uint32_t> data_hi;  // value in the low 16 bits
+};
+static_assert(sizeof(hash_cell) == 16);
+
+struct hash_table_record {
+    hash_cell* entries;
+    void* memory;  // the allocation behind entries, released on reallocation
+    std::uint32_t entry_count;
+    std::uint32_t index_mask;
+    int generation;
+    int age_of[16];
+    std::atomic<std::uint32_t> fresh_writes;
+};
+
+extern hash_table_record hash_table;
+
+// Entries (a power of two) that a budget of so many megabytes buys; the
+// "Hash" rule for out-of-range values is applied first.
+std::uint32_t hash_entries_for_megabytes(long megabytes);
+
+// Sizes the table from the "Hash" option and clears it.
+void hash_allocate();
+// Allocates n + 3 entries (n a power of two) and clears them.
+void hash_allocate_entries(std::uint32_t n);
+void hash_clear();
+void hash_new_search();
+
+bool hash_probe(std::uint64_t key, hash_entry& out);
+void hash_write(std::uint64_t key, int move, int depth, int bound, int value);
+
+int score_to_hash(int score, int height);
+int score_from_hash(int value, int height);
+
+double hash_fill_permille();
+
+// Reads entry i of the table as stored, without a key check (for tests and
+// diagnostics; the key comes back garbled if the entry is torn).
+hash_entry hash_read_slot(std::uint32_t i);

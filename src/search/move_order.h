@@ -1,0 +1,95 @@
+// Move ordering: the staged move picker, the scoring of whole lists, and the
+// per-thread ordering memory (killers, history, cut statistics).
+#pragma once
+
+#include <cstdint>
+
+#include "board/attacks.h"
+#include "board/board.h"
+#include "board/movegen.h"
+
+// The stage plan walked by every picker. Codes: 1 pre-scored evasions,
+// 2 hash move, 3 captures, 4 bad captures, 5 killers, 6 quiet moves,
+// 7 quiescence evasions, 8 quiescence captures, 9 quiescence quiet checks,
+// 10 end.
+inline constexpr int stage_plan[15] = {1, 10, 2, 3, 5, 6, 4, 10, 7, 10, 8, 9, 10, 8, 10};
+
+// Entry points into stage_plan.
+constexpr int plan_main_evasions = 0;
+constexpr int plan_main = 2;
+constexpr int plan_quiescence_evasions = 8;
+constexpr int plan_quiescence_checks = 10;
+constexpr int plan_quiescence_captures = 13;
+
+constexpr int ratio_full = 16384;  // quiet_ratio of a move with no cut history
+
+// Ordering scores.
+constexpr int order_hash_move = 32766;
+constexpr int order_good_capture = 4000;
+constexpr int order_bad_capture = -28000;
+constexpr int order_killer1 = 4;
+constexpr int order_killer2 = 2;
+constexpr int order_quiet = -24000;
+
+constexpr int max_height = 256;
+constexpr int history_size = 768;
+
+extern std::uint16_t killer_moves[max_threads][max_height][2];
+extern std::uint16_t history_score[max_threads][history_size];
+extern std::uint16_t cut_hits[max_threads][history_size];
+extern std::uint16_t cut_tries[max_threads][history_size];
+
+struct move_picker {
+    int depth;
+    int height;
+    int hash_move;
+    int killer1;
+    int killer2;
+    int stage_index;
+    int list_kind;  // stage code whose list is being handed out
+    int next;
+    int quiet_ratio;  // set for each move handed out
+    board_state* board;
+    attack_info check;
+    move_list list;
+    int bad_count;
+    std::uint16_t bad_captures[256];
+};
+
+// Piece kind of the man on the origin times 64 plus the destination (0..63).
+inline int history_index(const board_state& board, int move) {
+    return code_to_kind[board.occupant[mv_from(move)]] * 64 + (move & 63);
+}
+
+// A move that is neither a promotion nor en passant and lands on an empty
+// square (castling included), judged on the board before the move.
+inline bool move_is_quiet(const board_state& board, int move) {
+    return (move & 0x8000) == 0 && board.occupant[mv_to(move)] == 0;
+}
+
+// Stable sort by score, highest first.
+void sort_moves(move_list& list);
+
+void ordering_reset(int thread);
+
+// Sets up a main-search picker. In check, the evasions are generated, scored
+// and sorted at once.
+void picker_start(move_picker& picker, board_state& board, const attack_info& check, int depth,
+                  int height, int hash_move, int thread);
+
+// Sets up a quiescence picker at the given stage_plan entry.
+void picker_start_quiescence(move_picker& picker, board_state& board, const attack_info& check,
+                             int entry);
+
+// Next move to search, or 0 when the node has no more.
+int picker_next(move_picker& picker, int thread);
+
+void score_moves(move_list& list, const board_state& board, int height, int hash_move, int thread);
+
+// After the move loop of a node, on the board before any of its moves.
+void record_best_move(const board_state& board, int move, int depth, int height, int thread);
+void record_cut(const board_state& board, const std::uint16_t* searched, int searched_count, int cut_move,
+                int thread);
+
+// MVV/LVA of a capture (0..29), en passant 5, quiet promotion order - 5.
+int capture_order(const board_state& board, int move);
