@@ -35,10 +35,14 @@ if(VELMOR_FUZZ)
     # New inputs go to the build tree's corpus, never into the seed folder.
     set(work ${CMAKE_BINARY_DIR}/fuzz/${corpus})
     file(MAKE_DIRECTORY ${work}/corpus)
+    set(dictionary)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${corpus}.dict)
+      set(dictionary -dict=${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${corpus}.dict)
+    endif()
     add_test(NAME ${target}
       COMMAND ${target} -max_total_time=${VELMOR_FUZZ_SECONDS} -timeout=20
         -rss_limit_mb=4096 -max_len=16384 -close_fd_mask=3 -print_final_stats=1
-        -artifact_prefix=${work}/
+        -artifact_prefix=${work}/ ${dictionary}
         ${work}/corpus ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${corpus}
       WORKING_DIRECTORY ${work})
     set_tests_properties(${target} PROPERTIES LABELS fuzz TIMEOUT 600)
