@@ -1,7 +1,7 @@
 # Thin wrapper over CMake: `make run` plays, `make test` checks everything.
 JOBS ?= $(shell n=$$(nproc 2>/dev/null || echo 2); [ $$n -gt 8 ] && n=8; echo $$n)
 
-.PHONY: all release run test test-release test-sanitize test-fuzz test-32 clean
+.PHONY: all release run deps test test-release test-sanitize test-fuzz test-32 clean
 
 all: release
 
@@ -14,12 +14,26 @@ run: release
 
 test: test-release test-sanitize test-fuzz test-32
 
-test-release:
+# Debian packages the tests need (tools/debian-packages.txt, one per line,
+# '#' starts a comment): installed when missing, only when running as root.
+deps:
+	@if [ "$$(id -u)" = 0 ] && [ -f tools/debian-packages.txt ]; then \
+	  missing=""; \
+	  for p in $$(sed -e 's/#.*//' tools/debian-packages.txt); do \
+	    dpkg-query -W -f='$${Status}' "$$p" 2>/dev/null | grep -q 'ok installed' || missing="$$missing $$p"; \
+	  done; \
+	  if [ -n "$$missing" ]; then \
+	    echo "installing:$$missing"; \
+	    apt-get -o DPkg::Lock::Timeout=600 update -qq && DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends $$missing; \
+	  fi; \
+	fi
+
+test-release: deps
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVELMOR_TESTS=ON >/dev/null
 	cmake --build build -j $(JOBS)
 	cd build && ctest --output-on-failure -j $(JOBS)
 
-test-sanitize:
+test-sanitize: deps
 	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMOR_SANITIZE=ON -DVELMOR_TESTS=ON >/dev/null
 	cmake --build build-sanitize -j $(JOBS)
 	cd build-sanitize && ctest --output-on-failure -j $(JOBS)
@@ -27,7 +41,7 @@ test-sanitize:
 # libFuzzer targets, built with clang in build-fuzz/; each runs for
 # FUZZ_SECONDS on its seed corpus. Skipped without clang's fuzzer runtime.
 FUZZ_SECONDS ?= 15
-test-fuzz:
+test-fuzz: deps
 	@if echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' \
 	    | clang++ -fsanitize=fuzzer -x c++ - -o /dev/null 2>/dev/null; then \
 	  cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
@@ -40,7 +54,7 @@ test-fuzz:
 # from its Debian source package for that target; runs the tests matching
 # TESTS_32. Skipped without the multilib compiler.
 TESTS_32 ?= Perft|perft|Eval|eval
-test-32:
+test-32: deps
 	@if echo 'int main() { return 0; }' | $(CXX) -m32 -x c++ - -o /dev/null 2>/dev/null; then \
 	  cmake -S /usr/src/googletest -B build-32/googletest -DCMAKE_CXX_FLAGS=-m32 -DCMAKE_C_FLAGS=-m32 \
 	    -DCMAKE_INSTALL_PREFIX=$(CURDIR)/build-32/gtest-install >/dev/null && \

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
+#include "protocol/options.h"
 #include "protocol/services.h"
 
 std::FILE* book_file = nullptr;
@@ -20,6 +22,12 @@ void book_open_file(const char* name) {
     std::FILE* file = std::fopen(name, "rb");
     if (file == nullptr)
         return;
+    // A directory opens like a file here but cannot be read: no book either.
+    struct stat status;
+    if (fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
+        std::fclose(file);
+        return;
+    }
     if (std::fseek(file, 0, SEEK_END) != 0)
         fatal_error("book_open(): fseek(): %s\n", std::strerror(errno));
     long size = std::ftell(file);
@@ -29,9 +37,7 @@ void book_open_file(const char* name) {
     book_entry_count = size / 16;
 }
 
-void book_open() {
-    // Reads option "BookFile" once the option table is in place.
-}
+void book_open() { book_open_file(option_get("BookFile")); }
 
 void book_close() {
     if (book_file == nullptr)

@@ -1,8 +1,61 @@
 #include <cstdio>
+#include <string>
 
+#include "board/board.h"
+#include "board/make_move.h"
+#include "board/move_text.h"
+#include "board/movegen.h"
+#include "board/perft.h"
 #include "protocol/cli.h"
 
-int cli_perft(int, char**) {
-  std::puts("velmor perft: not available yet");
-  return 1;
+namespace {
+board_state perft_board;
+
+bool read_depth(const char* text, int& depth) {
+  if (text == nullptr || *text == 0) return false;
+  long value = 0;
+  for (const char* p = text; *p != 0; ++p) {
+    if (*p < '0' || *p > '9') return false;
+    value = value * 10 + (*p - '0');
+    if (value > 1000) return false;
+  }
+  depth = static_cast<int>(value);
+  return true;
+}
+}  // namespace
+
+// velmor perft DEPTH [FEN]: the FEN may come as one argument or as several.
+int cli_perft(int argc, char** argv) {
+  int depth = 0;
+  if (argc < 2 || !read_depth(argv[1], depth)) {
+    std::fprintf(stderr, "usage: velmor perft DEPTH [FEN]\n");
+    return 1;
+  }
+  std::string fen;
+  for (int i = 2; i < argc; ++i) {
+    if (i > 2) fen += ' ';
+    fen += argv[i];
+  }
+  board_from_fen(perft_board, argc > 2 ? fen.c_str() : start_fen);
+
+  if (depth == 0) {
+    std::printf("Nodes searched: 1\n");
+    return 0;
+  }
+  move_list list;
+  list_legal(perft_board, list);
+  std::uint64_t total = 0;
+  for (int i = 0; i < list.count; ++i) {
+    const int mv = list.moves[i];
+    undo_record undo;
+    make_move(perft_board, mv, undo);
+    const std::uint64_t nodes = perft(perft_board, depth - 1);
+    unmake_move(perft_board, mv, undo);
+    total += nodes;
+    char text[8];
+    move_text(mv, text);
+    std::printf("%s: %llu\n", text, static_cast<unsigned long long>(nodes));
+  }
+  std::printf("\nNodes searched: %llu\n", static_cast<unsigned long long>(total));
+  return 0;
 }

@@ -11,9 +11,11 @@
 #include "eval/material.h"
 #include "eval/pawns.h"
 #include "protocol/bitbases.h"
+#include "protocol/book.h"
 #include "protocol/go.h"
 #include "protocol/options.h"
 #include "protocol/services.h"
+#include "search/hash_table.h"
 
 #ifdef VELMOR_FUZZ
 // The fuzz targets end one run where the engine would end the process.
@@ -39,8 +41,9 @@ void engine_init() {
   if (threads > max_threads) threads = max_threads;
   if (threads < 1) threads = 1;
   thread_count = threads;
-  // Gap: book_close / book_open when "OwnBook" is true.
-  // Gap: hash_allocate for "Hash".
+  if (book_file != nullptr) book_close();
+  if (option_bool("OwnBook")) book_open();
+  hash_allocate();
   pawn_setup();
   pawn_tables_allocate(thread_count);
   material_setup();
@@ -116,7 +119,7 @@ void command_execute(char* line) {
   }
   if (std::strcmp(line, "ucinewgame") == 0) {
     if (searching || bestmove_pending || !init_done) return;
-    // Gap: hash_clear.
+    hash_clear();
     return;
   }
 }
@@ -135,7 +138,7 @@ void engine_startup() {
   std::puts("Plays over the UCI protocol; see README.md for options and tools");
   option_defaults();
   // Gap: static rule tables (squares and pieces, attacks, castling keys).
-  // Gap: hash_clear.
+  hash_clear();
   egbb_load("c:/egbb/", 16);
   init_done = 0;
   searching = 0;

@@ -10,8 +10,10 @@
 #include "eval/material.h"
 #include "eval/pawns.h"
 #include "protocol/bitbases.h"
+#include "protocol/book.h"
 #include "protocol/command_loop.h"
 #include "protocol/services.h"
+#include "search/hash_table.h"
 
 option_entry option_table[] = {
     {"Hash", 1, "128", "spin", "min 4 max 1024", 4, 1024, nullptr},
@@ -126,7 +128,8 @@ void option_list() {
 static void rerun_setups() {
   pawn_setup();
   material_setup();
-  // Gap: book_close, then book_open when "OwnBook" is true.
+  if (book_file != nullptr) book_close();
+  if (option_bool("OwnBook")) book_open();
   // Gap: piece-square set-up.
   eval_setup();
 }
@@ -147,7 +150,7 @@ void handle_setoption(char* line) {
     }
     if (init_done) {
       if (text_equal_nocase(name, "Hash") && option_int("Hash") > 3) {
-        // Gap: release the table and hash_allocate for the new size.
+        hash_allocate();  // releases the old table first
       }
       if (text_equal_nocase(name, "Number of Threads")) {
         int wanted = option_int("Number of Threads");

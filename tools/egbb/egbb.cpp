@@ -17,8 +17,10 @@ constexpr int no_answer = 99999;
 constexpr int win_score = 5000;
 
 // The probing library keeps the path list until it is shut down, so it lives
-// here; tables_ready says whether probes may reach the library at all.
-pthread_rwlock_t tables_lock = PTHREAD_RWLOCK_INITIALIZER;
+// here; tables_ready says whether probes may reach the library at all. The
+// probing library's own locking does not keep concurrent probes apart (they
+// return wrong results), so every call into it holds tables_lock.
+pthread_mutex_t tables_lock = PTHREAD_MUTEX_INITIALIZER;
 const char** table_paths = nullptr;
 bool tables_ready = false;
 
@@ -77,7 +79,7 @@ int distance(int a, int b) {
 // tables are always read on demand. Returns 1 when some table was found.
 EGBB_EXPORT int load_egbb_5men(char* directory, int cache_size, int load_mode) {
     (void)load_mode;
-    pthread_rwlock_wrlock(&tables_lock);
+    pthread_mutex_lock(&tables_lock);
     shut_tables();
     int found = 0;
     // Joined table names must fit the probing library's fixed path buffers.
@@ -98,7 +100,7 @@ EGBB_EXPORT int load_egbb_5men(char* directory, int cache_size, int load_mode) {
             }
         }
     }
-    pthread_rwlock_unlock(&tables_lock);
+    pthread_mutex_unlock(&tables_lock);
     return found;
 }
 
@@ -141,7 +143,7 @@ EGBB_EXPORT int probe_egbb_5men(int side, int white_king, int black_king, int pi
     }
 
     int score = no_answer;
-    pthread_rwlock_rdlock(&tables_lock);
+    pthread_mutex_lock(&tables_lock);
     if (tables_ready) {
         unsigned info = tb_UNKNOWN, plies = 0;
         if (tb_probe_hard(side == 0 ? tb_WHITE_TO_MOVE : tb_BLACK_TO_MOVE, tb_NOSQUARE, tb_NOCASTLE,
@@ -156,14 +158,14 @@ EGBB_EXPORT int probe_egbb_5men(int side, int white_king, int black_king, int pi
                 score = side == 1 ? distance_score : -distance_score;
         }
     }
-    pthread_rwlock_unlock(&tables_lock);
+    pthread_mutex_unlock(&tables_lock);
     return score;
 }
 
 // The engine may close and reopen this library on every change of its
 // path; the probing library's memory must not outlive the handle.
 __attribute__((destructor)) static void egbb_unload() {
-    pthread_rwlock_wrlock(&tables_lock);
+    pthread_mutex_lock(&tables_lock);
     shut_tables();
-    pthread_rwlock_unlock(&tables_lock);
+    pthread_mutex_unlock(&tables_lock);
 }

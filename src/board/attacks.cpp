@@ -1,0 +1,142 @@
+#include "board/attacks.h"
+
+namespace {
+struct near_king_build {
+  std::array<std::array<int, 256>, 4> count{};
+  std::array<std::array<std::array<int, 4>, 256>, 4> moves{};
+};
+
+constexpr void near_king_record(near_king_build& t, int kind, int index, int d) {
+  int n = t.count[kind][index];
+  if (n >= 2) return;
+  for (int i = 0; i < n; ++i)
+    if (t.moves[kind][index][i] == d) return;
+  t.moves[kind][index][n] = d;
+  t.count[kind][index] = n + 1;
+}
+
+constexpr near_king_build build_near_king() {
+  near_king_build t{};
+  constexpr const int* lists[4] = {knight_steps, bishop_steps, rook_steps, queen_steps};
+  for (int target = 0; target < 256; ++target) {
+    if (!sq_on_board(target)) continue;
+    for (int origin = 0; origin < 256; ++origin) {
+      if (!sq_on_board(origin)) continue;
+      const int index = target - origin + delta_offset;
+      for (int kind = 0; kind < 4; ++kind) {
+        for (const int* inc = lists[kind]; *inc != 0; ++inc) {
+          if (kind == 0) {
+            int s = origin + *inc;
+            if (sq_on_board(s) && attack_detail::deltas.dist[target - s + delta_offset] == 1)
+              near_king_record(t, kind, index, *inc);
+            continue;
+          }
+          for (int s = origin + *inc; sq_on_board(s); s += *inc)
+            if (attack_detail::deltas.dist[target - s + delta_offset] == 1) {
+              near_king_record(t, kind, index, s - origin);
+              break;
+            }
+        }
+      }
+    }
+  }
+  return t;
+}
+
+constexpr near_king_build near_king_data = build_near_king();
+}  // namespace
+
+const std::array<std::array<int, 256>, 4> near_king_count = near_king_data.count;
+const std::array<std::array<std::array<int, 4>, 256>, 4> near_king_moves = near_king_data.moves;
+
+void find_checkers(const board_state& board, attack_info& info) {
+  const int me = board.side_to_move;
+  const int opp = me ^ 1;
+  const int k = board.piece_list[me][0];
+  const int inc = pawn_step[opp];
+  const int opp_pawn = pawn_code[opp];
+  int n = 0;
+  if (board.occupant[k - inc + 1] == opp_pawn) {
+    info.checker_sq[n] = k - inc + 1;
+    info.checker_step[n++] = 0;
+  }
+  if (board.occupant[k - inc - 1] == opp_pawn) {
+    info.checker_sq[n] = k - inc - 1;
+    info.checker_step[n++] = 0;
+  }
+  for (const int* p = &board.piece_list[opp][1]; *p != 0; ++p) {
+    const int from = *p;
+    const int piece = board.occupant[from];
+    const int d = k - from + delta_offset;
+    if (!(delta_attackers[d] & piece)) continue;
+    if (!code_is_slider(piece)) {
+      if (n < 3) {
+        info.checker_sq[n] = from;
+        info.checker_step[n] = 0;
+      }
+      ++n;
+      continue;
+    }
+    const int step = delta_line_step[d];
+    int s = from + step;
+    while (board.occupant[s] == 0) s += step;
+    if (s == k) {
+      if (n < 3) {
+        info.checker_sq[n] = from;
+        info.checker_step[n] = -step;
+      }
+      ++n;
+    }
+  }
+  info.checker_count = n;
+  for (int i = n; i < 3; ++i) info.checker_sq[i] = info.checker_step[i] = 0;
+}
+
+bool in_check(const board_state& board) {
+  const int me = board.side_to_move;
+  return sq_attacked_by(board, board.piece_list[me][0], me ^ 1);
+}
+
+bool sq_attacked_by(const board_state& board, int square, int colour) {
+  const int inc = pawn_step[colour];
+  const int pawn = pawn_code[colour];
+  if (board.occupant[square - inc - 1] == pawn || board.occupant[square - inc + 1] == pawn) return true;
+  for (const int* p = board.piece_list[colour]; *p != 0; ++p) {
+    const int from = *p;
+    const int piece = board.occupant[from];
+    const int d = square - from + delta_offset;
+    if (!(delta_attackers[d] & piece)) continue;
+    const int step = delta_step[d];
+    int s = from + step;
+    while (s != square && board.occupant[s] == 0) s += step;
+    if (s == square) return true;
+  }
+  return false;
+}
+
+bool man_hits_sq(const board_state& board, int from, int to) {
+  const int piece = board.occupant[from];
+  const int d = to - from + delta_offset;
+  if (!(delta_attackers[d] & piece & ~(flag_white_pawn | flag_black_pawn))) return false;
+  const int step = delta_step[d];
+  int s = from + step;
+  while (s != to && board.occupant[s] == 0) s += step;
+  return s == to;
+}
+
+bool path_clear(const board_state& board, int from, int to, int inc) {
+  for (int s = from + inc; s != to; s += inc)
+    if (board.occupant[s] != 0) return false;
+  return true;
+}
+
+bool pinned_to_king(const board_state& board, int square, int colour) {
+  const int king = board.piece_list[colour][0];
+  const int inc = delta_line_step[king - square + delta_offset];
+  if (inc == 0) return false;
+  if (!path_clear(board, square, king, inc)) return false;
+  int s = square - inc;
+  while (board.occupant[s] == 0) s -= inc;
+  const int man = board.occupant[s];
+  return code_has_colour(man, colour ^ 1) && (man & step_sliders[inc + 17]) != 0;
+}

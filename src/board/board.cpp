@@ -1,0 +1,240 @@
+#include "board/board.h"
+
+#include <cstring>
+
+#include "board/attacks.h"
+#include "board/keys.h"
+#include "eval/piece_square.h"
+#include "protocol/services.h"
+
+namespace {
+[[noreturn]] void bad_fen(int pos) { fatal_error("board_from_fen(): bad FEN (pos=%d)\n", pos); }
+[[noreturn]] void illegal_position() { fatal_error("board_init_list(): illegal position\n"); }
+
+int letter_kind(char c) {
+  if (c == 0) return -1;
+  const char* hit = std::strchr(piece_letters, c);
+  return hit ? static_cast<int>(hit - piece_letters) : -1;
+}
+
+// Lists one colour's pieces and pawns; an impossible set ends the process.
+void list_colour(board_state& board, int colour) {
+  board.material_sum[colour] = 0;
+  int n = 0;
+  for (int i = 0; i < 64; ++i) {
+    const int sq = sq64_to_sq[i];
+    const int piece = board.occupant[sq];
+    if (piece == 0 || code_is_pawn(piece) || !code_has_colour(piece, colour)) continue;
+    if (piece > 255 || code_to_kind[piece] < 0 || n >= 16) illegal_position();
+    board.kind_count[code_to_kind[piece]] += 1;
+    board.list_index[sq] = n;
+    board.piece_list[colour][n++] = sq;
+    if (!code_is_king(piece)) board.material_sum[colour] += exchange_value[piece];
+    board.men_total += 1;
+  }
+  if (board.kind_count[kind_white_king + colour] != 1) illegal_position();
+  if (board.kind_count[kind_white_bishop] >= 10) send_line("illegal position!");
+  board.piece_list[colour][n] = 0;
+  board.piece_count[colour] = n;
+  // Stable insertion sort by decreasing list rank: king first, each kind in
+  // square order.
+  int* list = board.piece_list[colour];
+  for (int i = 1; i < n; ++i) {
+    const int sq = list[i];
+    const int rank = list_rank[board.occupant[sq]];
+    int j = i;
+    while (j > 0 && list_rank[board.occupant[list[j - 1]]] < rank) {
+      list[j] = list[j - 1];
+      board.list_index[list[j]] = j;
+      --j;
+    }
+    list[j] = sq;
+    board.list_index[sq] = j;
+  }
+
+  for (int f = 0; f < 16; ++f) board.pawn_ranks[colour][f] = 0;
+  const int pawn = pawn_code[colour];
+  int m = 0;
+  for (int i = 0; i < 64; ++i) {
+    const int sq = sq64_to_sq[i];
+    if (board.occupant[sq] != pawn) continue;
+    if (m >= 8 || last_rank_sq[sq]) illegal_position();
+    board.kind_count[code_to_kind[pawn]] += 1;
+    board.pawn_ranks[colour][sq_file(sq)] |= rset_at[rel_rank(sq, colour)];
+    board.list_index[sq] = m;
+    board.pawn_list[colour][m++] = sq;
+    board.material_sum[colour] += 100;
+    board.men_total += 1;
+  }
+  board.pawn_list[colour][m] = 0;
+  board.pawn_count[colour] = m;
+  if (n + m > 16) illegal_position();
+}
+
+// The side to move could take the enemy king.
+bool king_capturable(const board_state& board) {
+  const int me = board.side_to_move;
+  const int k = board.piece_list[me ^ 1][0];
+  const int inc = pawn_step[me];
+  if (board.occupant[k - inc + 1] == pawn_code[me] || board.occupant[k - inc - 1] == pawn_code[me]) return true;
+  return sq_attacked_by(board, k, me);
+}
+}  // namespace
+
+void board_from_fen(board_state& board, const char* text) {
+  for (int& v : board.occupant) v = edge_code;
+  for (int i = 0; i < 64; ++i) board.occupant[sq64_to_sq[i]] = 0;
+  board.side_to_move = -1;
+  board.castle_rights = 0;
+  board.ep_target = 0;
+  board.halfmove_clock = 0;
+
+  int p = 0;
+  for (int rank = 11; rank >= 4; --rank) {
+    int file = 4;
+    while (file <= 11) {
+      const char c = text[p];
+      if (c >= '1' && c <= '8') {
+        file += c - '0';
+        if (file > 12) bad_fen(p);
+      } else {
+        const int kind = letter_kind(c);
+        if (kind < 0) bad_fen(p);
+        board.occupant[sq_make(file, rank)] = kind_to_code[kind];
+        ++file;
+      }
+      ++p;
+    }
+    if (text[p] != (rank > 4 ? '/' : ' ')) bad_fen(p);
+    ++p;
+  }
+
+  if (text[p] == 'w')
+    board.side_to_move = white;
+  else if (text[p] == 'b')
+    board.side_to_move = black;
+  else
+    bad_fen(p);
+  ++p;
+  if (text[p] != ' ') bad_fen(p);
+  ++p;
+
+  // Rights whose king and rook are not in place are dropped.
+  const int* occ = board.occupant;
+  if (text[p] == '-') {
+    ++p;
+    if (text[p] != ' ') bad_fen(p);
+    ++p;
+  } else {
+    if (text[p] == 'K') {
+      if (occ[sq_e1] == white_king && occ[sq_h1] == white_rook) board.castle_rights |= castle_white_short;
+      ++p;
+    }
+    if (text[p] == 'Q') {
+      if (occ[sq_e1] == white_king && occ[sq_a1] == white_rook) board.castle_rights |= castle_white_long;
+      ++p;
+    }
+    if (text[p] == 'k') {
+      if (occ[sq_e8] == black_king && occ[sq_h8] == black_rook) board.castle_rights |= castle_black_short;
+      ++p;
+    }
+    if (text[p] == 'q') {
+      if (occ[sq_e8] == black_king && occ[sq_a8] == black_rook) board.castle_rights |= castle_black_long;
+      ++p;
+    }
+    if (text[p] != ' ') bad_fen(p);
+    ++p;
+  }
+
+  if (text[p] == '-') {
+    ++p;
+  } else {
+    if (text[p] < 'a' || text[p] > 'h') bad_fen(p);
+    const int file = text[p] - 'a' + 4;
+    ++p;
+    if (text[p] != (board.side_to_move == white ? '6' : '3')) bad_fen(p);
+    const int rank = text[p] - '1' + 4;
+    ++p;
+    // Kept only when the side to move has a pawn that can take.
+    const int sq = sq_make(file, rank);
+    const int behind = sq ^ 0x10;
+    const int mine = pawn_code[board.side_to_move];
+    if (occ[sq] == 0 && occ[behind] == pawn_code[board.side_to_move ^ 1] &&
+        (occ[behind - 1] == mine || occ[behind + 1] == mine))
+      board.ep_target = sq;
+  }
+
+  if (text[p] == ' ' && text[p + 1] >= '0' && text[p + 1] <= '9') {
+    ++p;
+    // Every clock above the limit answers the draw tests alike; stopping
+    // there also keeps the number and the key stack in range.
+    int clock = 0;
+    while (text[p] >= '0' && text[p] <= '9') {
+      clock = clock * 10 + (text[p] - '0');
+      if (clock > halfmove_clock_limit) clock = halfmove_clock_limit;
+      ++p;
+    }
+    board.halfmove_clock = clock;
+  }
+
+  board_init_list(board);
+}
+
+void board_init_list(board_state& board) {
+  for (int& v : board.list_index) v = -1;
+  board.men_total = 0;
+  for (int& v : board.kind_count) v = 0;
+  list_colour(board, white);
+  list_colour(board, black);
+
+  board.recapture_sq = 0;
+  board.last_mover = 0;
+  board_refresh_pst(board);
+
+  if (board.halfmove_clock > halfmove_clock_limit) board.halfmove_clock = halfmove_clock_limit;
+  if (board.halfmove_clock < 0) board.halfmove_clock = 0;
+  board.history_size = board.halfmove_clock;
+  for (int i = 0; i < board.history_size; ++i) board.key_history[i] = 0;
+
+  board.hash_key = full_hash(board);
+  board.pawn_hash = full_pawn_hash(board);
+  board.material_hash = full_material_hash(board);
+
+  if (king_capturable(board)) illegal_position();
+  // Three checkers cannot arise in play, and the checker record holds two.
+  attack_info info;
+  find_checkers(board, info);
+  if (info.checker_count > 2) illegal_position();
+}
+
+void board_clone(board_state& destination, const board_state& source) {
+  std::memcpy(&destination, &source, sizeof(board_state));
+}
+
+void board_refresh_pst(board_state& board) {
+  int opening = 0, endgame = 0;
+  for (int colour = 0; colour < 2; ++colour) {
+    for (const int* p = board.piece_list[colour]; *p != 0; ++p) {
+      const sq_bonus_pair b = sq_bonus[code_to_kind[board.occupant[*p]]][sq_to_sq64[*p]];
+      opening += b.opening;
+      endgame += b.endgame;
+    }
+    for (const int* p = board.pawn_list[colour]; *p != 0; ++p) {
+      const sq_bonus_pair b = sq_bonus[code_to_kind[board.occupant[*p]]][sq_to_sq64[*p]];
+      opening += b.opening;
+      endgame += b.endgame;
+    }
+  }
+  board.pst_opening = opening;
+  board.pst_endgame = endgame;
+}
+
+void board_trim_history(board_state& board) {
+  int keep = board.halfmove_clock < board.history_size ? board.halfmove_clock : board.history_size;
+  if (keep > root_history_limit) keep = root_history_limit;
+  if (keep < 0) keep = 0;
+  if (keep == board.history_size) return;
+  std::memmove(board.key_history, board.key_history + (board.history_size - keep),
+               sizeof(board.key_history[0]) * static_cast<unsigned>(keep));
+  board.history_size = keep;
+}

@@ -1,0 +1,52 @@
+// Playing and taking back moves, with every incremental quantity kept in step.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "board/board.h"
+
+struct undo_record {
+  bool captured;
+  int captured_sq;
+  int captured_code;
+  int captured_index;
+  int promoted_pawn_index;
+  int side_to_move;
+  int castle_rights;
+  int ep_target;
+  int halfmove_clock;
+  int recapture_sq;
+  int last_mover;
+  int pst_opening;
+  int pst_endgame;
+  std::uint64_t hash_key;
+  std::uint64_t pawn_hash;
+  std::uint64_t material_hash;
+};
+
+struct null_undo {
+  int side_to_move;
+  int recapture_sq;
+  int last_mover;
+  int halfmove_clock;
+  int ep_target;
+  std::uint64_t hash_key;
+  int history_size;
+};
+
+// Castling rights kept by a move from or to each square.
+extern const std::array<int, 256> rights_keep;
+
+// The move must be pseudo-legal for the side to move.
+void make_move(board_state& board, int mv, undo_record& undo);
+// The same move and record as the matching make_move, in nesting order.
+void unmake_move(board_state& board, int mv, const undo_record& undo);
+void make_null(board_state& board, null_undo& undo);
+void unmake_null(board_state& board, const null_undo& undo);
+
+// Square primitives; with update set they also keep the keys and the
+// piece-square sums.
+void put_man(board_state& board, int square, int piece, int index, bool update);
+void take_man(board_state& board, int square, int piece, bool update);
+void shift_man(board_state& board, int from, int to, int piece, bool update);

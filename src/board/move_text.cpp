@@ -1,0 +1,191 @@
+#include "board/move_text.h"
+
+#include "board/attacks.h"
+#include "board/make_move.h"
+#include "board/movegen.h"
+
+void move_text(int mv, char* text) {
+  if (mv == null_move) {
+    text[0] = 'n';
+    text[1] = 'u';
+    text[2] = 'l';
+    text[3] = 'l';
+    text[4] = 0;
+    return;
+  }
+  const int from = (mv >> 6) & 63;
+  const int to = mv & 63;
+  text[0] = static_cast<char>('a' + (from & 7));
+  text[1] = static_cast<char>('1' + (from >> 3));
+  text[2] = static_cast<char>('a' + (to & 7));
+  text[3] = static_cast<char>('1' + (to >> 3));
+  if (mv_is_promotion(mv)) {
+    text[4] = "nbrq"[(mv >> 12) & 3];
+    text[5] = 0;
+  } else {
+    text[4] = 0;
+  }
+}
+
+int parse_move_text(const char* text, const board_state& board) {
+  for (int i = 0; i < 4; i += 2) {
+    if (text[i] < 'a' || text[i] > 'h') return no_move;
+    if (text[i + 1] < '1' || text[i + 1] > '8') return no_move;
+  }
+  const int from = sq_make(text[0] - 'a' + 4, text[1] - '1' + 4);
+  const int to = sq_make(text[2] - 'a' + 4, text[3] - '1' + 4);
+  int flags = 0;
+  switch (text[4]) {
+    case 0:
+    case ' ': break;
+    case 'n': flags = promote_knight; break;
+    case 'b': flags = promote_bishop; break;
+    case 'r': flags = promote_rook; break;
+    case 'q': flags = promote_queen; break;
+    default: return no_move;
+  }
+  const int piece = board.occupant[from];
+  if (code_is_pawn(piece) && board.ep_target != 0 && to == board.ep_target) flags = move_en_passant;
+  if (code_is_king(piece) && (to - from == 2 || to - from == -2)) flags = move_castle;
+  return mv_make_kind(from, to, flags);
+}
+
+namespace {
+// Piece and pawn rules shared by the hash and killer tests; captures allowed
+// only when capture is set.
+bool ordinary_move_ok(const board_state& board, int mv, bool capture) {
+  if ((mv & 0x3000) != 0) return false;  // promotion bits on an ordinary move
+  const int from = mv_from(mv);
+  const int to = mv_to(mv);
+  const int me = board.side_to_move;
+  const int piece = board.occupant[from];
+  const int target = board.occupant[to];
+  if (piece == 0 || !code_has_colour(piece, me)) return false;
+  if (target != 0 && (!capture || code_has_colour(target, me))) return false;
+  const int delta = to - from;
+  if (code_is_pawn(piece)) {
+    if (last_rank_sq[to]) return false;
+    const int inc = pawn_step[me];
+    if (target != 0) return delta == inc - 1 || delta == inc + 1;
+    if (delta == inc) return true;
+    return delta == 2 * inc && rel_rank(from, me) == 5 && board.occupant[from + inc] == 0;
+  }
+  const int d = delta + delta_offset;
+  if (!(delta_attackers[d] & piece)) return false;
+  const int step = delta_step[d];
+  for (int s = from + step; s != to; s += step)
+    if (board.occupant[s] != 0) return false;
+  return true;
+}
+}  // namespace
+
+bool in_full_list(const board_state& board, int mv) {
+  move_list list;
+  list.count = 0;
+  list_all_pseudo(board, list);
+  list_en_passant(board, list);
+  // Castling is never pseudo-legal out of check.
+  if (mv_is_castle(mv) && in_check(board)) return false;
+  list_castlings(board, list);
+  for (int i = 0; i < list.count; ++i)
+    if (list.moves[i] == mv) return true;
+  return false;
+}
+
+bool hash_move_ok(const board_state& board, int mv) {
+  if (mv == no_move || mv == null_move) return false;
+  if (mv_is_special(mv)) return in_full_list(board, mv);
+  return ordinary_move_ok(board, mv, true);
+}
+
+bool killer_move_ok(const board_state& board, int mv) {
+  if (mv == no_move || mv == null_move) return false;
+  if (mv_is_castle(mv)) return in_full_list(board, mv);
+  if (mv_is_special(mv)) return false;
+  return ordinary_move_ok(board, mv, false);
+}
+
+bool keeps_king_safe(board_state& board, int mv) {
+  const int me = board.side_to_move;
+  const int opp = me ^ 1;
+  const int from = mv_from(mv);
+  const int to = mv_to(mv);
+  if (mv_is_en_passant(mv)) {
+    undo_record undo;
+    make_move(board, mv, undo);
+    const bool attacked = sq_attacked_by(board, board.piece_list[me][0], opp);
+    unmake_move(board, mv, undo);
+    return !attacked;
+  }
+  const int k = board.piece_list[me][0];
+  if (from == k) return !sq_attacked_by(board, to, opp);
+  const int inc = delta_line_step[k - from + delta_offset];
+  if (inc == 0) return true;
+  for (int s = from + inc; s != k; s += inc)
+    if (board.occupant[s] != 0) return true;
+  int s = from - inc;
+  while (board.occupant[s] == 0) s -= inc;
+  const int man = board.occupant[s];
+  if (code_has_colour(man, opp) && (man & step_sliders[inc + 17]))
+    return delta_line_step[k - to + delta_offset] == inc;
+  return true;
+}
+
+bool gives_check(board_state& board, int mv) {
+  const int me = board.side_to_move;
+  const int o = board.piece_list[me ^ 1][0];
+  if (mv_is_special(mv)) {
+    undo_record undo;
+    make_move(board, mv, undo);
+    const bool check = sq_attacked_by(board, o, me);
+    unmake_move(board, mv, undo);
+    return check;
+  }
+  const int from = mv_from(mv);
+  const int to = mv_to(mv);
+  const int piece = board.occupant[from];
+  const int d = o - to + delta_offset;
+  if (delta_attackers[d] & piece) {
+    const int step = delta_step[d];
+    int s = to + step;
+    while (s != o && board.occupant[s] == 0) s += step;
+    if (s == o) return true;
+  }
+  const int inc = delta_line_step[o - from + delta_offset];
+  if (inc == 0) return false;
+  for (int s = from + inc; s != o; s += inc)
+    if (board.occupant[s] != 0) return false;
+  int s = from - inc;
+  while (board.occupant[s] == 0) s -= inc;
+  const int man = board.occupant[s];
+  if (code_has_colour(man, me) && (man & step_sliders[inc + 17]))
+    return delta_line_step[o - to + delta_offset] != inc;
+  return false;
+}
+
+bool is_legal_move(board_state& board, int mv) {
+  move_list list;
+  list_legal(board, list);
+  for (int i = 0; i < list.count; ++i)
+    if (list.moves[i] == mv) return true;
+  return false;
+}
+
+bool is_fifty_move_draw(const board_state& board) {
+  if (board.halfmove_clock > 100) return true;
+  if (board.halfmove_clock < 100) return false;
+  attack_info info;
+  find_checkers(board, info);
+  return info.checker_count == 0 || has_evasion(board, info);
+}
+
+bool is_repetition(const board_state& board) {
+  if (board.halfmove_clock <= 3) return false;
+  // Never before the stack's start, nor past its end.
+  const int reach = board.halfmove_clock < board.history_size ? board.halfmove_clock : board.history_size;
+  for (int i = 4; i <= reach; i += 2) {
+    const int index = board.history_size - i;
+    if (index < key_history_size && board.key_history[index] == board.hash_key) return true;
+  }
+  return false;
+}

@@ -1,0 +1,425 @@
+#include "board/movegen.h"
+
+#include "board/make_move.h"
+#include "board/move_text.h"
+
+namespace {
+inline void add(move_list& list, int mv) {
+  list.moves[list.count] = static_cast<move16>(mv);
+  list.scores[list.count] = 0;
+  ++list.count;
+}
+
+inline void add_promotions(move_list& list, int from, int to) {
+  add(list, mv_make_kind(from, to, promote_queen));
+  add(list, mv_make_kind(from, to, promote_knight));
+  add(list, mv_make_kind(from, to, promote_rook));
+  add(list, mv_make_kind(from, to, promote_bishop));
+}
+
+inline void add_pawn_move(move_list& list, int from, int to) {
+  if (last_rank_sq[to])
+    add_promotions(list, from, to);
+  else
+    add(list, mv_make(from, to));
+}
+
+// Pawn-relative ranks: 5 is the second rank, 7 the fourth, 10 the seventh.
+constexpr int second_rank = 5;
+constexpr int fourth_rank = 7;
+constexpr int seventh_rank = 10;
+
+inline bool own_pawn_free(const board_state& b, int sq, int me, bool legal) {
+  return b.occupant[sq] == pawn_code[me] && !(legal && pinned_to_king(b, sq, me));
+}
+
+// Pawn moves onto an empty interposition square b.
+template <bool stop>
+bool pawn_blocks(const board_state& b, move_list& list, int sq) {
+  const int me = b.side_to_move;
+  const int inc = pawn_step[me];
+  if (b.occupant[sq - inc] == pawn_code[me]) {
+    if (pinned_to_king(b, sq - inc, me)) return false;
+    if constexpr (stop) return true;
+    add_pawn_move(list, sq - inc, sq);
+    return false;
+  }
+  if (b.occupant[sq - inc] == 0 && rel_rank(sq, me) == fourth_rank && own_pawn_free(b, sq - 2 * inc, me, true)) {
+    if constexpr (stop) return true;
+    add(list, mv_make(sq - 2 * inc, sq));
+  }
+  return false;
+}
+
+// An en-passant capture that lands on an interposition square: only
+// possible in a set-up position, but then a legal way out of check.
+template <bool stop>
+bool en_passant_blocks(const board_state& b, move_list& list, int sq) {
+  if (sq != b.ep_target || sq == 0) return false;
+  const int me = b.side_to_move;
+  const int inc = pawn_step[me];
+  for (int from : {sq - inc + 1, sq - inc - 1}) {
+    if (b.occupant[from] != pawn_code[me] || !en_passant_safe(b, from)) continue;
+    if constexpr (stop) return true;
+    add(list, mv_make_kind(from, sq, move_en_passant));
+  }
+  return false;
+}
+
+// King steps out of check; the away step along a checking line is excluded.
+template <bool stop>
+bool king_evasions(const board_state& b, move_list& list, const attack_info& info) {
+  const int me = b.side_to_move;
+  const int opp = me ^ 1;
+  const int opp_flag = opp + 1;
+  const int k = b.piece_list[me][0];
+  const int away1 = -info.checker_step[0];
+  const int away2 = -info.checker_step[1];
+  for (const int* inc = king_steps; *inc != 0; ++inc) {
+    if (*inc == away1 || *inc == away2) continue;
+    const int to = k + *inc;
+    const int target = b.occupant[to];
+    if (target != 0 && !(target & opp_flag)) continue;
+    if (sq_attacked_by(b, to, opp)) continue;
+    if constexpr (stop) return true;
+    add(list, mv_make(k, to));
+  }
+  return false;
+}
+}  // namespace
+
+void list_captures(const board_state& b, move_list& list) {
+  const int me = b.side_to_move;
+  const int opp_flag = (me ^ 1) + 1;
+  const int* occ = b.occupant;
+  for (const int* p = b.piece_list[me]; *p != 0; ++p) {
+    const int from = *p;
+    const int piece = occ[from];
+    const int* inc = step_list[piece];
+    if (code_is_slider(piece)) {
+      for (; *inc != 0; ++inc) {
+        int to = from + *inc;
+        while (occ[to] == 0) to += *inc;
+        if (occ[to] & opp_flag) add(list, mv_make(from, to));
+      }
+    } else {
+      for (; *inc != 0; ++inc)
+        if (occ[from + *inc] & opp_flag) add(list, mv_make(from, from + *inc));
+    }
+  }
+  const int step = pawn_step[me];
+  for (const int* p = b.pawn_list[me]; *p != 0; ++p) {
+    const int from = *p;
+    if (occ[from + step - 1] & opp_flag) add_pawn_move(list, from, from + step - 1);
+    if (occ[from + step + 1] & opp_flag) add_pawn_move(list, from, from + step + 1);
+    if (rel_rank(from, me) == seventh_rank && occ[from + step] == 0) add_promotions(list, from, from + step);
+  }
+}
+
+void list_quiets(const board_state& b, move_list& list) {
+  const int me = b.side_to_move;
+  const int* occ = b.occupant;
+  for (const int* p = b.piece_list[me]; *p != 0; ++p) {
+    const int from = *p;
+    const int piece = occ[from];
+    const int* inc = step_list[piece];
+    if (code_is_slider(piece)) {
+      for (; *inc != 0; ++inc)
+        for (int to = from + *inc; occ[to] == 0; to += *inc) add(list, mv_make(from, to));
+    } else {
+      for (; *inc != 0; ++inc)
+        if (occ[from + *inc] == 0) add(list, mv_make(from, from + *inc));
+    }
+  }
+  const int step = pawn_step[me];
+  for (const int* p = b.pawn_list[me]; *p != 0; ++p) {
+    const int from = *p;
+    const int rank = rel_rank(from, me);
+    if (rank == seventh_rank || occ[from + step] != 0) continue;
+    add(list, mv_make(from, from + step));
+    if (rank == second_rank && occ[from + 2 * step] == 0) add(list, mv_make(from, from + 2 * step));
+  }
+  list_castlings(b, list);
+}
+
+void list_all_pseudo(const board_state& b, move_list& list) {
+  const int me = b.side_to_move;
+  const int opp_flag = (me ^ 1) + 1;
+  const int* occ = b.occupant;
+  for (const int* p = b.piece_list[me]; *p != 0; ++p) {
+    const int from = *p;
+    const int piece = occ[from];
+    const int* inc = step_list[piece];
+    if (code_is_slider(piece)) {
+      for (; *inc != 0; ++inc) {
+        int to = from + *inc;
+        for (; occ[to] == 0; to += *inc) add(list, mv_make(from, to));
+        if (occ[to] & opp_flag) add(list, mv_make(from, to));
+      }
+    } else {
+      for (; *inc != 0; ++inc) {
+        const int target = occ[from + *inc];
+        if (target == 0 || (target & opp_flag)) add(list, mv_make(from, from + *inc));
+      }
+    }
+  }
+  const int step = pawn_step[me];
+  for (const int* p = b.pawn_list[me]; *p != 0; ++p) {
+    const int from = *p;
+    if (occ[from + step - 1] & opp_flag) add_pawn_move(list, from, from + step - 1);
+    if (occ[from + step + 1] & opp_flag) add_pawn_move(list, from, from + step + 1);
+    if (occ[from + step] == 0) {
+      add_pawn_move(list, from, from + step);
+      if (rel_rank(from, me) == second_rank && occ[from + 2 * step] == 0) add(list, mv_make(from, from + 2 * step));
+    }
+  }
+}
+
+void list_en_passant(const board_state& b, move_list& list) {
+  const int e = b.ep_target;
+  if (e == 0) return;
+  const int me = b.side_to_move;
+  const int inc = pawn_step[me];
+  if (b.occupant[e - inc + 1] == pawn_code[me]) add(list, mv_make_kind(e - inc + 1, e, move_en_passant));
+  if (b.occupant[e - inc - 1] == pawn_code[me]) add(list, mv_make_kind(e - inc - 1, e, move_en_passant));
+}
+
+void list_castlings(const board_state& b, move_list& list) {
+  const int rights = b.castle_rights;
+  const int* occ = b.occupant;
+  if (b.side_to_move == white) {
+    if ((rights & castle_white_short) && occ[sq_f1] == 0 && occ[sq_g1] == 0 && !sq_attacked_by(b, sq_f1, black))
+      add(list, mv_make_kind(sq_e1, sq_g1, move_castle));
+    if ((rights & castle_white_long) && occ[sq_d1] == 0 && occ[sq_c1] == 0 && occ[sq_b1] == 0 &&
+        !sq_attacked_by(b, sq_d1, black))
+      add(list, mv_make_kind(sq_e1, sq_c1, move_castle));
+  } else {
+    if ((rights & castle_black_short) && occ[sq_f8] == 0 && occ[sq_g8] == 0 && !sq_attacked_by(b, sq_f8, white))
+      add(list, mv_make_kind(sq_e8, sq_g8, move_castle));
+    if ((rights & castle_black_long) && occ[sq_d8] == 0 && occ[sq_c8] == 0 && occ[sq_b8] == 0 &&
+        !sq_attacked_by(b, sq_d8, white))
+      add(list, mv_make_kind(sq_e8, sq_c8, move_castle));
+  }
+}
+
+bool en_passant_safe(const board_state& b, int from) {
+  const int me = b.side_to_move;
+  const int opp = me ^ 1;
+  const int e = b.ep_target;
+  const int taken = e ^ 0x10;
+  const int k = b.piece_list[me][0];
+  // The board as it would be after the capture: from and taken empty, e full.
+  auto at = [&](int sq) { return sq == from || sq == taken ? 0 : sq == e ? pawn_code[me] : b.occupant[sq]; };
+  const int inc = pawn_step[opp];
+  if (at(k - inc - 1) == pawn_code[opp] || at(k - inc + 1) == pawn_code[opp]) return false;
+  for (const int* p = b.piece_list[opp]; *p != 0; ++p) {
+    const int sq = *p;
+    const int piece = b.occupant[sq];
+    const int d = k - sq + delta_offset;
+    if (!(delta_attackers[d] & piece)) continue;
+    const int step = delta_step[d];
+    int s = sq + step;
+    while (s != k && at(s) == 0) s += step;
+    if (s == k) return false;
+  }
+  return true;
+}
+
+bool pawn_takes_on(const board_state& b, move_list& list, int to, bool legal, bool stop) {
+  const int me = b.side_to_move;
+  const int inc = pawn_step[me];
+  for (int from : {to - inc + 1, to - inc - 1}) {
+    if (!own_pawn_free(b, from, me, legal)) continue;
+    if (stop) return true;
+    add_pawn_move(list, from, to);
+  }
+  const int e = b.ep_target;
+  if (e != 0 && to == (e ^ 0x10)) {
+    for (int from : {e - inc + 1, e - inc - 1}) {
+      if (b.occupant[from] != pawn_code[me]) continue;
+      if (legal && (pinned_to_king(b, from, me) || !en_passant_safe(b, from))) continue;
+      if (stop) return true;
+      add(list, mv_make_kind(from, e, move_en_passant));
+    }
+  }
+  return false;
+}
+
+void pieces_to_sq(const board_state& b, move_list& list, int to, bool legal) {
+  const int me = b.side_to_move;
+  const int* occ = b.occupant;
+  for (const int* p = &b.piece_list[me][1]; *p != 0; ++p) {
+    const int from = *p;
+    const int d = to - from + delta_offset;
+    if (!(delta_attackers[d] & occ[from])) continue;
+    const int step = delta_step[d];
+    int s = from + step;
+    while (s != to && occ[s] == 0) s += step;
+    if (s != to) continue;
+    if (legal && pinned_to_king(b, from, me)) continue;
+    add(list, mv_make(from, to));
+  }
+}
+
+bool piece_can_reach(const board_state& b, int to) {
+  const int me = b.side_to_move;
+  const int* occ = b.occupant;
+  for (const int* p = &b.piece_list[me][1]; *p != 0; ++p) {
+    const int from = *p;
+    const int d = to - from + delta_offset;
+    if (!(delta_attackers[d] & occ[from])) continue;
+    const int step = delta_step[d];
+    int s = from + step;
+    while (s != to && occ[s] == 0) s += step;
+    if (s == to && !pinned_to_king(b, from, me)) return true;
+  }
+  return false;
+}
+
+void list_evasions(board_state& b, move_list& list, const attack_info& info) {
+  list.count = 0;
+  king_evasions<false>(b, list, info);
+  if (info.checker_count >= 2) return;
+  const int c = info.checker_sq[0];
+  pawn_takes_on(b, list, c, true, false);
+  pieces_to_sq(b, list, c, true);
+  const int step = info.checker_step[0];
+  if (step == 0) return;
+  const int k = b.piece_list[b.side_to_move][0];
+  for (int sq = k + step; sq != c; sq += step) {
+    pawn_blocks<false>(b, list, sq);
+    en_passant_blocks<false>(b, list, sq);
+    pieces_to_sq(b, list, sq, true);
+  }
+}
+
+bool has_evasion(const board_state& b, const attack_info& info) {
+  move_list unused;
+  unused.count = 0;
+  if (king_evasions<true>(b, unused, info)) return true;
+  if (info.checker_count >= 2) return false;
+  const int c = info.checker_sq[0];
+  if (pawn_takes_on(b, unused, c, true, true)) return true;
+  if (piece_can_reach(b, c)) return true;
+  const int step = info.checker_step[0];
+  if (step == 0) return false;
+  const int k = b.piece_list[b.side_to_move][0];
+  for (int sq = k + step; sq != c; sq += step) {
+    if (pawn_blocks<true>(b, unused, sq)) return true;
+    if (en_passant_blocks<true>(b, unused, sq)) return true;
+    if (piece_can_reach(b, sq)) return true;
+  }
+  return false;
+}
+
+void list_legal(board_state& b, move_list& list) {
+  list.count = 0;
+  attack_info info;
+  find_checkers(b, info);
+  if (info.checker_count > 0) {
+    list_evasions(b, list, info);
+  } else {
+    list_all_pseudo(b, list);
+    list_en_passant(b, list);
+    list_castlings(b, list);
+  }
+  int kept = 0;
+  for (int i = 0; i < list.count; ++i) {
+    if (!keeps_king_safe(b, list.moves[i])) continue;
+    list.moves[kept] = list.moves[i];
+    list.scores[kept] = list.scores[i];
+    ++kept;
+  }
+  list.count = kept;
+}
+
+void list_quiet_checks(board_state& b, move_list& list) {
+  const int me = b.side_to_move;
+  const int own_flag = me + 1;
+  const int* occ = b.occupant;
+  const int o = b.piece_list[me ^ 1][0];
+  const int inc = pawn_step[me];
+
+  // Own men that alone stand between one of our sliders and the enemy king.
+  int blockers[16];
+  int blocker_count = 0;
+  for (const int* p = &b.piece_list[me][1]; *p != 0; ++p) {
+    const int from = *p;
+    const int piece = occ[from];
+    if (!code_is_slider(piece) || !(delta_attackers[o - from + delta_offset] & piece)) continue;
+    const int step = delta_line_step[o - from + delta_offset];
+    int s = from + step;
+    while (occ[s] == 0) s += step;
+    if (s == o || !(occ[s] & own_flag)) continue;
+    int t = s + step;
+    while (occ[t] == 0) t += step;
+    if (t == o) blockers[blocker_count++] = s;
+  }
+  auto is_blocker = [&](int sq) {
+    for (int i = 0; i < blocker_count; ++i)
+      if (blockers[i] == sq) return true;
+    return false;
+  };
+
+  for (int i = 0; i < blocker_count; ++i) {
+    const int from = blockers[i];
+    const int piece = occ[from];
+    const int line = delta_line_step[from - o + delta_offset];
+    if (code_is_pawn(piece)) {
+      const int rank = rel_rank(from, me);
+      if (rank == seventh_rank || occ[from + inc] != 0) continue;
+      if (delta_line_step[from + inc - o + delta_offset] == line) continue;
+      add(list, mv_make(from, from + inc));
+      if (rank == second_rank && occ[from + 2 * inc] == 0) add(list, mv_make(from, from + 2 * inc));
+    } else if (code_is_slider(piece)) {
+      for (const int* d = step_list[piece]; *d != 0; ++d)
+        for (int to = from + *d; occ[to] == 0; to += *d) add(list, mv_make(from, to));
+    } else {
+      for (const int* d = step_list[piece]; *d != 0; ++d) {
+        const int to = from + *d;
+        if (occ[to] == 0 && delta_line_step[to - o + delta_offset] != line) add(list, mv_make(from, to));
+      }
+    }
+  }
+
+  for (const int* p = &b.piece_list[me][1]; *p != 0; ++p) {
+    const int from = *p;
+    if (is_blocker(from)) continue;
+    const int piece = occ[from];
+    if (code_is_slider(piece)) {
+      for (const int* d = step_list[piece]; *d != 0; ++d)
+        for (int to = from + *d; occ[to] == 0; to += *d) {
+          const int delta = o - to + delta_offset;
+          if ((delta_attackers[delta] & piece) && path_clear(b, to, o, delta_line_step[delta]))
+            add(list, mv_make(from, to));
+        }
+    } else {
+      for (const int* d = step_list[piece]; *d != 0; ++d) {
+        const int to = from + *d;
+        if (occ[to] == 0 && (delta_attackers[o - to + delta_offset] & piece)) add(list, mv_make(from, to));
+      }
+    }
+  }
+
+  for (int target : {o - inc + 1, o - inc - 1}) {
+    if (occ[target] != 0) continue;
+    if (occ[target - inc] == pawn_code[me]) {
+      add(list, mv_make(target - inc, target));
+    } else if (occ[target - inc] == 0 && occ[target - 2 * inc] == pawn_code[me] &&
+               rel_rank(target - 2 * inc, me) == second_rank) {
+      add(list, mv_make(target - 2 * inc, target));
+    }
+  }
+
+  move_list castles;
+  castles.count = 0;
+  list_castlings(b, castles);
+  for (int i = 0; i < castles.count; ++i) {
+    const int mv = castles.moves[i];
+    undo_record undo;
+    make_move(b, mv, undo);
+    const bool check = sq_attacked_by(b, o, me);
+    unmake_move(b, mv, undo);
+    if (check) add(list, mv);
+  }
+}

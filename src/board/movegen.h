@@ -1,0 +1,45 @@
+// Move generators. Orders are fixed: the move picker sorts stably, so equal
+// scores keep generation order. All generators append to the list except
+// list_evasions and list_legal, which start it afresh.
+#pragma once
+
+#include <cstdint>
+
+#include "board/attacks.h"
+#include "board/board.h"
+#include "board/types.h"
+
+constexpr int max_moves = 256;
+
+struct move_list {
+  int count;
+  move16 moves[max_moves];
+  std::int16_t scores[max_moves];
+};
+
+// Captures and every promotion; no en passant, no castling.
+void list_captures(const board_state& board, move_list& list);
+// Non-capturing, non-promoting moves, castling included.
+void list_quiets(const board_state& board, move_list& list);
+// Every pseudo-legal move but en passant and castling.
+void list_all_pseudo(const board_state& board, move_list& list);
+// The en-passant captures of the side to move, if any.
+void list_en_passant(const board_state& board, move_list& list);
+void list_castlings(const board_state& board, move_list& list);
+// All legal moves of a side in check.
+void list_evasions(board_state& board, move_list& list, const attack_info& info);
+// All legal moves, in generation order.
+void list_legal(board_state& board, move_list& list);
+// Non-capturing, non-promoting checking moves.
+void list_quiet_checks(board_state& board, move_list& list);
+// Whether the side in check has any legal move.
+bool has_evasion(const board_state& board, const attack_info& info);
+// Moves of non-king pieces onto to; with legal set, pinned pieces are skipped.
+void pieces_to_sq(const board_state& board, move_list& list, int to, bool legal);
+// Pawn captures onto to (en passant when to is the pawn just pushed two
+// squares; with legal set each of those must also keep the king safe);
+// with stop set, only answers whether one exists.
+bool pawn_takes_on(const board_state& board, move_list& list, int to, bool legal, bool stop);
+bool piece_can_reach(const board_state& board, int to);
+// The en-passant capture from -> ep_target leaves the mover's king unattacked.
+bool en_passant_safe(const board_state& board, int from);

@@ -1,0 +1,19 @@
+// Piece-square bonuses, computed from constant file and rank profiles and
+// scaled by three options. Black entries are the negated mirror of white's,
+// so every sum is from white's point of view.
+#pragma once
+
+#include <cstdint>
+
+struct sq_bonus_pair {
+  std::int16_t opening;
+  std::int16_t endgame;
+};
+
+// Indexed by kind index and sq64.
+extern sq_bonus_pair sq_bonus[12][64];
+
+// Reads "Piece Square Activity", "King Safety" and "Pawn Structure".
+void build_sq_bonus();
+// The same from the three option values (percent).
+void build_sq_bonus_from(int activity, int king_safety, int pawn_structure);

@@ -1,0 +1,153 @@
+// Loading the endgame bitbase library, with stand-ins that record what the
+// engine passes them.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "protocol/bitbases.h"
+#include "support/uci_harness.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh directory for one test; removed afterwards.
+struct scratch_directory {
+  fs::path path;
+  scratch_directory() {
+    std::string pattern = (fs::temp_directory_path() / "velmor_egbb_XXXXXX").string();
+    path = ::mkdtemp(pattern.data());
+  }
+  ~scratch_directory() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+  std::string slash() const { return path.string() + "/"; }
+};
+
+std::string place(const scratch_directory& dir, const char* stub, const char* file_name = "egbbso.so") {
+  fs::copy_file(stub, dir.path / file_name, fs::copy_options::overwrite_existing);
+  return dir.slash();
+}
+
+std::vector<std::string> read_lines(const fs::path& file) {
+  std::vector<std::string> lines;
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+std::string captured_stdout_of_load(const std::string& directory, int megabytes) {
+  std::fflush(stdout);
+  std::FILE* sink = std::tmpfile();
+  int saved = ::dup(1);
+  ::dup2(::fileno(sink), 1);
+  egbb_load(directory.c_str(), megabytes);
+  std::fflush(stdout);
+  ::dup2(saved, 1);
+  ::close(saved);
+  std::string text;
+  std::rewind(sink);
+  int c;
+  while ((c = std::fgetc(sink)) != EOF) text.push_back(static_cast<char>(c));
+  std::fclose(sink);
+  return text;
+}
+
+}  // namespace
+
+TEST(protocol_bitbases, load_passes_directory_bytes_and_mode_and_probes_reach_the_library) {
+  scratch_directory dir;
+  std::string path = place(dir, VELMOR_EGBB_STUB);
+  { std::ofstream(dir.path / "score.txt") << "1234\n"; }
+  EXPECT_EQ(captured_stdout_of_load(path, 16), "");
+  ASSERT_EQ(bitbases_loaded, 1);
+  ASSERT_NE(egbb_probe, nullptr);
+  EXPECT_EQ(read_lines(dir.path / "load.txt"),
+            std::vector<std::string>{"load " + path + " 16777216 1"});
+  EXPECT_EQ(egbb_probe(1, 4, 60, 2, 10, 12, 50, 0, 0), 1234);
+  EXPECT_EQ(read_lines(dir.path / "probes.txt"),
+            std::vector<std::string>{"1 4 60 2 10 12 50 0 0"});
+
+  // A second load closes the first library exactly once.
+  scratch_directory other;
+  std::string other_path = place(other, VELMOR_EGBB_STUB);
+  EXPECT_EQ(captured_stdout_of_load(other_path, 1024), "");
+  EXPECT_EQ(bitbases_loaded, 1);
+  EXPECT_EQ(read_lines(other.path / "load.txt"),
+            std::vector<std::string>{"load " + other_path + " 1073741824 1"});
+  EXPECT_EQ(read_lines(dir.path / "load.txt"),
+            (std::vector<std::string>{"load " + path + " 16777216 1", "unload"}));
+
+  // Failing to load forgets the loaded library too.
+  EXPECT_EQ(captured_stdout_of_load(dir.slash() + "missing/", 16), "EgbbProbe not Loaded!\n");
+  EXPECT_EQ(bitbases_loaded, 0);
+  EXPECT_EQ(egbb_probe, nullptr);
+  std::vector<std::string> log = read_lines(other.path / "load.txt");
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back(), "unload");
+}
+
+TEST(protocol_bitbases, directory_and_file_name_are_joined_without_separator) {
+  scratch_directory dir;
+  place(dir, VELMOR_EGBB_STUB, "prefix_egbbso.so");
+  std::string directory = dir.slash() + "prefix_";
+  EXPECT_EQ(captured_stdout_of_load(directory, 16), "");
+  EXPECT_EQ(bitbases_loaded, 1);
+  // Without the trailing slash the file is looked for beside the directory.
+  EXPECT_EQ(captured_stdout_of_load(dir.path.string(), 16), "EgbbProbe not Loaded!\n");
+  EXPECT_EQ(bitbases_loaded, 0);
+}
+
+TEST(protocol_bitbases, unusable_libraries_count_as_not_loaded) {
+  scratch_directory dir;
+  std::string path = place(dir, VELMOR_EGBB_STUB_NOPROBE);
+  EXPECT_EQ(captured_stdout_of_load(path, 16), "EgbbProbe not Loaded!\n");
+  EXPECT_EQ(bitbases_loaded, 0);
+  EXPECT_EQ(egbb_probe, nullptr);
+  EXPECT_FALSE(fs::exists(dir.path / "load.txt")) << "an incomplete library is never initialised";
+
+  scratch_directory junk;
+  { std::ofstream(junk.path / "egbbso.so") << "not a shared object\n"; }
+  EXPECT_EQ(captured_stdout_of_load(junk.slash(), 16), "EgbbProbe not Loaded!\n");
+  EXPECT_EQ(bitbases_loaded, 0);
+
+  // A path far beyond any fixed buffer.
+  EXPECT_EQ(captured_stdout_of_load(std::string(20000, 'd') + "/", 16), "EgbbProbe not Loaded!\n");
+  EXPECT_EQ(bitbases_loaded, 0);
+}
+
+// Through the engine: setoption reloads with both options' current values.
+TEST(protocol_bitbases, setoption_reloads_with_current_path_and_clamped_cache_size) {
+  scratch_directory dir;
+  std::string path = place(dir, VELMOR_EGBB_STUB);
+  int status = -1;
+  std::string errors;
+  std::vector<std::string> lines = uci_run_script(
+      "setoption name Bitbases Cache Size value 64\n"   // old path: not loaded
+      "setoption name bitbases path value " + path + "\n"
+      "setoption name Bitbases Cache Size value 5000\n"
+      "setoption name Bitbases Cache Size value 3\n"
+      "setoption name Bitbases Cache Size value -1\n"
+      "setoption name Hash value 64\n"  // no reload
+      "isready\n",
+      &status, &errors);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(errors, "");
+  int notices = 0;
+  for (const std::string& line : lines) notices += line == "EgbbProbe not Loaded!";
+  EXPECT_EQ(notices, 2) << "start-up and the first setoption";
+  EXPECT_EQ(read_lines(dir.path / "load.txt"),
+            (std::vector<std::string>{"load " + path + " 67108864 1", "unload",
+                                      "load " + path + " 1073741824 1", "unload",
+                                      "load " + path + " 16777216 1", "unload",
+                                      "load " + path + " 16777216 1"}));
+}

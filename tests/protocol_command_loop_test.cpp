@@ -1,0 +1,182 @@
+// The command loop's gates and flags, and its lines as a GUI sees them.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "control/search_state.h"
+#include "protocol/command_loop.h"
+#include "protocol/options.h"
+#include "support/uci_harness.h"
+
+namespace {
+
+template <typename Body>
+std::string captured_stdout(Body body) {
+  std::fflush(stdout);
+  std::FILE* sink = std::tmpfile();
+  int saved = ::dup(1);
+  ::dup2(::fileno(sink), 1);
+  body();
+  std::fflush(stdout);
+  ::dup2(saved, 1);
+  ::close(saved);
+  std::string text;
+  std::rewind(sink);
+  int c;
+  while ((c = std::fgetc(sink)) != EOF) text.push_back(static_cast<char>(c));
+  std::fclose(sink);
+  return text;
+}
+
+std::string run(const std::string& text) {
+  std::vector<char> line(text.begin(), text.end());
+  line.push_back('\0');
+  return captured_stdout([&] { command_execute(line.data()); });
+}
+
+enum loop_state { idle, busy, held };
+
+// The flags as they stand in each state; init_done stays 0, so a command
+// that would run the deferred set-up shows itself by setting it.
+void enter(loop_state state) {
+  option_defaults();
+  init_done = 0;
+  searching = state == busy;
+  hold_bestmove = state == busy;
+  bestmove_pending = state == held;
+  search_limits.infinite = 0;
+  for (thread_slot_record& slot : thread_slot) slot.stop = 0;
+}
+
+}  // namespace
+
+TEST(protocol_command_loop, commands_refused_while_searching_or_holding_a_result) {
+  struct refused_case {
+    const char* line;
+  };
+  const refused_case cases[] = {{"go depth 1"}, {"go infinite"}, {"position startpos"},
+                                {"position fen 8/8/8/8/8/8/8/K6k w - - 0 1"}, {"ucinewgame"}};
+  for (loop_state state : {busy, held}) {
+    for (const refused_case& c : cases) {
+      enter(state);
+      EXPECT_EQ(run(c.line), "") << c.line;
+      EXPECT_EQ(init_done, 0) << c.line;
+      EXPECT_EQ(searching, state == busy) << c.line;
+      EXPECT_EQ(bestmove_pending, state == held) << c.line;
+    }
+    enter(state);
+    EXPECT_EQ(run("setoption name Hash value 64"), "");
+    EXPECT_STREQ(option_get("Hash"), "128");
+  }
+}
+
+TEST(protocol_command_loop, isready_and_uci_answer_in_every_state) {
+  for (loop_state state : {busy, held}) {
+    enter(state);
+    EXPECT_EQ(run("isready"), "readyok\n");
+    EXPECT_EQ(init_done, 0) << "the deferred set-up waits for an idle engine";
+    std::string listing = run("uci");
+    EXPECT_EQ(listing.rfind("id name Velmor 3.0\n", 0), 0u);
+    EXPECT_NE(listing.find("\nuciok\n"), std::string::npos);
+  }
+}
+
+TEST(protocol_command_loop, stop_and_ponderhit_during_a_search) {
+  enter(busy);
+  search_limits.infinite = 1;
+  EXPECT_EQ(run("ponderhit"), "");
+  EXPECT_EQ(search_limits.infinite, 0);
+  EXPECT_EQ(hold_bestmove, 0);
+  for (const thread_slot_record& slot : thread_slot) EXPECT_EQ(slot.stop, 0);
+  EXPECT_EQ(searching, 1);
+
+  enter(busy);
+  EXPECT_EQ(run("stop"), "");
+  EXPECT_EQ(hold_bestmove, 0);
+  for (const thread_slot_record& slot : thread_slot) EXPECT_EQ(slot.stop, 1);
+  EXPECT_EQ(searching, 1) << "the search itself ends the go";
+}
+
+TEST(protocol_command_loop, stop_or_ponderhit_releases_a_held_result) {
+  for (const char* line : {"stop", "ponderhit"}) {
+    enter(held);
+    run(line);
+    EXPECT_EQ(bestmove_pending, 0) << line;
+    for (const thread_slot_record& slot : thread_slot) EXPECT_EQ(slot.stop, 0) << line;
+  }
+}
+
+TEST(protocol_command_loop, lines_that_are_no_command_are_ignored) {
+  const char* lines[] = {"go",          "debug",      "debug on",   "isready ",  "isready\r",
+                         " isready",    "ISREADY",    "uci ",       "stopp",     "",
+                         "position",    "setoption"};
+  for (const char* line : lines) {
+    enter(idle);
+    EXPECT_EQ(run(line), "") << '"' << line << '"';
+    EXPECT_EQ(init_done, 0) << '"' << line << '"';
+    EXPECT_EQ(searching, 0);
+  }
+}
+
+TEST(protocol_command_loop, ucinewgame_before_set_up_does_nothing) {
+  enter(idle);
+  EXPECT_EQ(run("ucinewgame"), "");
+  EXPECT_EQ(init_done, 0);
+}
+
+TEST(protocol_command_loop, quit_exits_0_without_output) {
+  enter(idle);
+  EXPECT_EXIT(run("quit"), testing::ExitedWithCode(0), "^$");
+}
+
+// Through the engine's pipes.
+TEST(protocol_command_loop, quit_ends_the_engine_at_once) {
+  uci_process engine;
+  ASSERT_TRUE(uci_start(engine));
+  ASSERT_TRUE(uci_wait_for(engine, "EgbbProbe"));
+  ASSERT_TRUE(uci_send(engine, "isready"));
+  ASSERT_TRUE(uci_wait_for(engine, "readyok"));
+  ASSERT_TRUE(uci_send(engine, "quit"));
+  // Input stays open: the engine must leave on its own.
+  EXPECT_EQ(uci_wait_exit(engine), 0);
+  EXPECT_EQ(uci_read_all(engine, 1000), std::vector<std::string>{});
+  EXPECT_EQ(uci_read_stderr(engine), "");
+}
+
+TEST(protocol_command_loop, conversation_before_and_after_set_up) {
+  uci_process engine;
+  ASSERT_TRUE(uci_start(engine));
+  std::vector<std::string> seen;
+  ASSERT_TRUE(uci_send(engine, "uci"));
+  ASSERT_TRUE(uci_wait_for(engine, "uciok", &seen));
+  ASSERT_TRUE(uci_send(engine, "setoption name Number of Threads value 3"));
+  ASSERT_TRUE(uci_send(engine, "setoption name Hash value 16"));
+  ASSERT_TRUE(uci_send(engine, "ucinewgame"));
+  ASSERT_TRUE(uci_send(engine, "debug on"));
+  ASSERT_TRUE(uci_send(engine, "go"));
+  ASSERT_TRUE(uci_send(engine, "isready"));
+  seen.clear();
+  ASSERT_TRUE(uci_wait_for(engine, "readyok", &seen));
+  EXPECT_EQ(seen, std::vector<std::string>{"readyok"});
+  // After set-up: pool rebuilds, with counts outside the range clamped.
+  for (const char* count : {"2", "0", "-5", "40", "16", "16", "1"}) {
+    ASSERT_TRUE(uci_send(engine, std::string("setoption name Number of Threads value ") + count));
+    ASSERT_TRUE(uci_send(engine, "isready"));
+    ASSERT_TRUE(uci_wait_for(engine, "readyok")) << count;
+  }
+  ASSERT_TRUE(uci_send(engine, "setoption name Number of Threads value 4"));
+  ASSERT_TRUE(uci_send(engine, "setoption name Hash value 2"));
+  ASSERT_TRUE(uci_send(engine, "setoption name Hash value 8"));
+  ASSERT_TRUE(uci_send(engine, "ucinewgame"));
+  ASSERT_TRUE(uci_send(engine, "isready"));
+  seen.clear();
+  ASSERT_TRUE(uci_wait_for(engine, "readyok", &seen));
+  EXPECT_EQ(seen, std::vector<std::string>{"readyok"});
+  uci_close_input(engine);
+  EXPECT_EQ(uci_wait_exit(engine), 0);
+  EXPECT_EQ(uci_read_stderr(engine), "");
+}
