@@ -11,9 +11,11 @@ if(VELMOR_FUZZ)
   # The engine core is instrumented for coverage and built with VELMOR_FUZZ,
   # which turns the process exits (fatal errors, quit, end of input) into a
   # return to the fuzz target. Compiler warnings that only clang gives stay
-  # visible but do not stop a fuzz run; the g++ builds keep -Werror.
+  # visible but do not stop a fuzz run; the g++ builds keep -Werror. The
+  # constant tables built at compile time need more evaluation steps than
+  # clang allows by default (g++'s limit is higher).
   target_compile_options(velmor_core PRIVATE -fsanitize=fuzzer-no-link
-    ${VELMOR_FUZZ_SANITIZERS} -Wno-error)
+    ${VELMOR_FUZZ_SANITIZERS} -Wno-error -fconstexpr-steps=134217728)
   target_compile_definitions(velmor_core PUBLIC VELMOR_FUZZ)
 
   add_custom_target(velmor_fuzzers)
