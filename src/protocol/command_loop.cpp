@@ -5,11 +5,13 @@
 #include <cstring>
 #include <ctime>
 
+#include "board/board.h"
 #include "control/search_state.h"
 #include "control/workers.h"
 #include "eval/evaluate.h"
 #include "eval/material.h"
 #include "eval/pawns.h"
+#include "eval/piece_square.h"
 #include "protocol/bitbases.h"
 #include "protocol/book.h"
 #include "protocol/go.h"
@@ -26,8 +28,6 @@ std::uint8_t init_done = 0;
 std::uint8_t searching = 0;
 std::uint8_t hold_bestmove = 0;
 std::uint8_t bestmove_pending = 0;
-
-static const char start_fen[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 static bool begins_with(const char* line, const char* word) {
   return std::strncmp(line, word, std::strlen(word)) == 0;
@@ -48,7 +48,8 @@ void engine_init() {
   pawn_tables_allocate(thread_count);
   material_setup();
   material_tables_allocate(thread_count);
-  // Gap: piece-square set-up.
+  build_sq_bonus();
+  // Gap: board_refresh_pst of the root board once search_limits holds it.
   eval_setup();
   search_limits.workers_exit = 0;
   workers_create();
@@ -146,5 +147,4 @@ void engine_startup() {
   bestmove_pending = 0;
   search_reset();
   // Gap: root board from start_fen.
-  (void)start_fen;
 }
