@@ -4,11 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/board.h"
 #include "control/search_state.h"
 #include "control/workers.h"
 #include "eval/evaluate.h"
 #include "eval/material.h"
 #include "eval/pawns.h"
+#include "eval/piece_square.h"
 #include "protocol/bitbases.h"
 #include "protocol/book.h"
 #include "protocol/command_loop.h"
@@ -130,7 +132,8 @@ static void rerun_setups() {
   material_setup();
   if (book_file != nullptr) book_close();
   if (option_bool("OwnBook")) book_open();
-  // Gap: piece-square set-up.
+  build_sq_bonus();
+  board_refresh_pst(search_limits.board);
   eval_setup();
 }
 
