@@ -1,7 +1,7 @@
 # Thin wrapper over CMake: `make run` plays, `make test` checks everything.
 JOBS ?= $(shell n=$$(nproc 2>/dev/null || echo 2); [ $$n -gt 8 ] && n=8; echo $$n)
 
-.PHONY: all release run deps test test-release test-sanitize test-fuzz test-32 clean
+.PHONY: all release run deps test test-release test-sanitize test-fuzz test-32 test-tsan clean
 
 all: release
 
@@ -12,7 +12,7 @@ release:
 run: release
 	./build/velmor
 
-test: test-release test-sanitize test-fuzz test-32
+test: test-release test-sanitize test-fuzz test-32 test-tsan
 
 # Debian packages the tests need (tools/debian-packages.txt, one per line,
 # '#' starts a comment): installed when missing, only when running as root.
@@ -66,5 +66,14 @@ test-32: deps
 	  cd build-32 && ctest --output-on-failure -j $(JOBS) -R '$(TESTS_32)'; \
 	else echo "test-32: no 32-bit compiler (package g++-multilib), skipped"; fi
 
+# ThreadSanitizer build in build-tsan/: only the thread and poll tests run,
+# as the CTest entry labelled tsan.
+test-tsan: deps
+	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMOR_TESTS=ON -DVELMOR_TSAN=ON \
+	  -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread \
+	  -DCMAKE_MODULE_LINKER_FLAGS=-fsanitize=thread >/dev/null
+	cmake --build build-tsan --target velmor velmor_tests -j $(JOBS)
+	cd build-tsan && ctest --output-on-failure -L tsan
+
 clean:
-	rm -rf build build-sanitize build-fuzz build-32
+	rm -rf build build-sanitize build-fuzz build-32 build-tsan

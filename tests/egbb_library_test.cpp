@@ -37,7 +37,7 @@ protected:
 
     void SetUp() override {
         if (egbb_dir == nullptr)
-            GTEST_SKIP() << "egbbso.so is not built here (no Gaviota probing library)";
+            GTEST_SKIP() << "egbbso.so or its tables are not built here (no Gaviota probing library or tables)";
         std::string path = std::string(egbb_dir) + "egbbso.so";
         lib.handle = dlopen(path.c_str(), RTLD_LAZY);
         ASSERT_NE(lib.handle, nullptr) << dlerror();

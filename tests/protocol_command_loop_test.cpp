@@ -162,8 +162,15 @@ TEST(protocol_command_loop, conversation_before_and_after_set_up) {
   seen.clear();
   ASSERT_TRUE(uci_wait_for(engine, "readyok", &seen));
   EXPECT_EQ(seen, std::vector<std::string>{"readyok"});
-  ASSERT_TRUE(uci_send(engine, "setoption name Number of Threads value 2"));
+  // After set-up: pool rebuilds, with counts outside the range clamped.
+  for (const char* count : {"2", "0", "-5", "40", "16", "16", "1"}) {
+    ASSERT_TRUE(uci_send(engine, std::string("setoption name Number of Threads value ") + count));
+    ASSERT_TRUE(uci_send(engine, "isready"));
+    ASSERT_TRUE(uci_wait_for(engine, "readyok")) << count;
+  }
+  ASSERT_TRUE(uci_send(engine, "setoption name Number of Threads value 4"));
   ASSERT_TRUE(uci_send(engine, "setoption name Hash value 2"));
+  ASSERT_TRUE(uci_send(engine, "setoption name Hash value 8"));
   ASSERT_TRUE(uci_send(engine, "ucinewgame"));
   ASSERT_TRUE(uci_send(engine, "isready"));
   seen.clear();

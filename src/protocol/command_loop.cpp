@@ -5,16 +5,21 @@
 #include <cstring>
 #include <ctime>
 
+#include "board/board.h"
 #include "control/search_state.h"
 #include "control/workers.h"
 #include "eval/evaluate.h"
 #include "eval/material.h"
 #include "eval/pawns.h"
+#include "eval/piece_square.h"
 #include "protocol/bitbases.h"
+#include "protocol/best_move.h"
 #include "protocol/book.h"
 #include "protocol/go.h"
 #include "protocol/options.h"
+#include "protocol/position_command.h"
 #include "protocol/services.h"
+#include "search/hash_table.h"
 
 #ifdef VELMOR_FUZZ
 // The fuzz targets end one run where the engine would end the process.
@@ -25,8 +30,6 @@ std::uint8_t init_done = 0;
 std::uint8_t searching = 0;
 std::uint8_t hold_bestmove = 0;
 std::uint8_t bestmove_pending = 0;
-
-static const char start_fen[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 static bool begins_with(const char* line, const char* word) {
   return std::strncmp(line, word, std::strlen(word)) == 0;
@@ -42,12 +45,13 @@ void engine_init() {
   thread_count = threads;
   if (book_file != nullptr) book_close();
   if (option_bool("OwnBook")) book_open();
-  // Gap: hash_allocate for "Hash".
+  hash_allocate();
   pawn_setup();
   pawn_tables_allocate(thread_count);
   material_setup();
   material_tables_allocate(thread_count);
-  // Gap: piece-square set-up.
+  build_sq_bonus();
+  board_refresh_pst(search_limits.board);
   eval_setup();
   search_limits.workers_exit = 0;
   workers_create();
@@ -82,7 +86,7 @@ void command_execute(char* line) {
       search_limits.infinite = 0;
       hold_bestmove = 0;
     } else if (bestmove_pending) {
-      // Gap: report_best_move.
+      report_best_move();
       bestmove_pending = 0;
     }
     return;
@@ -90,7 +94,7 @@ void command_execute(char* line) {
   if (begins_with(line, "position ")) {
     if (searching || bestmove_pending) return;
     if (!init_done) engine_init();
-    // Gap: handle_position.
+    handle_position(search_limits.board, line);
     return;
   }
   if (std::strcmp(line, "quit") == 0) quit_now();
@@ -104,7 +108,7 @@ void command_execute(char* line) {
       for (thread_slot_record& slot : thread_slot) slot.stop = 1;
       hold_bestmove = 0;
     } else if (bestmove_pending) {
-      // Gap: report_best_move.
+      report_best_move();
       bestmove_pending = 0;
     }
     return;
@@ -118,7 +122,7 @@ void command_execute(char* line) {
   }
   if (std::strcmp(line, "ucinewgame") == 0) {
     if (searching || bestmove_pending || !init_done) return;
-    // Gap: hash_clear.
+    hash_clear();
     return;
   }
 }
@@ -136,14 +140,14 @@ void engine_startup() {
   std::puts("Velmor 3.0 UCI chess engine, by the Velmor authors");
   std::puts("Plays over the UCI protocol; see README.md for options and tools");
   option_defaults();
-  // Gap: static rule tables (squares and pieces, attacks, castling keys).
-  // Gap: hash_clear.
+  // The rule tables of the board (squares, pieces, attacks, castling masks
+  // and keys) are compile-time constants: nothing to build here.
+  hash_clear();
   egbb_load("c:/egbb/", 16);
   init_done = 0;
   searching = 0;
   hold_bestmove = 0;
   bestmove_pending = 0;
   search_reset();
-  // Gap: root board from start_fen.
-  (void)start_fen;
+  board_from_fen(search_limits.board, start_fen);
 }

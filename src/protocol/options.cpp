@@ -4,15 +4,18 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/board.h"
 #include "control/search_state.h"
 #include "control/workers.h"
 #include "eval/evaluate.h"
 #include "eval/material.h"
 #include "eval/pawns.h"
+#include "eval/piece_square.h"
 #include "protocol/bitbases.h"
 #include "protocol/book.h"
 #include "protocol/command_loop.h"
 #include "protocol/services.h"
+#include "search/hash_table.h"
 
 option_entry option_table[] = {
     {"Hash", 1, "128", "spin", "min 4 max 1024", 4, 1024, nullptr},
@@ -129,7 +132,8 @@ static void rerun_setups() {
   material_setup();
   if (book_file != nullptr) book_close();
   if (option_bool("OwnBook")) book_open();
-  // Gap: piece-square set-up.
+  build_sq_bonus();
+  board_refresh_pst(search_limits.board);
   eval_setup();
 }
 
@@ -149,7 +153,7 @@ void handle_setoption(char* line) {
     }
     if (init_done) {
       if (text_equal_nocase(name, "Hash") && option_int("Hash") > 3) {
-        // Gap: release the table and hash_allocate for the new size.
+        hash_allocate();  // releases the old table first
       }
       if (text_equal_nocase(name, "Number of Threads")) {
         int wanted = option_int("Number of Threads");

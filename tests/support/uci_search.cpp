@@ -1,0 +1,45 @@
+#include "support/uci_search.h"
+
+#include <cstdlib>
+
+const std::set<std::string>& start_position_moves() {
+  static const std::set<std::string> moves = {
+      "a2a3", "a2a4", "b2b3", "b2b4", "c2c3", "c2c4", "d2d3", "d2d4", "e2e3", "e2e4",
+      "f2f3", "f2f4", "g2g3", "g2g4", "h2h3", "h2h4", "b1a3", "b1c3", "g1f3", "g1h3"};
+  return moves;
+}
+
+bool uci_sync(uci_process& engine, std::vector<std::string>* seen) {
+  return uci_send(engine, "isready") && uci_wait_for(engine, "readyok", seen);
+}
+
+bool uci_start_ready(uci_process& engine, const std::vector<std::string>& lines) {
+  if (!uci_start(engine)) return false;
+  if (!uci_send(engine, "setoption name OwnBook value false")) return false;
+  for (const std::string& line : lines)
+    if (!uci_send(engine, line)) return false;
+  return uci_sync(engine);
+}
+
+std::string bestmove_word(const std::string& line) {
+  if (line.rfind("bestmove ", 0) != 0) return "";
+  std::string rest = line.substr(9);
+  return rest.substr(0, rest.find(' '));
+}
+
+int count_prefix(const std::vector<std::string>& lines, const std::string& prefix) {
+  int n = 0;
+  for (const std::string& line : lines) n += line.compare(0, prefix.size(), prefix) == 0;
+  return n;
+}
+
+long long info_nodes(const std::string& line) {
+  std::size_t at = line.find(" nodes ");
+  if (at == std::string::npos) return -1;
+  return std::strtoll(line.c_str() + at + 7, nullptr, 10);
+}
+
+bool sanitizer_reported(uci_process& engine) {
+  std::string errors = uci_read_stderr(engine);
+  return errors.find("Sanitizer") != std::string::npos || errors.find("runtime error") != std::string::npos;
+}

@@ -1,0 +1,30 @@
+// Helpers for tests that drive searches through the engine's pipes.
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/uci_harness.h"
+
+// The twenty legal moves of the start position, as coordinate text.
+const std::set<std::string>& start_position_moves();
+
+// Starts the engine, turns the book off (a book move would skip the search),
+// sends the given lines, then isready, and waits for readyok.
+bool uci_start_ready(uci_process& engine, const std::vector<std::string>& lines = {});
+
+// Sends isready and reads up to readyok; lines read on the way go to seen.
+bool uci_sync(uci_process& engine, std::vector<std::string>* seen = nullptr);
+
+// The move of a "bestmove ..." line ("" if the line is none).
+std::string bestmove_word(const std::string& line);
+
+// Lines of lines that begin with prefix.
+int count_prefix(const std::vector<std::string>& lines, const std::string& prefix);
+
+// The nodes figure of an info line ("... nodes N ..."), or -1.
+long long info_nodes(const std::string& line);
+
+// True if the engine's standard error so far holds a sanitizer report.
+bool sanitizer_reported(uci_process& engine);
