@@ -46,11 +46,11 @@ TEST(board_make_move, every_legal_move_is_undone_exactly_in_random_games) {
           const int mv = list.moves[i];
           undo_record undo;
           make_move(b, mv, undo);
-          ASSERT_EQ(board_inconsistency(b), "") << fen << " ply " << ply << " " << text_of(mv);
+          ASSERT_EQ(board_inconsistency(b), "") << fen << " ply " << ply << " " << move_string(mv);
           ASSERT_EQ(b.history_size, before->history_size + 1);
           ASSERT_EQ(b.key_history[before->history_size], before->hash_key);
           unmake_move(b, mv, undo);
-          ASSERT_EQ(board_difference(b, *before), "") << fen << " ply " << ply << " " << text_of(mv);
+          ASSERT_EQ(board_difference(b, *before), "") << fen << " ply " << ply << " " << move_string(mv);
         }
         null_undo nu;
         make_null(b, nu);

@@ -52,7 +52,7 @@ TEST(board_move_text, parse_completes_the_kind_from_the_board) {
   move_list list;
   list_legal(k, list);
   for (int i = 0; i < list.count; ++i)
-    EXPECT_EQ(parse_move_text(text_of(list.moves[i]).c_str(), k), list.moves[i]) << text_of(list.moves[i]);
+    EXPECT_EQ(parse_move_text(move_string(list.moves[i]).c_str(), k), list.moves[i]) << move_string(list.moves[i]);
 }
 
 TEST(board_move_text, hash_and_killer_moves_are_validated) {
@@ -81,8 +81,8 @@ TEST(board_move_text, hash_and_killer_moves_are_validated) {
       {null_move, false, false},
   };
   for (const row& r : rows) {
-    EXPECT_EQ(hash_move_ok(b, r.mv), r.hash_ok) << text_of(r.mv);
-    EXPECT_EQ(killer_move_ok(b, r.mv), r.killer_ok) << text_of(r.mv);
+    EXPECT_EQ(hash_move_ok(b, r.mv), r.hash_ok) << move_string(r.mv);
+    EXPECT_EQ(killer_move_ok(b, r.mv), r.killer_ok) << move_string(r.mv);
   }
   // A double push through a man, and a killer whose square is now taken.
   board_state& c = test_board("4k3/8/8/8/8/4n3/4P3/R3K3 w - - 0 1");

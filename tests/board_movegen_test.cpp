@@ -199,11 +199,11 @@ TEST(board_movegen, generators_agree_with_make_and_test) {
             // generator has already excluded.
           }
           if (!check) {
-            ASSERT_EQ(keeps_king_safe(b, mv), safe) << fen << " " << text_of(mv);
+            ASSERT_EQ(keeps_king_safe(b, mv), safe) << fen << " " << move_string(mv);
           }
           if (safe) legal.insert(mv);
-          ASSERT_TRUE(hash_move_ok(b, mv)) << text_of(mv);
-          ASSERT_EQ(gives_check(b, mv), checks_after(b, mv)) << fen << " " << text_of(mv);
+          ASSERT_TRUE(hash_move_ok(b, mv)) << move_string(mv);
+          ASSERT_EQ(gives_check(b, mv), checks_after(b, mv)) << fen << " " << move_string(mv);
         }
         move_list list;
         list_legal(b, list);
@@ -223,13 +223,13 @@ TEST(board_movegen, generators_agree_with_make_and_test) {
           list_captures(b, staged);
           for (int i = 0; i < staged.count; ++i) {
             const int mv = staged.moves[i];
-            ASSERT_TRUE(mv_is_promotion(mv) || b.occupant[mv_to(mv)] != 0) << text_of(mv);
+            ASSERT_TRUE(mv_is_promotion(mv) || b.occupant[mv_to(mv)] != 0) << move_string(mv);
           }
           const int captures = staged.count;
           list_quiets(b, staged);
           for (int i = captures; i < staged.count; ++i) {
             const int mv = staged.moves[i];
-            ASSERT_TRUE(!mv_is_promotion(mv) && b.occupant[mv_to(mv)] == 0) << text_of(mv);
+            ASSERT_TRUE(!mv_is_promotion(mv) && b.occupant[mv_to(mv)] == 0) << move_string(mv);
           }
           list_en_passant(b, staged);
           ASSERT_EQ(as_set(staged), as_set(pseudo));
@@ -251,7 +251,7 @@ TEST(board_movegen, generators_agree_with_make_and_test) {
           for (int i = 0; i < quiet_checks.count; ++i) {
             const int mv = quiet_checks.moves[i];
             ASSERT_TRUE(hash_move_ok(b, mv) && !mv_is_promotion(mv) && b.occupant[mv_to(mv)] == 0);
-            ASSERT_TRUE(checks_after(b, mv)) << text_of(mv);
+            ASSERT_TRUE(checks_after(b, mv)) << move_string(mv);
             if (legal.count(mv)) legal_quiet_checks.insert(mv);
           }
           ASSERT_EQ(legal_quiet_checks, expected_checks) << fen << " ply " << ply;

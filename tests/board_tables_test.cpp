@@ -82,13 +82,13 @@ TEST(board_tables, rank_sets) {
 
 TEST(board_tables, move_encoding) {
   const int e7e8n = mv_make_kind(0xA8, 0xB8, promote_knight);
-  EXPECT_EQ(text_of(e7e8n), "e7e8n");
+  EXPECT_EQ(move_string(e7e8n), "e7e8n");
   EXPECT_EQ(mv_promo_code(e7e8n), white_knight);
   const int b2a1q = mv_make_kind(0x55, sq_a1, promote_queen);
-  EXPECT_EQ(text_of(b2a1q), "b2a1q");
+  EXPECT_EQ(move_string(b2a1q), "b2a1q");
   EXPECT_EQ(mv_promo_code(b2a1q), black_queen);
   EXPECT_TRUE(mv_is_queen_promotion(b2a1q) && mv_is_promotion(b2a1q) && !mv_is_queen_promotion(e7e8n));
-  EXPECT_EQ(text_of(null_move), "null");
+  EXPECT_EQ(move_string(null_move), "null");
   EXPECT_EQ(mv_from(null_move), sq_a1);
   EXPECT_EQ(mv_to(null_move), 0x57);
   EXPECT_EQ(mv_make_kind(sq_e1, sq_g1, move_castle), 0x4000 | 4 << 6 | 6);

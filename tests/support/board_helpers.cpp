@@ -13,7 +13,7 @@ board_state& test_board(const char* fen) {
   return *board;
 }
 
-std::string text_of(int mv) {
+std::string move_string(int mv) {
   char text[8];
   move_text(mv, text);
   return text;
@@ -21,7 +21,7 @@ std::string text_of(int mv) {
 
 std::vector<std::string> texts_of(const move_list& list) {
   std::vector<std::string> out;
-  for (int i = 0; i < list.count; ++i) out.push_back(text_of(list.moves[i]));
+  for (int i = 0; i < list.count; ++i) out.push_back(move_string(list.moves[i]));
   return out;
 }
 
@@ -40,7 +40,7 @@ int legal_move(board_state& board, const std::string& text) {
   move_list list;
   list_legal(board, list);
   for (int i = 0; i < list.count; ++i)
-    if (text_of(list.moves[i]) == text) return list.moves[i];
+    if (move_string(list.moves[i]) == text) return list.moves[i];
   return no_move;
 }
 

@@ -12,7 +12,7 @@
 // the tests: each call overwrites the previous one).
 board_state& test_board(const char* fen);
 
-std::string text_of(int mv);
+std::string move_string(int mv);
 // The moves of a list as text, in list order.
 std::vector<std::string> texts_of(const move_list& list);
 std::vector<std::string> legal_texts(board_state& board);
