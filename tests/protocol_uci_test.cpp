@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+
 #include "support/uci_harness.h"
 
 namespace {
@@ -41,4 +43,31 @@ TEST(protocol_uci, handshake_lists_banner_notice_options_and_answers) {
   EXPECT_EQ(lines.back(), "readyok");
   EXPECT_EQ(status, 0);
   EXPECT_EQ(errors, "");
+}
+
+// The harness itself, on a child that echoes its input: reads time out
+// instead of hanging, and an unfinished child is killed and reaped.
+TEST(protocol_uci, harness_times_out_and_cleans_up) {
+  pid_t pid;
+  {
+    uci_process child;
+    ASSERT_TRUE(uci_start(child, {}, "", "/bin/cat"));
+    pid = child.pid;
+    ASSERT_TRUE(uci_send(child, "first"));
+    ASSERT_TRUE(uci_send(child, "second line"));
+    std::vector<std::string> seen;
+    ASSERT_TRUE(uci_wait_for(child, "second", &seen));
+    EXPECT_EQ(seen, (std::vector<std::string>{"first", "second line"}));
+    std::string line;
+    EXPECT_FALSE(uci_read_line(child, line, 50));
+    EXPECT_EQ(uci_wait_exit(child, 50), -1);
+  }
+  EXPECT_EQ(::kill(pid, 0), -1) << "the child is gone once the record is";
+
+  uci_process child;
+  ASSERT_TRUE(uci_start(child, {"-"}, "/", "/bin/cat"));
+  ASSERT_TRUE(uci_send_raw(child, "no newline"));
+  uci_close_input(child);
+  EXPECT_EQ(uci_read_all(child), std::vector<std::string>{"no newline"});
+  EXPECT_EQ(uci_wait_exit(child), 0);
 }

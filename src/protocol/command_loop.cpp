@@ -10,6 +10,7 @@
 #include "eval/evaluate.h"
 #include "eval/material.h"
 #include "eval/pawns.h"
+#include "eval/piece_square.h"
 #include "protocol/bitbases.h"
 #include "protocol/book.h"
 #include "protocol/go.h"
@@ -48,7 +49,8 @@ void engine_init() {
   pawn_tables_allocate(thread_count);
   material_setup();
   material_tables_allocate(thread_count);
-  // Gap: piece-square set-up.
+  build_sq_bonus();
+  // Gap: board_refresh_pst of the root board once search_limits holds it.
   eval_setup();
   search_limits.workers_exit = 0;
   workers_create();

@@ -9,6 +9,7 @@
 #include "eval/evaluate.h"
 #include "eval/material.h"
 #include "eval/pawns.h"
+#include "eval/piece_square.h"
 #include "protocol/bitbases.h"
 #include "protocol/book.h"
 #include "protocol/command_loop.h"
@@ -130,7 +131,8 @@ static void rerun_setups() {
   material_setup();
   if (book_file != nullptr) book_close();
   if (option_bool("OwnBook")) book_open();
-  // Gap: piece-square set-up.
+  build_sq_bonus();
+  // Gap: board_refresh_pst of the root board once search_limits holds it.
   eval_setup();
 }
 

@@ -1,0 +1,330 @@
+#include "search/move_order.h"
+
+#include "board/move_text.h"
+#include "search/exchange.h"
+
+std::uint16_t killer_moves[max_threads][max_height][2];
+std::uint16_t history_score[max_threads][history_size];
+std::uint16_t cut_hits[max_threads][history_size];
+std::uint16_t cut_tries[max_threads][history_size];
+
+namespace {
+
+enum list_kinds {
+    kind_evasions = 1,
+    kind_hash = 3,
+    kind_captures = 4,
+    kind_bad_captures = 5,
+    kind_killers = 6,
+    kind_quiets = 7,
+    kind_q_evasions = 8,
+    kind_q_captures = 9,
+    kind_q_checks = 10,
+};
+
+inline int order_of_promotion(int move) { return list_rank[promo_code[(move >> 12) & 3]]; }
+
+// Captures and promotions scored for the capture stages.
+void score_captures(move_list& list, const board_state& board) {
+    for (int i = 0; i < list.count; i++) list.scores[i] = static_cast<std::int16_t>(capture_order(board, list.moves[i]));
+}
+
+inline bool is_under_promotion(int move) { return mv_is_promotion(move) && !mv_is_queen_promotion(move); }
+
+// Whether a capture-stage move needs the exchange test: a queen promotion
+// onto an empty square, or a plain capture of a cheaper man.
+inline bool needs_exchange_test(const board_state& board, int move) {
+    int victim = board.occupant[mv_to(move)];
+    if (victim == 0) return true;
+    if (mv_is_promotion(move)) return false;
+    return exchange_value[victim] < exchange_value[board.occupant[mv_from(move)]];
+}
+
+}  // namespace
+
+int capture_order(const board_state& board, int move) {
+    if (mv_is_en_passant(move)) return 5;
+    int victim = board.occupant[mv_to(move)];
+    if (victim == 0) return order_of_promotion(move) - 5;
+    return 6 * list_rank[victim] - list_rank[board.occupant[mv_from(move)]] + 5;
+}
+
+void sort_moves(move_list& list) {
+    // Insertion sort, highest score first; a move passes only strictly
+    // lower scores, so equal scores keep their generation order.
+    for (int i = 1; i < list.count; i++) {
+        std::uint16_t m = list.moves[i];
+        std::int16_t s = list.scores[i];
+        int j = i;
+        while (j > 0 && list.scores[j - 1] < s) {
+            list.moves[j] = list.moves[j - 1];
+            list.scores[j] = list.scores[j - 1];
+            j--;
+        }
+        list.moves[j] = m;
+        list.scores[j] = s;
+    }
+}
+
+void ordering_reset(int thread) {
+    for (int h = 0; h < max_height; h++) killer_moves[thread][h][0] = killer_moves[thread][h][1] = 0;
+    for (int i = 0; i < history_size; i++) {
+        history_score[thread][i] = 0;
+        cut_hits[thread][i] = 1;
+        cut_tries[thread][i] = 1;
+    }
+}
+
+void picker_start(move_picker& p, board_state& board, const attack_info& check, int depth, int height,
+                  int hash_move, int thread) {
+    p.depth = depth;
+    p.height = height;
+    p.hash_move = hash_move;
+    p.killer1 = killer_moves[thread][height][0];
+    p.killer2 = killer_moves[thread][height][1];
+    p.board = &board;
+    p.check = check;
+    p.next = 0;
+    p.quiet_ratio = ratio_full;
+    p.bad_count = 0;
+    if (check.checker_count > 0) {
+        list_evasions(board, p.list, check);
+        score_moves(p.list, board, height, hash_move, thread);
+        sort_moves(p.list);
+        p.list_kind = kind_evasions;
+        p.stage_index = plan_main_evasions + 1;
+    } else {
+        p.list.count = 0;
+        p.list_kind = kind_evasions;
+        p.stage_index = plan_main;
+    }
+}
+
+void picker_start_quiescence(move_picker& p, board_state& board, const attack_info& check, int entry) {
+    p.depth = 0;
+    p.height = 0;
+    p.hash_move = 0;
+    p.killer1 = p.killer2 = 0;
+    p.board = &board;
+    p.check = check;
+    p.next = 0;
+    p.quiet_ratio = ratio_full;
+    p.bad_count = 0;
+    p.list.count = 0;
+    p.list_kind = kind_evasions;
+    p.stage_index = entry;
+}
+
+int picker_next(move_picker& p, int thread) {
+    board_state& board = *p.board;
+    for (;;) {
+        const int count = p.list_kind == kind_bad_captures ? p.bad_count : p.list.count;
+        while (p.next < count) {
+            p.quiet_ratio = ratio_full;
+            switch (p.list_kind) {
+                case kind_evasions:
+                    return p.list.moves[p.next++];
+                case kind_hash: {
+                    int m = p.list.moves[p.next++];
+                    if (hash_move_ok(board, m) && keeps_king_safe(board, m)) return m;
+                    break;
+                }
+                case kind_captures: {
+                    int m = p.list.moves[p.next++];
+                    if (m == p.hash_move) break;
+                    if (mv_is_en_passant(m)) {
+                        if (keeps_king_safe(board, m)) return m;
+                        break;
+                    }
+                    if (is_under_promotion(m) || (needs_exchange_test(board, m) && exchange_score(board, m) < 0)) {
+                        p.bad_captures[p.bad_count++] = static_cast<std::uint16_t>(m);
+                        break;
+                    }
+                    if (keeps_king_safe(board, m)) return m;
+                    break;
+                }
+                case kind_bad_captures: {
+                    int m = p.bad_captures[p.next++];
+                    if (keeps_king_safe(board, m)) return m;
+                    break;
+                }
+                case kind_killers: {
+                    int m = p.list.moves[p.next++];
+                    if (m == p.hash_move) break;
+                    if (killer_move_ok(board, m) && keeps_king_safe(board, m)) return m;
+                    break;
+                }
+                case kind_quiets: {
+                    int m = p.list.moves[p.next++];
+                    if (m == p.hash_move || m == p.killer1 || m == p.killer2) break;
+                    if (keeps_king_safe(board, m)) {
+                        int i = history_index(board, m);
+                        p.quiet_ratio = cut_hits[thread][i] * ratio_full / cut_tries[thread][i];
+                        return m;
+                    }
+                    break;
+                }
+                case kind_q_evasions: {
+                    int m = p.list.moves[p.next++];
+                    if (keeps_king_safe(board, m)) return m;
+                    break;
+                }
+                case kind_q_captures: {
+                    int m = p.list.moves[p.next++];
+                    if (is_under_promotion(m)) break;
+                    if (!mv_is_en_passant(m) && needs_exchange_test(board, m) && exchange_score(board, m) < 0) break;
+                    if (keeps_king_safe(board, m)) return m;
+                    break;
+                }
+                case kind_q_checks: {
+                    int m = p.list.moves[p.next++];
+                    if (exchange_score(board, m) < 0) break;
+                    if (keeps_king_safe(board, m)) return m;
+                    break;
+                }
+                default:
+                    return 0;
+            }
+        }
+        p.next = 0;
+        switch (stage_plan[p.stage_index++]) {
+            case 2:
+                p.list.count = 0;
+                if (p.hash_move != 0) {
+                    p.list.moves[0] = static_cast<std::uint16_t>(p.hash_move);
+                    p.list.count = 1;
+                }
+                p.list_kind = kind_hash;
+                break;
+            case 3:
+                p.list.count = 0;
+                list_captures(board, p.list);
+                list_en_passant(board, p.list);
+                score_captures(p.list, board);
+                sort_moves(p.list);
+                p.bad_count = 0;
+                p.list_kind = kind_captures;
+                break;
+            case 4:
+                p.list_kind = kind_bad_captures;
+                break;
+            case 5:
+                p.list.count = 0;
+                if (p.killer1 != 0) p.list.moves[p.list.count++] = static_cast<std::uint16_t>(p.killer1);
+                if (p.killer2 != 0) p.list.moves[p.list.count++] = static_cast<std::uint16_t>(p.killer2);
+                p.list_kind = kind_killers;
+                break;
+            case 6:
+                p.list.count = 0;
+                list_quiets(board, p.list);
+                for (int i = 0; i < p.list.count; i++)
+                    p.list.scores[i] =
+                        static_cast<std::int16_t>(history_score[thread][history_index(board, p.list.moves[i])] + order_quiet);
+                sort_moves(p.list);
+                p.list_kind = kind_quiets;
+                break;
+            case 7:
+                list_evasions(board, p.list, p.check);
+                for (int i = 0; i < p.list.count; i++) {
+                    int m = p.list.moves[i];
+                    bool quiet = !mv_is_special(m) && board.occupant[mv_to(m)] == 0;
+                    p.list.scores[i] = static_cast<std::int16_t>(quiet ? order_quiet : capture_order(board, m));
+                }
+                sort_moves(p.list);
+                p.list_kind = kind_q_evasions;
+                break;
+            case 8:
+                p.list.count = 0;
+                list_captures(board, p.list);
+                list_en_passant(board, p.list);
+                score_captures(p.list, board);
+                sort_moves(p.list);
+                p.list_kind = kind_q_captures;
+                break;
+            case 9:
+                p.list.count = 0;
+                list_quiet_checks(board, p.list);
+                p.list_kind = kind_q_checks;
+                break;
+            default:
+                p.stage_index--;  // stay at the end
+                p.list.count = 0;
+                p.bad_count = 0;
+                return 0;
+        }
+    }
+}
+
+void score_moves(move_list& list, const board_state& board, int height, int hash_move, int thread) {
+    const int k1 = killer_moves[thread][height][0];
+    const int k2 = killer_moves[thread][height][1];
+    for (int i = 0; i < list.count; i++) {
+        const int m = list.moves[i];
+        int score;
+        if (m == hash_move) {
+            score = order_hash_move;
+        } else if (mv_is_promotion(m) || mv_is_en_passant(m) || board.occupant[mv_to(m)] != 0) {
+            if (mv_is_en_passant(m)) {
+                score = order_good_capture + 5;
+            } else {
+                const int order = capture_order(board, m);
+                const int victim = board.occupant[mv_to(m)];
+                if (is_under_promotion(m))
+                    score = order + order_bad_capture;
+                else if (mv_is_promotion(m) && victim != 0)
+                    score = order + order_good_capture;
+                else if (victim != 0 && exchange_value[victim] >= exchange_value[board.occupant[mv_from(m)]])
+                    score = order + order_good_capture;
+                else
+                    score = order + (exchange_score(board, m) >= 0 ? order_good_capture : order_bad_capture);
+            }
+        } else if (m == k1) {
+            score = order_killer1;
+        } else if (m == k2) {
+            score = order_killer2;
+        } else {
+            score = history_score[thread][history_index(board, m)] + order_quiet;
+        }
+        list.scores[i] = static_cast<std::int16_t>(score);
+    }
+}
+
+void record_best_move(const board_state& board, int move, int depth, int height, int thread) {
+    if (!move_is_quiet(board, move)) return;
+    std::uint16_t* killers = killer_moves[thread][height];
+    if (killers[0] != move) {
+        killers[1] = killers[0];
+        killers[0] = static_cast<std::uint16_t>(move);
+    }
+    std::uint16_t* history = history_score[thread];
+    const int i = history_index(board, move);
+    const int raised = history[i] + depth * depth;
+    history[i] = static_cast<std::uint16_t>(raised);
+    if (raised >= 16384)
+        for (int j = 0; j < history_size; j++) history[j] = static_cast<std::uint16_t>((history[j] + 1) / 2);
+}
+
+namespace {
+
+inline void count_try(int i, bool hit, int thread) {
+    std::uint16_t& tries = cut_tries[thread][i];
+    std::uint16_t& hits = cut_hits[thread][i];
+    if (hit) hits++;
+    tries++;
+    if (tries > 16383) {
+        tries = static_cast<std::uint16_t>((tries + 1) / 2);
+        hits = static_cast<std::uint16_t>((hits + 1) / 2);
+    }
+}
+
+}  // namespace
+
+void record_cut(const board_state& board, const std::uint16_t* searched, int searched_count, int cut_move,
+                int thread) {
+    for (int k = 0; k < searched_count; k++) {
+        const int m = searched[k];
+        if (m == cut_move) break;
+        if (move_is_quiet(board, m)) count_try(history_index(board, m), false, thread);
+    }
+    if (move_is_quiet(board, cut_move)) count_try(history_index(board, cut_move), true, thread);
+}

@@ -1,0 +1,169 @@
+#include "search/quiescence.h"
+
+#include "board/attacks.h"
+#include "board/move_text.h"
+#include "board/make_move.h"
+#include "board/movegen.h"
+#include "eval/evaluate.h"
+#include "eval/recognisers.h"
+#include "search/exchange.h"
+#include "search/hash_table.h"
+#include "search/move_order.h"
+#include "search/params.h"
+#include "search/search.h"
+
+bool search_draw(const board_state& board) { return is_fifty_move_draw(board) || is_repetition(board); }
+
+namespace {
+
+inline void copy_pv(std::uint16_t* pv, int move, const std::uint16_t* child) {
+    pv[0] = static_cast<std::uint16_t>(move);
+    int i = 0;
+    do {
+        pv[i + 1] = child[i];
+    } while (child[i++] != 0);
+}
+
+// A bare king in a corner whose every step is covered: stalemate, since the
+// side is not in check and has no other man.
+bool cornered_lone_king(const board_state& board) {
+    const int me = board.side_to_move;
+    if (board.piece_count[me] != 1 || board.pawn_count[me] != 0) return false;
+    const int k = board.piece_list[me][0];
+    if (k != sq_a1 && k != sq_h1 && k != sq_a8 && k != sq_h8) return false;
+    for (const int* step = king_steps; *step != 0; step++) {
+        const int to = k + *step;
+        const int man = board.occupant[to];
+        if (man == edge_code || (man != 0 && code_has_colour(man, me))) continue;
+        if (!sq_attacked_by(board, to, me ^ 1)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int enter_quiescence(board_state& board, int alpha, int beta, int q, int height, std::uint16_t* pv, int thread) {
+    count_node(thread);
+    note_height(height, thread);
+    pv[0] = 0;
+    if (search_draw(board)) return 0;
+    return quiescence_search(board, alpha, beta, q, height, pv, thread);
+}
+
+int quiescence_search(board_state& board, int alpha, int beta, int q, int height, std::uint16_t* pv, int thread) {
+    pv[0] = 0;
+    if (board.men_total <= 4 && recognised_draw(board, thread)) return 0;
+
+    attack_info check;
+    find_checkers(board, check);
+    const bool in_check = check.checker_count > 0;
+
+    int lower = height - 29998;
+    if (alpha < lower && in_check && !has_evasion(board, check)) lower = height - score_mate;
+    if (alpha < lower) {
+        alpha = lower;
+        if (lower >= beta) return lower;
+    }
+    const int upper = 29999 - height;
+    if (upper < beta) {
+        beta = upper;
+        if (upper <= alpha) return upper;
+    }
+    const int a0 = alpha;
+    const int b0 = beta;
+
+    hash_entry hit;
+    if (hash_probe(board.hash_key, hit)) {
+        const int v = score_from_hash(hit.value, height);
+        const int bound = hit.gen_bound & 3;
+        if (b0 == a0 + 1 && bound == bound_exact) return v;
+        if ((bound & bound_lower) && v >= b0) return v;
+        if ((bound & bound_upper) && v <= a0) return v;
+    }
+
+    if (height > 254) return evaluate(board, a0, b0, thread);
+
+    int best = score_none;
+    int delta_base = score_mate;
+    move_picker picker;
+    if (in_check) {
+        q += 1;
+        picker_start_quiescence(picker, board, check, plan_quiescence_evasions);
+    } else {
+        if (cornered_lone_king(board)) return 0;
+        const int e = evaluate(board, a0, b0, thread);
+        best = e;
+        if (e > a0) {
+            alpha = e;
+            if (e >= b0) {
+                hash_write(board.hash_key, 0, 0, bound_lower, score_to_hash(e, height));
+                return e;
+            }
+        }
+        if (delta_pruning) delta_base = e + delta_margin;
+        const int entry =
+            q < search_status[thread].check_ply_limit ? plan_quiescence_captures : plan_quiescence_checks;
+        picker_start_quiescence(picker, board, check, entry);
+    }
+
+    const bool null_window = b0 == a0 + 1;
+    const int me = board.side_to_move;
+    int best_move = 0;
+    std::uint16_t child[256];
+    for (int m; (m = picker_next(picker, thread)) != 0;) {
+        if (delta_pruning && null_window && !in_check) {
+            const int from = mv_from(m);
+            const int to = mv_to(m);
+            const int mover = board.occupant[from];
+            const bool pawn_to_last_ranks = code_is_pawn(mover) && rel_rank(to, me) >= 10;
+            if (!pawn_to_last_ranks) {
+                int victim_sq = to;
+                int victim = board.occupant[to];
+                if (mv_is_en_passant(m)) {
+                    victim_sq = to ^ 0x10;
+                    victim = pawn_code[me ^ 1];
+                }
+                const bool queen = (victim & 0x60) == 0x60;
+                const bool advanced_pawn = code_is_pawn(victim) && rel_rank(victim_sq, me) <= 5;
+                if (!queen && !advanced_pawn) {
+                    const int v = delta_base + exchange_value[victim];
+                    if (v <= alpha && !gives_check(board, m)) {
+                        if (v > best) {
+                            best = v;
+                            pv[0] = 0;
+                        }
+                        continue;
+                    }
+                }
+            }
+        }
+
+        undo_record undo;
+        make_move(board, m, undo);
+        count_node(thread);
+        note_height(height + 1, thread);
+        child[0] = 0;
+        int value;
+        if (search_draw(board))
+            value = 0;
+        else
+            value = -quiescence_search(board, -beta, -alpha, q - 1, height + 1, child, thread);
+        unmake_move(board, m, undo);
+
+        if (value > best) {
+            best = value;
+            copy_pv(pv, m, child);
+            if (value > alpha) {
+                alpha = value;
+                best_move = m;
+                if (value >= beta) break;
+            }
+        }
+    }
+
+    if (best == score_none) return height - score_mate;
+
+    const int bound = (best > a0 ? bound_lower : 0) + (best < b0 ? bound_upper : 0);
+    hash_write(board.hash_key, best_move, 0, bound, score_to_hash(best, height));
+    return best;
+}
