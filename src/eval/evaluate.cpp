@@ -1,5 +1,17 @@
 #include "eval/evaluate.h"
 
+#include <array>
+#include <cstdint>
+
+#include "board/attacks.h"
+#include "board/board.h"
+#include "board/types.h"
+#include "eval/draw_rules.h"
+#include "eval/material.h"
+#include "eval/pawns.h"
+#include "protocol/options.h"
+#include "search/exchange.h"
+
 int piece_weight = 256;
 int king_weight = 256;
 int passer_weight = 256;
@@ -7,6 +19,468 @@ bool lazy_eval = true;
 int lazy_margin = 200;
 int lazy_mobility_margin = 125;
 
-void eval_setup() {}
-int evaluate(const board_state&, int, int, int) { return 0; }
-int king_shelter(const board_state&, int, int) { return 0; }
+namespace {
+
+constexpr int score_clamp = 29744;
+
+constexpr int sq(int file, int rank) { return sq_make(4 + file, 3 + rank); }  // file 0..7, rank 1..8
+
+// Shelter by the relative rank16 of the rearmost own pawn on the file, on or
+// in front of the king: 5 = second rank .. 10 = seventh, 11 = no pawn.
+constexpr std::array<int, 16> shelter_own = {0, 0, 0, 0, 0, 0, 22, 40, 54, 64, 70, 72, 0, 0, 0, 0};
+constexpr std::array<int, 16> shelter_inner = {0, 0, 0, 0, 0, 0, 14, 18, 26, 32, 35, 36, 0, 0, 0, 0};
+constexpr std::array<int, 16> shelter_outer = {0, 0, 0, 0, 0, 0, 9, 19, 27, 32, 35, 36, 0, 0, 0, 0};
+
+// Which table serves the files beside the king, by the king's file16.
+constexpr std::array<const std::array<int, 16>*, 16> shelter_left = {
+    nullptr, nullptr, nullptr, nullptr, nullptr, &shelter_outer, &shelter_outer, &shelter_outer,
+    &shelter_outer, &shelter_inner, &shelter_inner, &shelter_inner, nullptr, nullptr, nullptr, nullptr};
+constexpr std::array<const std::array<int, 16>*, 16> shelter_right = {
+    nullptr, nullptr, nullptr, nullptr, &shelter_inner, &shelter_inner, &shelter_inner, &shelter_outer,
+    &shelter_outer, &shelter_outer, &shelter_outer, nullptr, nullptr, nullptr, nullptr, nullptr};
+
+// By the enemy's own relative rank16 of its most advanced pawn on a file.
+constexpr std::array<int, 16> storm_penalty = {0, 0, 0, 0, 0, 0, 0, 10, 20, 30, 0, 0, 0, 0, 0, 0};
+
+constexpr std::array<int, 256> siege_unit = [] {
+  std::array<int, 256> t{};
+  t[white_knight] = t[black_knight] = 1;
+  t[white_bishop] = t[black_bishop] = 1;
+  t[white_rook] = t[black_rook] = 2;
+  t[white_queen] = t[black_queen] = 4;
+  return t;
+}();
+
+constexpr std::array<int, 16> siege_scale = {0, 0, 128, 192, 224, 240, 248, 252, 254, 255, 256, 256, 256, 256, 256, 256};
+
+// Squares a piece of colour X may count towards its mobility: empty ones,
+// enemy men, and its own pieces it could make room for; not its own pawns
+// or king, nor the frame.
+constexpr std::array<std::array<std::uint8_t, 256>, 2> reach_unit = [] {
+  std::array<std::array<std::uint8_t, 256>, 2> t{};
+  for (int x = 0; x < 2; ++x) {
+    const int y = x ^ 1;
+    t[x][code_empty] = 1;
+    for (int k = 0; k < 12; ++k) {
+      const int code = kind_to_code[k];
+      if (code_colour(code) == y) t[x][code] = 1;
+    }
+    t[x][white_knight + x] = t[x][white_bishop + x] = t[x][white_rook + x] = t[x][white_queen + x] = 1;
+  }
+  return t;
+}();
+
+constexpr std::array<std::array<int, 64>, 2> knight_outpost = [] {
+  std::array<std::array<int, 64>, 2> t{};
+  constexpr int front[8] = {0, 2, 5, 10, 10, 5, 2, 0};
+  constexpr int deep[8] = {0, 0, 4, 5, 5, 4, 0, 0};
+  for (int f = 0; f < 8; ++f) {
+    t[white][8 * 3 + f] = front[f];  // rank 4
+    t[white][8 * 4 + f] = front[f];  // rank 5
+    t[white][8 * 5 + f] = deep[f];   // rank 6
+    t[black][8 * 4 + f] = front[f];  // rank 5
+    t[black][8 * 3 + f] = front[f];  // rank 4
+    t[black][8 * 2 + f] = deep[f];   // rank 3
+  }
+  return t;
+}();
+
+constexpr std::array<int, 16> advance_bonus = {0, 2, 5, 8, 12, 15, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20};
+
+constexpr int abs_int(int v) { return v < 0 ? -v : v; }
+
+int storm_around(const board_state& board, int file, int enemy) {
+  const int* ranks = board.pawn_ranks[enemy];
+  return storm_penalty[rset_highest[ranks[file - 1]]] + storm_penalty[rset_highest[ranks[file]]] +
+         storm_penalty[rset_highest[ranks[file + 1]]];
+}
+
+// Men of the other colour that can reach the squares around the king.
+int king_attack(const board_state& board, int king, int attacker) {
+  int n = 0, units = 0;
+  for (const int* p = board.piece_list[attacker] + 1; *p; ++p) {
+    const int q = *p;
+    const int code = board.occupant[q];
+    const int* moves = near_king_moves[attack_kind[code]][king - q + delta_offset].data();
+    bool counts = false;
+    if (code & flag_knight) {
+      for (const int* d = moves; *d && !counts; ++d) counts = sq_on_board(q + *d);
+    } else {
+      for (const int* d = moves; *d && !counts; ++d) {
+        const int step = delta_line_step[*d + delta_offset];
+        if (step == 0) continue;
+        for (int s = q + step;; s += step) {
+          if (sq_on_board(s) && king_dist(s, king) <= 2) {
+            counts = true;
+            break;
+          }
+          if (board.occupant[s] != code_empty) break;
+        }
+      }
+    }
+    if (counts) {
+      ++n;
+      units += siege_unit[code];
+    }
+  }
+  return (siege_scale[n] * units * 20) / 256;
+}
+
+int king_safety(const board_state& board, int x) {
+  const int k = king_square(board, x);
+  const int t = king_shelter(board, k, x);
+  int u = t;
+  if (board.castle_rights & (x == white ? castle_white_short : castle_black_short)) {
+    const int v = king_shelter(board, x == white ? sq_g1 : sq_g8, x);
+    if (v < u) u = v;
+  }
+  if (board.castle_rights & (x == white ? castle_white_long : castle_black_long)) {
+    const int v = king_shelter(board, x == white ? sq_b1 : sq_b8, x);
+    if (v < u) u = v;
+  }
+  int s = (t + u) / 2;
+  s += storm_around(board, sq_file(k), x ^ 1);
+  return -s - king_attack(board, k, x ^ 1);
+}
+
+bool white_pawn_attacks(const board_state& board, int s) {
+  return board.occupant[s - 15] == white_pawn || board.occupant[s - 17] == white_pawn;
+}
+bool black_pawn_attacks(const board_state& board, int s) {
+  return board.occupant[s + 15] == black_pawn || board.occupant[s + 17] == black_pawn;
+}
+bool pawn_of_attacks(const board_state& board, int colour, int s) {
+  return colour == white ? white_pawn_attacks(board, s) : black_pawn_attacks(board, s);
+}
+
+// Empty squares along the ray plus what the first occupied one offers.
+int ray_reach(const board_state& board, int s, int step, const std::uint8_t* reach) {
+  int n = 0;
+  int t = s + step;
+  while (board.occupant[t] == code_empty) {
+    ++n;
+    t += step;
+  }
+  return n + reach[board.occupant[t]];
+}
+
+void passed_pawns(const board_state& board, const pawn_entry& pawns, int x, int& op, int& eg) {
+  const int y = x ^ 1;
+  const int king_x = king_square(board, x);
+  const int king_y = king_square(board, y);
+  const int files = pawns.passer_files[x];
+  for (int f = 4; f <= 11; ++f) {
+    if (!(files & rset_at[f])) continue;
+    const int r = rset_highest[board.pawn_ranks[x][f]];
+    const int square = sq_make(f, r ^ rel_rank_xor[x]);
+    const int front = square + pawn_step[x];
+    const int a = advance_weight[r];
+    const int prom = sq_make(f, 11 ^ rel_rank_xor[x]);
+    op += 10 + (60 * a + 128) / 256;
+
+    int base = 0;
+    bool decided = false;
+    if (board.piece_count[y] <= 1) {
+      bool ahead = false;
+      for (const int* p = board.piece_list[x]; *p; ++p)
+        if (sq_file(*p) == f && rel_rank(*p, x) > r) ahead = true;
+      bool support_test = ahead;
+      if (!ahead) {
+        const int from = r == 5 ? front : square;
+        const int distance = king_dist(prom, from) + (board.side_to_move == y ? 1 : 0);
+        if (king_dist(prom, king_y) > distance) {
+          base = 920;
+          decided = true;
+        } else {
+          support_test = true;
+        }
+      }
+      if (support_test && king_dist(king_x, prom) <= 1 && king_dist(king_x, square) <= 1 &&
+          !(sq_file(king_x) == f && (f == 4 || f == 11))) {
+        base = 920;
+        decided = true;
+      }
+    }
+    if (!decided) {
+      if (board.occupant[front] != code_empty)
+        base = 120;
+      else
+        base = exchange_score(board, mv_make(square, front)) < 0 ? 120 : 180;
+    }
+    eg += 20;
+    const int v = base - 5 * king_dist(front, king_x) + 20 * king_dist(front, king_y);
+    if (v > 0) eg += (a * v + 128) / 256;
+  }
+}
+
+void piece_activity(const board_state& board, const material_entry& material, const pawn_entry& pawns, int x,
+                    int& aop, int& aeg) {
+  const int y = x ^ 1;
+  const int king_y = king_square(board, y);
+  const std::uint8_t* reach = reach_unit[x].data();
+  const int up_left = x == white ? 15 : -15;
+  const int up_right = x == white ? 17 : -17;
+  const bool seventh_target = (pawns.pawn_bits[y] & 1) || rel_rank(king_y, x) == 11;
+  int count = 0, units = 0;
+  for (const int* p = board.piece_list[x] + 1; *p; ++p) {
+    const int s = *p;
+    const int code = board.occupant[s];
+    switch (code & ~3) {
+      case flag_knight: {
+        int n = 0;
+        for (const int* d = knight_steps; *d; ++d) {
+          const int t = s + *d;
+          const int unit = reach[board.occupant[t]];
+          if (unit && !pawn_of_attacks(board, y, t)) n += unit;
+        }
+        aop += 4 * (n - 4);
+        aeg += 4 * (n - 4);
+        if (!pawn_of_attacks(board, y, s)) {
+          const int pawn = pawn_code[x];
+          const int defenders = (board.occupant[s - up_left] == pawn) + (board.occupant[s - up_right] == pawn);
+          aop += knight_outpost[x][sq_to_sq64[s]] * defenders;
+        }
+        break;
+      }
+      case flag_bishop: {
+        int n = ray_reach(board, s, up_left, reach) + ray_reach(board, s, up_right, reach);
+        const int pawn = pawn_code[x];
+        if (!(board.occupant[s - up_left] == pawn && board.occupant[s - up_right] == pawn)) ++n;
+        aop += 5 * (n - 4);
+        aeg += 5 * (n - 4);
+        break;
+      }
+      case flag_rook: {
+        const int n = ray_reach(board, s, -16, reach) + ray_reach(board, s, -1, reach) +
+                      ray_reach(board, s, 1, reach) + ray_reach(board, s, 16, reach);
+        aop += 2 * (n - 7);
+        aeg += 4 * (n - 7);
+        const int f = sq_file(s);
+        if (board.pawn_ranks[x][f]) {
+          aop -= 10;
+          aeg -= 10;
+        } else {
+          if (!board.pawn_ranks[y][f]) {
+            aop += 10;
+            aeg += 10;
+          }
+          if (material.side_flags[y] & king_safety_on) {
+            const int gap = abs_int(sq_file(king_y) - f);
+            if (gap == 0)
+              aop += 20;
+            else if (gap == 1)
+              aop += 10;
+          }
+        }
+        if (rel_rank(s, x) == 10 && seventh_target) {
+          aop += 20;
+          aeg += 40;
+        }
+        break;
+      }
+      case flag_bishop | flag_rook: {
+        const int d = abs_int(sq_file(s) - sq_file(king_y)) + abs_int(sq_rank(s) - sq_rank(king_y));
+        aop += 10 - d;
+        aeg += 10 - d;
+        if (rel_rank(s, x) == 10 && seventh_target) {
+          aop += 10;
+          aeg += 20;
+        }
+        break;
+      }
+      default:
+        break;
+    }
+    if (rel_rank(s, x) >= 8) {
+      ++count;
+      units += siege_unit[code];
+    }
+  }
+  aop += advance_bonus[count] * units;
+}
+
+void patterns(const board_state& board, int& op, int& eg) {
+  const int* at = board.occupant;
+  auto both = [&](int v) {
+    op += v;
+    eg += v;
+  };
+  if ((at[sq(0, 7)] == white_bishop && at[sq(1, 6)] == black_pawn) ||
+      (at[sq(1, 8)] == white_bishop && at[sq(2, 7)] == black_pawn))
+    both(-100);
+  if ((at[sq(7, 7)] == white_bishop && at[sq(6, 6)] == black_pawn) ||
+      (at[sq(6, 8)] == white_bishop && at[sq(5, 7)] == black_pawn))
+    both(-100);
+  if ((at[sq(0, 2)] == black_bishop && at[sq(1, 3)] == white_pawn) ||
+      (at[sq(1, 1)] == black_bishop && at[sq(2, 2)] == white_pawn))
+    both(100);
+  if ((at[sq(7, 2)] == black_bishop && at[sq(6, 3)] == white_pawn) ||
+      (at[sq(6, 1)] == black_bishop && at[sq(5, 2)] == white_pawn))
+    both(100);
+  if (at[sq(0, 6)] == white_bishop && at[sq(1, 5)] == black_pawn) both(-50);
+  if (at[sq(7, 6)] == white_bishop && at[sq(6, 5)] == black_pawn) both(-50);
+  if (at[sq(0, 3)] == black_bishop && at[sq(1, 4)] == white_pawn) both(50);
+  if (at[sq(7, 3)] == black_bishop && at[sq(6, 4)] == white_pawn) both(50);
+  if (at[sq(2, 1)] == white_bishop && at[sq(3, 2)] == white_pawn && at[sq(3, 3)] != code_empty) op -= 50;
+  if (at[sq(5, 1)] == white_bishop && at[sq(4, 2)] == white_pawn && at[sq(4, 3)] != code_empty) op -= 50;
+  if (at[sq(2, 8)] == black_bishop && at[sq(3, 7)] == black_pawn && at[sq(3, 6)] != code_empty) op += 50;
+  if (at[sq(5, 8)] == black_bishop && at[sq(4, 7)] == black_pawn && at[sq(4, 6)] != code_empty) op += 50;
+  if ((at[sq(2, 1)] == white_king || at[sq(1, 1)] == white_king) &&
+      (at[sq(0, 1)] == white_rook || at[sq(0, 2)] == white_rook || at[sq(1, 1)] == white_rook))
+    op -= 50;
+  if ((at[sq(5, 1)] == white_king || at[sq(6, 1)] == white_king) &&
+      (at[sq(7, 1)] == white_rook || at[sq(7, 2)] == white_rook || at[sq(6, 1)] == white_rook))
+    op -= 50;
+  if ((at[sq(2, 8)] == black_king || at[sq(1, 8)] == black_king) &&
+      (at[sq(0, 8)] == black_rook || at[sq(0, 7)] == black_rook || at[sq(1, 8)] == black_rook))
+    op += 50;
+  if ((at[sq(5, 8)] == black_king || at[sq(6, 8)] == black_king) &&
+      (at[sq(7, 8)] == black_rook || at[sq(7, 7)] == black_rook || at[sq(6, 8)] == black_rook))
+    op += 50;
+}
+
+int blend(int phase, int op, int eg) { return (phase * eg + (256 - phase) * op) / 256; }
+
+template <bool explain>
+int evaluate_impl(const board_state& board, int alpha, int beta, int thread, eval_breakdown* terms) {
+  const material_entry material = material_probe(board, thread);
+  const pawn_entry pawns = pawn_probe(board, thread);
+  const int phase = material.phase;
+  int op = material.opening + board.pst_opening + pawns.pawn_opening;
+  int eg = material.endgame + board.pst_endgame + pawns.pawn_endgame;
+  if constexpr (explain) {
+    *terms = eval_breakdown{};
+    terms->material[0] = material.opening;
+    terms->material[1] = material.endgame;
+    terms->piece_square[0] = board.pst_opening;
+    terms->piece_square[1] = board.pst_endgame;
+    terms->pawns[0] = pawns.pawn_opening;
+    terms->pawns[1] = pawns.pawn_endgame;
+    terms->phase = phase;
+  }
+
+  int draw_mul[2];
+  draw_rules(board, material, pawns, draw_mul);
+  if constexpr (explain) {
+    terms->draw_mul[0] = draw_mul[0];
+    terms->draw_mul[1] = draw_mul[1];
+  }
+  if (draw_mul[white] == 0 && draw_mul[black] == 0) {
+    if constexpr (explain) terms->exit_step = 2;
+    return 0;
+  }
+
+  const int tempo_op = board.side_to_move == white ? 20 : -20;
+  const int tempo_eg = board.side_to_move == white ? 10 : -10;
+  op += tempo_op;
+  eg += tempo_eg;
+  int pattern_op = 0, pattern_eg = 0;
+  patterns(board, pattern_op, pattern_eg);
+  op += pattern_op;
+  eg += pattern_eg;
+  if constexpr (explain) {
+    terms->tempo[0] = tempo_op;
+    terms->tempo[1] = tempo_eg;
+    terms->patterns[0] = pattern_op;
+    terms->patterns[1] = pattern_eg;
+  }
+
+  const bool lazy_allowed = lazy_eval && board.piece_count[white] > 3 && board.piece_count[black] > 3;
+  if (lazy_allowed) {
+    int v = blend(phase, op, eg);
+    if (board.side_to_move == black) v = -v;
+    if (v - lazy_margin >= beta || v + lazy_margin <= alpha) {
+      if constexpr (explain) terms->exit_step = 5;
+      return v;
+    }
+  }
+
+  int ks[2] = {0, 0};
+  for (int x = white; x <= black; ++x)
+    if (material.side_flags[x] & king_safety_on) ks[x] = king_safety(board, x);
+  const int king_op = (king_weight * (ks[white] - ks[black])) / 256;
+  op += king_op;
+
+  int pop[2] = {0, 0}, peg[2] = {0, 0};
+  for (int x = white; x <= black; ++x)
+    if (pawns.passer_files[x]) passed_pawns(board, pawns, x, pop[x], peg[x]);
+  const int passer_op = (passer_weight * (pop[white] - pop[black])) / 256;
+  const int passer_eg = (passer_weight * (peg[white] - peg[black])) / 256;
+  op += passer_op;
+  eg += passer_eg;
+  if constexpr (explain) {
+    terms->king_safety[0] = king_op;
+    terms->passed_pawns[0] = passer_op;
+    terms->passed_pawns[1] = passer_eg;
+  }
+
+  if (lazy_allowed) {
+    int v = blend(phase, op, eg);
+    if (board.side_to_move == black) v = -v;
+    if (v - lazy_mobility_margin >= beta || v + lazy_mobility_margin <= alpha) {
+      if constexpr (explain) terms->exit_step = 8;
+      return v;
+    }
+  }
+
+  int aop[2] = {0, 0}, aeg[2] = {0, 0};
+  for (int x = white; x <= black; ++x) piece_activity(board, material, pawns, x, aop[x], aeg[x]);
+  const int piece_op = (piece_weight * (aop[white] - aop[black])) / 256;
+  const int piece_eg = (piece_weight * (aeg[white] - aeg[black])) / 256;
+  op += piece_op;
+  eg += piece_eg;
+  if constexpr (explain) {
+    terms->pieces[0] = piece_op;
+    terms->pieces[1] = piece_eg;
+  }
+
+  int score = blend(phase, op, eg);
+  if ((material.flags & single_bishops) &&
+      ((board.piece_list[white][1] ^ (board.piece_list[white][1] >> 4)) & 1) !=
+          ((board.piece_list[black][1] ^ (board.piece_list[black][1] >> 4)) & 1)) {
+    if (draw_mul[white] == 16) draw_mul[white] = 8;
+    if (draw_mul[black] == 16) draw_mul[black] = 8;
+  }
+  if (score > 0) score = (score * draw_mul[white]) / 16;
+  if (score < 0) score = (score * draw_mul[black]) / 16;
+  if (score > score_clamp) score = score_clamp;
+  if (score < -score_clamp) score = -score_clamp;
+  if (board.side_to_move == black) score = -score;
+  if constexpr (explain) {
+    terms->draw_mul[0] = draw_mul[0];
+    terms->draw_mul[1] = draw_mul[1];
+  }
+  return score;
+}
+
+}  // namespace
+
+void eval_setup() {
+  piece_weight = (option_spin("Piece Activity") * 256 + 50) / 100;
+  king_weight = (option_spin("King Safety") * 256 + 50) / 100;
+  passer_weight = (option_spin("Passed Pawns") * 256 + 50) / 100;
+  lazy_eval = option_bool("Velmor Lazy Eval");
+  lazy_margin = option_spin("Velmor Lazy Eval Margin");
+  lazy_mobility_margin = option_spin("Velmor Lazy Eval Mobility Margin");
+}
+
+int king_shelter(const board_state& board, int square, int colour) {
+  const int from = rset_from[rel_rank(square, colour)];
+  const int f = sq_file(square);
+  const int* own = board.pawn_ranks[colour];
+  int s = shelter_own[rset_lowest[own[f] & from]];
+  if (shelter_left[f]) s += (*shelter_left[f])[rset_lowest[own[f - 1] & from]];
+  if (shelter_right[f]) s += (*shelter_right[f])[rset_lowest[own[f + 1] & from]];
+  if (s == 0) s = 11;
+  return s + storm_around(board, f, colour ^ 1);
+}
+
+int evaluate(const board_state& board, int alpha, int beta, int thread) {
+  return evaluate_impl<false>(board, alpha, beta, thread, nullptr);
+}
+
+int evaluate_explained(const board_state& board, int alpha, int beta, int thread, eval_breakdown& terms) {
+  const int score = evaluate_impl<true>(board, alpha, beta, thread, &terms);
+  terms.score = score;
+  return score;
+}

@@ -20,3 +20,23 @@ int evaluate(const board_state& board, int alpha, int beta, int thread);
 
 // Shelter penalty (>= 0) that colour's king would have on square.
 int king_shelter(const board_state& board, int square, int colour);
+
+// The terms of one evaluation, opening and endgame, white minus black, each
+// after its weight; for people who tune or debug.
+struct eval_breakdown {
+  int material[2];
+  int piece_square[2];
+  int pawns[2];
+  int tempo[2];
+  int patterns[2];
+  int king_safety[2];
+  int passed_pawns[2];
+  int pieces[2];
+  int phase;
+  int draw_mul[2];
+  int exit_step;  // 0 full evaluation, 2 drawn by the multipliers, 5 or 8 lazy exit
+  int score;      // for the side to move, as evaluate returns it
+};
+
+// evaluate, also filling the breakdown.
+int evaluate_explained(const board_state& board, int alpha, int beta, int thread, eval_breakdown& terms);

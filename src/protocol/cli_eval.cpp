@@ -1,8 +1,67 @@
+// velmor eval [FEN]: the static evaluation of one position, with its keys
+// and the terms it is made of, for people who tune or debug.
+#include <cinttypes>
 #include <cstdio>
+#include <cstring>
 
+#include "board/board.h"
+#include "eval/evaluate.h"
+#include "eval/material.h"
+#include "eval/pawns.h"
+#include "eval/piece_square.h"
 #include "protocol/cli.h"
+#include "protocol/options.h"
 
-int cli_eval(int, char**) {
-  std::puts("velmor eval: not available yet");
-  return 1;
+namespace {
+
+board_state eval_board;  // large: kept off the stack
+char fen_text[65536];
+
+void print_pair(const char* name, const int pair[2]) { std::printf("%s %d %d\n", name, pair[0], pair[1]); }
+
+}  // namespace
+
+int cli_eval(int argc, char** argv) {
+  // The FEN may come as one argument or as its fields one by one.
+  std::size_t length = 0;
+  fen_text[0] = '\0';
+  for (int i = 1; i < argc; ++i) {
+    const std::size_t n = std::strlen(argv[i]);
+    if (length + n + 2 > sizeof fen_text) break;
+    if (length) fen_text[length++] = ' ';
+    std::memcpy(fen_text + length, argv[i], n);
+    length += n;
+    fen_text[length] = '\0';
+  }
+
+  // The same set-ups, in the same order, as the engine makes before its
+  // first search, all from the option defaults.
+  option_defaults();
+  pawn_setup();
+  pawn_tables_allocate(1);
+  material_setup();
+  material_tables_allocate(1);
+  build_sq_bonus();
+  eval_setup();
+
+  board_from_fen(eval_board, length ? fen_text : start_fen);
+
+  eval_breakdown terms;
+  const int score = evaluate_explained(eval_board, -30000, 30000, 0, terms);
+  std::printf("key %016" PRIx64 "\n", eval_board.hash_key);
+  std::printf("pawn_key %016" PRIx64 "\n", eval_board.pawn_hash);
+  std::printf("material_key %016" PRIx64 "\n", eval_board.material_hash);
+  print_pair("material", terms.material);
+  print_pair("piece_square", terms.piece_square);
+  print_pair("pawns", terms.pawns);
+  print_pair("tempo", terms.tempo);
+  print_pair("patterns", terms.patterns);
+  print_pair("king_safety", terms.king_safety);
+  print_pair("passed_pawns", terms.passed_pawns);
+  print_pair("pieces", terms.pieces);
+  std::printf("phase %d\n", terms.phase);
+  print_pair("draw_mul", terms.draw_mul);
+  std::printf("eval %d\n", score);
+  std::fflush(stdout);
+  return 0;
 }

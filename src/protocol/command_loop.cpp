@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "board/board.h"
 #include "control/search_state.h"
 #include "control/workers.h"
 #include "eval/evaluate.h"
@@ -27,8 +28,6 @@ std::uint8_t init_done = 0;
 std::uint8_t searching = 0;
 std::uint8_t hold_bestmove = 0;
 std::uint8_t bestmove_pending = 0;
-
-static const char start_fen[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 static bool begins_with(const char* line, const char* word) {
   return std::strncmp(line, word, std::strlen(word)) == 0;
@@ -148,5 +147,4 @@ void engine_startup() {
   bestmove_pending = 0;
   search_reset();
   // Gap: root board from start_fen.
-  (void)start_fen;
 }

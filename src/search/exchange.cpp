@@ -1,3 +1,129 @@
 #include "search/exchange.h"
 
-int exchange_score(const board_state&, int) { return 0; }
+#include "board/attacks.h"
+#include "board/board.h"
+#include "board/types.h"
+
+namespace {
+
+// One colour's men bearing on the square, most valuable code first, so the
+// next capturer is the last entry. A colour has at most 16 men and each
+// joins at most once, so 16 squares always suffice.
+struct attacker_list {
+  int count;
+  int squares[16];
+};
+
+void insert_attacker(attacker_list& list, const board_state& board, int square) {
+  if (list.count >= 16) return;
+  const int code = board.occupant[square];
+  int at = 0;
+  while (at < list.count && board.occupant[list.squares[at]] >= code) ++at;
+  for (int i = list.count; i > at; --i) list.squares[i] = list.squares[i - 1];
+  list.squares[at] = square;
+  ++list.count;
+}
+
+int take_cheapest(attacker_list& list) { return list.squares[--list.count]; }
+
+void collect_attackers(attacker_list& list, const board_state& board, int target, int colour) {
+  for (const int* p = board.piece_list[colour]; *p; ++p) {
+    const int square = *p;
+    const int code = board.occupant[square];
+    const int delta = target - square + delta_offset;
+    if (!(code & delta_attackers[delta])) continue;
+    const int step = delta_step[delta];
+    int s = square + step;
+    while (s != target && board.occupant[s] == code_empty) s += step;
+    if (s == target) insert_attacker(list, board, square);
+  }
+  const int back = target - pawn_step[colour];
+  if (board.occupant[back + 1] == pawn_code[colour]) insert_attacker(list, board, back + 1);
+  if (board.occupant[back - 1] == pawn_code[colour]) insert_attacker(list, board, back - 1);
+}
+
+// The x-ray step: a slider standing behind square on the line to target
+// joins its colour's list once the man on square has gone in.
+void uncover_behind(attacker_list lists[2], const board_state& board, int square, int target) {
+  const int step = delta_line_step[target - square + delta_offset];
+  if (step == 0) return;
+  int s = square - step;
+  while (board.occupant[s] == code_empty) s -= step;
+  const int code = board.occupant[s];
+  if (code & step_sliders[step + 17]) insert_attacker(lists[code_colour(code)], board, s);
+}
+
+int exchange_reply(attacker_list lists[2], const board_state& board, int side, int target, int value) {
+  if (lists[side].count == 0) return 0;
+  const int a = take_cheapest(lists[side]);
+  uncover_behind(lists, board, a, target);
+  if (value == 10000) return 10000;
+  int worth = exchange_value[board.occupant[a]];
+  int gain = value;
+  if (worth == 100 && last_rank_sq[target]) {
+    gain = value + 900;
+    worth = 1000;
+  }
+  int reply = 0;
+  attacker_list& other = lists[side ^ 1];
+  if (other.count != 0) {
+    const int b = take_cheapest(other);
+    uncover_behind(lists, board, b, target);
+    if (worth == 10000) {
+      reply = 10000;
+    } else {
+      int taken = exchange_value[board.occupant[b]];
+      if (taken == 100 && last_rank_sq[target]) {
+        worth += 900;
+        taken = 1000;
+      }
+      reply = worth - exchange_reply(lists, board, side, target, taken);
+      if (reply < 0) reply = 0;
+    }
+  }
+  return gain - reply > 0 ? gain - reply : 0;
+}
+
+}  // namespace
+
+int exchange_score(const board_state& board, int move) {
+  const int from = mv_from(move);
+  const int to = mv_to(move);
+  const int mover = board.occupant[from];
+  const int c = code_colour(mover);
+  const int o = c ^ 1;
+  const bool promotion = mv_is_promotion(move);
+  int m = exchange_value[promotion ? mv_promo_code(move) : mover];
+
+  attacker_list lists[2] = {};
+  uncover_behind(lists, board, from, to);
+
+  int gain = exchange_value[board.occupant[to]];
+  if (promotion) gain += m - 100;
+  if (mv_is_en_passant(move)) {
+    gain += 100;
+    uncover_behind(lists, board, to ^ 16, to);
+  }
+
+  collect_attackers(lists[o], board, to, o);
+  if (lists[o].count == 0) return gain;
+  collect_attackers(lists[c], board, to, c);
+  attacker_list& own = lists[c];
+  for (int i = 0; i < own.count; ++i) {
+    if (own.squares[i] != from) continue;
+    for (int j = i + 1; j < own.count; ++j) own.squares[j - 1] = own.squares[j];
+    --own.count;
+    break;
+  }
+
+  const int a = take_cheapest(lists[o]);
+  uncover_behind(lists, board, a, to);
+  if (m == 10000) return gain - 10000;
+  int v = exchange_value[board.occupant[a]];
+  if (v == 100 && last_rank_sq[to]) {
+    v = 1000;
+    m += 900;
+  }
+  const int loss = m - exchange_reply(lists, board, c, to, v);
+  return gain - (loss > 0 ? loss : 0);
+}
