@@ -13,9 +13,11 @@
 #include "eval/pawns.h"
 #include "eval/piece_square.h"
 #include "protocol/bitbases.h"
+#include "protocol/best_move.h"
 #include "protocol/book.h"
 #include "protocol/go.h"
 #include "protocol/options.h"
+#include "protocol/position_command.h"
 #include "protocol/services.h"
 #include "search/hash_table.h"
 
@@ -49,7 +51,7 @@ void engine_init() {
   material_setup();
   material_tables_allocate(thread_count);
   build_sq_bonus();
-  // Gap: board_refresh_pst of the root board once search_limits holds it.
+  board_refresh_pst(search_limits.board);
   eval_setup();
   search_limits.workers_exit = 0;
   workers_create();
@@ -84,7 +86,7 @@ void command_execute(char* line) {
       search_limits.infinite = 0;
       hold_bestmove = 0;
     } else if (bestmove_pending) {
-      // Gap: report_best_move.
+      report_best_move();
       bestmove_pending = 0;
     }
     return;
@@ -92,7 +94,7 @@ void command_execute(char* line) {
   if (begins_with(line, "position ")) {
     if (searching || bestmove_pending) return;
     if (!init_done) engine_init();
-    // Gap: handle_position.
+    handle_position(search_limits.board, line);
     return;
   }
   if (std::strcmp(line, "quit") == 0) quit_now();
@@ -106,7 +108,7 @@ void command_execute(char* line) {
       for (thread_slot_record& slot : thread_slot) slot.stop = 1;
       hold_bestmove = 0;
     } else if (bestmove_pending) {
-      // Gap: report_best_move.
+      report_best_move();
       bestmove_pending = 0;
     }
     return;
@@ -138,7 +140,8 @@ void engine_startup() {
   std::puts("Velmor 3.0 UCI chess engine, by the Velmor authors");
   std::puts("Plays over the UCI protocol; see README.md for options and tools");
   option_defaults();
-  // Gap: static rule tables (squares and pieces, attacks, castling keys).
+  // The rule tables of the board (squares, pieces, attacks, castling masks
+  // and keys) are compile-time constants: nothing to build here.
   hash_clear();
   egbb_load("c:/egbb/", 16);
   init_done = 0;
@@ -146,5 +149,5 @@ void engine_startup() {
   hold_bestmove = 0;
   bestmove_pending = 0;
   search_reset();
-  // Gap: root board from start_fen.
+  board_from_fen(search_limits.board, start_fen);
 }
