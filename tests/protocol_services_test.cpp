@@ -65,8 +65,11 @@ TEST(protocol_services, send_line_writes_lines_whole_at_every_length) {
   for (std::size_t length : {0u, 1u, 4093u, 4094u, 4095u, 4096u, 4097u, 10000u, 70000u}) {
     std::string text(length, 'v');
     if (length > 2) text[length - 1] = 'E';
-    std::string out = captured_stdout([&] { send_line("option default %s", text.c_str()); });
-    EXPECT_EQ(out, "option default " + text + "\n") << "length " << length;
+    EXPECT_EQ(captured_stdout([&] { send_line("%s", text.c_str()); }), text + "\n")
+        << "length " << length;
+    EXPECT_EQ(captured_stdout([&] { send_line("option default %s %d", text.c_str(), 7); }),
+              "option default " + text + " 7\n")
+        << "length " << length;
   }
   std::string out = captured_stdout([] { send_line("bestmove %s ponder %s", "e2e4", "e7e5"); });
   EXPECT_EQ(out, "bestmove e2e4 ponder e7e5\n");

@@ -1,6 +1,9 @@
 #include "control/search_state.h"
 
+#include "control/root_search.h"
 #include "protocol/services.h"
+#include "search/move_order.h"
+#include "search/params.h"
 
 search_limits_record search_limits;
 thread_slot_record thread_slot[max_threads];
@@ -99,4 +102,115 @@ double speed_total() {
   return sum;
 }
 
-void iterate_main() {}
+
+void window_clamp(search_window& w) {
+  if (w.alpha < -30000) w.alpha = -30000;
+  if (w.beta > 30000) w.beta = 30000;
+}
+
+// The step only doubles over a whole search; beyond twice the mate score any
+// window it gives is clamped to the full range anyway, so stop there before
+// the int overflows.
+static void widen(int& delta) {
+  if (delta < 65536) delta *= 2;
+}
+
+bool window_update(search_window& w, int& delta, int value) {
+  if (value > w.alpha && value < w.beta) {
+    if (value > 29744 || value < -29744) return true;
+    w.alpha = value - delta;
+    w.beta = value + delta;
+    window_clamp(w);
+    return true;
+  }
+  if (value >= w.beta) {
+    if (w.beta >= 30000) return true;
+    if (value > 29744) {
+      w.beta = 30000;
+    } else {
+      w.beta += delta;
+      widen(delta);
+    }
+  } else {
+    if (w.alpha <= -30000) return true;
+    if (value < -29744) {
+      w.alpha = -30000;
+    } else {
+      w.alpha -= delta;
+      widen(delta);
+    }
+  }
+  window_clamp(w);
+  return false;
+}
+
+static void iterate_depths() {
+  search_status_record& status = search_status[0];
+  root_state_record& root = root_state[0];
+  thread_slot_record& slot = thread_slot[0];
+  root.list = search_limits.root_moves;
+  status.board = search_limits.board;
+  timer_start(0);
+  ordering_reset(0);
+  search_setup_thread(root.list, status.board, 0);
+
+  int delta = 16;
+  // Each line keeps its own window from one depth to the next, centred on
+  // its own value.
+  search_window windows[max_lines];
+  for (int d = 1; d <= 63; ++d) {
+    status.pv_index = 0;
+    const int last = search_limits.multipv;
+    if (last < 0) continue;
+    if (!search_limits.quiet) send_line("info depth %d", d);
+    for (int k = 0; k <= last; ++k) {
+      status.pv_index = k;
+      status.depth = d;
+      root.score_dropped = 0;
+      root.best_changed = 0;
+      search_window& w = windows[k];
+      if (d <= 4) w = search_window{};
+      for (;;) {
+        status.board = search_limits.board;
+        window_clamp(w);
+        if (d == 1)
+          root_search_full(root.list, status.board, w.alpha, w.beta, d, 0);
+        else
+          root_search_window(root.list, status.board, w.alpha, w.beta, d, 0);
+        if (window_update(w, delta, pv_line[0][k].value)) break;
+      }
+      status_update(0);
+      if (k == last && !search_limits.quiet)
+        send_line("info depth %d seldepth %d time %.0f nodes %lld nps %.0f", d, status.seldepth,
+                  status.time * 1000, static_cast<long long>(nodes_total()), speed_total());
+      slot.abort_armed = 1;
+      if (d == 1) {
+        root.clear_best = root.list.count > 1 && root.list.scores[1] + 149 < root.list.scores[0];
+      } else {
+        root.score_dropped_before = root.score_dropped;
+        root.score_dropped = 0;
+      }
+      root.previous_value = pv_line[0][0].value;
+      if (search_limits.has_depth_limit && k >= last && search_limits.max_depth <= d)
+        root.limit_reached = 1;
+      if (search_limits.has_time_limit) {
+        const double t0 = status.time;
+        const double planned = search_limits.time_planned;
+        if (t0 >= planned && !root.score_dropped_before) root.limit_reached = 1;
+        if (t0 >= 0.2 * planned && root.clear_best) root.limit_reached = 1;
+        if (t0 >= 0.6 * planned && !root.score_dropped_before && !root.best_changed)
+          root.limit_reached = 1;
+      }
+      if (slot.stop) return;
+      if (root.limit_reached && !search_limits.infinite) return;
+    }
+  }
+}
+
+void iterate_main() {
+  try {
+    iterate_depths();
+  } catch (const search_abort&) {
+    status_update(0);
+  }
+}

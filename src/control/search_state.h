@@ -5,11 +5,9 @@
 #include <atomic>
 #include <cstdint>
 
-#if __has_include("board/types.h")
+#include "board/board.h"
+#include "board/movegen.h"
 #include "board/types.h"
-#else
-constexpr int max_threads = 16;
-#endif
 
 // Thrown by the node-count hook when a thread's search must end; caught only
 // where a thread's iterative deepening starts. After it, only the result lines
@@ -43,8 +41,8 @@ constexpr int bound_lower_line = 2; // line value >= beta
 constexpr int bound_exact_line = 3;
 
 struct search_limits_record {
-  // (pending board record) board_state board;     // the root position; set by position, searched by go
-  // (pending board record) move_list root_moves;  // legal moves of board, built by go
+  board_state board;     // the root position; set by position, searched by go
+  move_list root_moves;  // legal moves of board, built by go
   flag_byte infinite{0};  // never stop by own limits (ponder, infinite)
   std::uint8_t has_depth_limit = 0;
   int max_depth = 0;
@@ -75,7 +73,7 @@ struct search_timer {
 };
 
 struct search_status_record {
-  // (pending board record) board_state board;  // the thread's working board
+  board_state board;  // the thread's working board
   search_timer timer;
   int seldepth = 0;
   int depth = 0;
@@ -89,7 +87,7 @@ struct search_status_record {
 };
 
 struct root_state_record {
-  // (pending board record) move_list list;
+  move_list list;  // root moves with their latest scores
   int depth = 0;
   int current_move = 0;
   int current_move_index = 0;
@@ -131,6 +129,25 @@ void timer_start(int thread);
 // Sums over the running threads, read without synchronisation.
 std::uint64_t nodes_total();
 double speed_total();
+
+// Aspiration window of one principal variation. delta is the widening step,
+// one per search: it only grows.
+struct search_window {
+  int alpha = -30000;
+  int beta = 30000;
+};
+
+// Decides what a line searched with window w and ending with value v asks
+// for. Returns true when the line is done (w then holds the window for the
+// next search of this line: v -/+ delta around an exact value, unchanged
+// after an exact mate score); false when it must be searched again with the
+// widened w. A mate score that is only a bound opens its side to the mate
+// score; a side that cannot widen any more ends the line as it stands.
+bool window_update(search_window& w, int& delta, int value);
+
+// Keeps a window inside the mate scores, so that repeated widening can never
+// leave the 16-bit score range.
+void window_clamp(search_window& w);
 
 // The main thread's iterative deepening; returns when the search is over,
 // stopped or aborted.

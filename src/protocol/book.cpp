@@ -8,6 +8,8 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include "board/board.h"
+#include "board/movegen.h"
 #include "protocol/options.h"
 #include "protocol/services.h"
 
@@ -125,8 +127,14 @@ bool book_move_matches(int book_move, int engine_move) {
     }
 }
 
-int book_pick(const board_state& board) {
-    (void)board;
-    // Matched against the legal moves once move generation is in place.
+int book_pick(board_state& board) {
+    int best = book_lookup(board.hash_key);
+    if (best == 0)
+        return 0;
+    move_list legal;
+    list_legal(board, legal);
+    for (int i = 0; i < legal.count; i++)
+        if (book_move_matches(best, legal.moves[i]))
+            return legal.moves[i];
     return 0;
 }

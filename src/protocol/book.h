@@ -41,5 +41,6 @@ int book_lookup(std::uint64_t key);
 bool book_move_matches(int book_move, int engine_move);
 
 // A legal move of board chosen from the book, or no_move (0). Only to be
-// asked when book_file is open with at least one entry.
-int book_pick(const board_state& board);
+// asked when book_file is open with at least one entry. The board is used
+// for move generation and left as it was.
+int book_pick(board_state& board);

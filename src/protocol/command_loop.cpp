@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "board/board.h"
 #include "control/search_state.h"
 #include "control/workers.h"
 #include "eval/evaluate.h"
@@ -12,9 +13,11 @@
 #include "eval/pawns.h"
 #include "eval/piece_square.h"
 #include "protocol/bitbases.h"
+#include "protocol/best_move.h"
 #include "protocol/book.h"
 #include "protocol/go.h"
 #include "protocol/options.h"
+#include "protocol/position_command.h"
 #include "protocol/services.h"
 #include "search/hash_table.h"
 
@@ -27,8 +30,6 @@ std::uint8_t init_done = 0;
 std::uint8_t searching = 0;
 std::uint8_t hold_bestmove = 0;
 std::uint8_t bestmove_pending = 0;
-
-static const char start_fen[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 static bool begins_with(const char* line, const char* word) {
   return std::strncmp(line, word, std::strlen(word)) == 0;
@@ -50,7 +51,7 @@ void engine_init() {
   material_setup();
   material_tables_allocate(thread_count);
   build_sq_bonus();
-  // Gap: board_refresh_pst of the root board once search_limits holds it.
+  board_refresh_pst(search_limits.board);
   eval_setup();
   search_limits.workers_exit = 0;
   workers_create();
@@ -85,7 +86,7 @@ void command_execute(char* line) {
       search_limits.infinite = 0;
       hold_bestmove = 0;
     } else if (bestmove_pending) {
-      // Gap: report_best_move.
+      report_best_move();
       bestmove_pending = 0;
     }
     return;
@@ -93,7 +94,7 @@ void command_execute(char* line) {
   if (begins_with(line, "position ")) {
     if (searching || bestmove_pending) return;
     if (!init_done) engine_init();
-    // Gap: handle_position.
+    handle_position(search_limits.board, line);
     return;
   }
   if (std::strcmp(line, "quit") == 0) quit_now();
@@ -107,7 +108,7 @@ void command_execute(char* line) {
       for (thread_slot_record& slot : thread_slot) slot.stop = 1;
       hold_bestmove = 0;
     } else if (bestmove_pending) {
-      // Gap: report_best_move.
+      report_best_move();
       bestmove_pending = 0;
     }
     return;
@@ -139,7 +140,8 @@ void engine_startup() {
   std::puts("Velmor 3.0 UCI chess engine, by the Velmor authors");
   std::puts("Plays over the UCI protocol; see README.md for options and tools");
   option_defaults();
-  // Gap: static rule tables (squares and pieces, attacks, castling keys).
+  // The rule tables of the board (squares, pieces, attacks, castling masks
+  // and keys) are compile-time constants: nothing to build here.
   hash_clear();
   egbb_load("c:/egbb/", 16);
   init_done = 0;
@@ -147,6 +149,5 @@ void engine_startup() {
   hold_bestmove = 0;
   bestmove_pending = 0;
   search_reset();
-  // Gap: root board from start_fen.
-  (void)start_fen;
+  board_from_fen(search_limits.board, start_fen);
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/board.h"
 #include "control/search_state.h"
 #include "control/workers.h"
 #include "eval/evaluate.h"
@@ -132,7 +133,7 @@ static void rerun_setups() {
   if (book_file != nullptr) book_close();
   if (option_bool("OwnBook")) book_open();
   build_sq_bonus();
-  // Gap: board_refresh_pst of the root board once search_limits holds it.
+  board_refresh_pst(search_limits.board);
   eval_setup();
 }
 

@@ -22,7 +22,7 @@ enum list_kinds {
     kind_q_checks = 10,
 };
 
-inline int order_of_promotion(int move) { return list_rank[promo_code[(move >> 12) & 3]]; }
+inline int order_of_promotion(int move) { return list_rank[mv_promo_code(move)]; }
 
 // Captures and promotions scored for the capture stages.
 void score_captures(move_list& list, const board_state& board) {

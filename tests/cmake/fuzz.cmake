@@ -11,9 +11,11 @@ if(VELMOR_FUZZ)
   # The engine core is instrumented for coverage and built with VELMOR_FUZZ,
   # which turns the process exits (fatal errors, quit, end of input) into a
   # return to the fuzz target. Compiler warnings that only clang gives stay
-  # visible but do not stop a fuzz run; the g++ builds keep -Werror.
+  # visible but do not stop a fuzz run; the g++ builds keep -Werror. The
+  # constant tables built at compile time need more evaluation steps than
+  # clang allows by default (g++'s limit is higher).
   target_compile_options(velmor_core PRIVATE -fsanitize=fuzzer-no-link
-    ${VELMOR_FUZZ_SANITIZERS} -Wno-error)
+    ${VELMOR_FUZZ_SANITIZERS} -Wno-error -fconstexpr-steps=134217728)
   target_compile_definitions(velmor_core PUBLIC VELMOR_FUZZ)
 
   add_custom_target(velmor_fuzzers)
@@ -35,10 +37,14 @@ if(VELMOR_FUZZ)
     # New inputs go to the build tree's corpus, never into the seed folder.
     set(work ${CMAKE_BINARY_DIR}/fuzz/${corpus})
     file(MAKE_DIRECTORY ${work}/corpus)
+    set(dictionary)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${corpus}.dict)
+      set(dictionary -dict=${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${corpus}.dict)
+    endif()
     add_test(NAME ${target}
       COMMAND ${target} -max_total_time=${VELMOR_FUZZ_SECONDS} -timeout=20
         -rss_limit_mb=4096 -max_len=16384 -close_fd_mask=3 -print_final_stats=1
-        -artifact_prefix=${work}/
+        -artifact_prefix=${work}/ ${dictionary}
         ${work}/corpus ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${corpus}
       WORKING_DIRECTORY ${work})
     set_tests_properties(${target} PROPERTIES LABELS fuzz TIMEOUT 600)

@@ -1,0 +1,36 @@
+// Search reports: the "info multipv" lines of the principal variations.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+
+struct report_line {
+  int mate = 0;      // 0, or moves to mate: positive mating, negative mated
+  int depth = 0;
+  int seldepth = 0;
+  int value = 0;
+  int bound = 0;     // the line's own bound: 1 upper, 2 lower, 3 exact
+  double time_ms = 0;
+  std::uint64_t nodes = 0;
+  char pv_text[512] = {};
+};
+
+// One entry per principal variation, kept by line index; printed as a copy
+// sorted by value.
+extern report_line report_lines[10];
+
+extern std::mutex output_lock;
+
+// Empties every entry (done at every go).
+void report_lines_clear();
+
+// Mate distance in moves for a score: 0 for a normal score.
+int report_mate_distance(int value);
+
+// Writes the variation as text, moves separated by one blank, never more
+// than 511 characters; returns the text's length.
+int report_pv_text(const std::uint16_t* pv, char* text);
+
+// Called whenever a root search improves one of the thread's lines. Only the
+// main thread's lines are printed; workers just refresh their statistics.
+void report_pv(int thread);

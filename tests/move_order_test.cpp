@@ -1,0 +1,307 @@
+// The staged move picker, list scoring and the per-thread ordering memory.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "board/attacks.h"
+#include "board/move_text.h"
+#include "board/movegen.h"
+#include "search/exchange.h"
+#include "search/move_order.h"
+#include "support/search_fixture.h"
+
+namespace {
+
+// White: Ke1 Qd1 Pe4 Ph7; black: Ke8 Qd5 Pb5 Pa4. Captures of every kind:
+// exd5 (pawn takes queen), Qxd5 (equal trade), Qxa4 (loses the queen to
+// b5), a queen promotion and three under-promotions on h8.
+const char* const mixed_fen = "4k3/7P/8/1p1q4/p3P3/8/8/3QK3 w - - 0 1";
+
+struct picker_case : ::testing::Test {
+    board_state board;
+    void SetUp() override { search_fixture_setup(); }
+
+    // The good/bad split needs the exchange evaluation.
+    bool exchange_ready() {
+        board_from_moves(board, mixed_fen);
+        return exchange_score(board, move_of(board, "d1a4")) < 0;
+    }
+
+    std::vector<std::string> walk(int hash_move, int height = 3) {
+        attack_info check;
+        find_checkers(board, check);
+        move_picker picker;
+        picker_start(picker, board, check, 5, height, hash_move, 0);
+        std::vector<std::string> out;
+        for (int m; (m = picker_next(picker, 0)) != 0;) out.push_back(text_of(m));
+        return out;
+    }
+
+    std::vector<std::string> walk_quiescence(int entry) {
+        attack_info check;
+        find_checkers(board, check);
+        move_picker picker;
+        picker_start_quiescence(picker, board, check, entry);
+        std::vector<std::string> out;
+        for (int m; (m = picker_next(picker, 0)) != 0;) out.push_back(text_of(m));
+        return out;
+    }
+
+    // Legal quiet moves in generation order, minus the given ones, stably
+    // sorted by this thread's history.
+    std::vector<std::string> quiets_by_history(const std::vector<std::string>& skip) {
+        move_list list;
+        list.count = 0;
+        list_quiets(board, list);
+        std::vector<std::pair<int, std::string>> kept;
+        for (int i = 0; i < list.count; i++) {
+            const int m = list.moves[i];
+            const std::string t = text_of(m);
+            if (!keeps_king_safe(board, m) || std::find(skip.begin(), skip.end(), t) != skip.end()) continue;
+            kept.emplace_back(history_score[0][history_index(board, m)], t);
+        }
+        std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        std::vector<std::string> out;
+        for (const auto& k : kept) out.push_back(k.second);
+        return out;
+    }
+};
+
+std::vector<std::string> join(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+}  // namespace
+
+TEST_F(picker_case, stages_come_in_order_without_a_hash_move) {
+    if (!exchange_ready()) GTEST_SKIP() << "no exchange evaluation yet";
+    board_from_moves(board, mixed_fen);
+    killer_moves[0][3][0] = static_cast<std::uint16_t>(move_of(board, "e1f2"));
+    killer_moves[0][3][1] = static_cast<std::uint16_t>(move_of(board, "d1d3"));
+    history_score[0][history_index(board, move_of(board, "e4e5"))] = 100;
+    history_score[0][history_index(board, move_of(board, "d1c2"))] = 50;
+    const std::vector<std::string> expected =
+        join(join({"e4d5", "d1d5", "h7h8q", "e1f2", "d1d3"}, quiets_by_history({"e1f2", "d1d3"})),
+             {"d1a4", "h7h8r", "h7h8b", "h7h8n"});
+    EXPECT_EQ(walk(0), expected);
+    EXPECT_EQ(expected[5], "e4e5");
+    EXPECT_EQ(expected[6], "d1c2");
+}
+
+TEST_F(picker_case, hash_move_comes_first_once_and_an_unusable_one_is_skipped) {
+    board_from_moves(board, mixed_fen);
+    const std::vector<std::string> plain = walk(0);
+    struct row {
+        int move;
+        const char* first;  // nullptr: the hash move is not handed out
+    };
+    const row rows[] = {
+        {move_of(board, "e4e5"), "e4e5"},            // a quiet move
+        {move_of(board, "d1a4"), "d1a4"},            // a losing capture
+        {move_of(board, "h7h8n"), "h7h8n"},          // an under-promotion
+        {mv_make(sq_make(4, 4), sq_make(4, 5)), nullptr},  // a1a2: no man there
+        {mv_make(sq_e1, sq_make(7, 5)), nullptr},          // e1d2: into the queen's file
+        {mv_make(sq_make(11, 10), sq_make(11, 11)), nullptr},  // h7h8 without its promotion kind
+    };
+    for (const row& r : rows) {
+        std::vector<std::string> got = walk(r.move);
+        if (r.first == nullptr) {
+            EXPECT_EQ(got, plain) << text_of(r.move);
+            continue;
+        }
+        ASSERT_FALSE(got.empty());
+        EXPECT_EQ(got[0], r.first);
+        EXPECT_EQ(std::count(got.begin(), got.end(), r.first), 1) << r.first;
+        std::vector<std::string> rest(got.begin() + 1, got.end());
+        std::vector<std::string> plain_rest = plain;
+        plain_rest.erase(std::find(plain_rest.begin(), plain_rest.end(), r.first));
+        EXPECT_EQ(rest, plain_rest) << r.first;
+    }
+}
+
+TEST_F(picker_case, stale_killers_are_not_handed_out) {
+    board_from_moves(board, mixed_fen);
+    const std::vector<std::string> plain = walk(0);
+    struct row {
+        const char* killer;
+        int copies;  // how often the move appears in the whole walk
+    };
+    const row rows[] = {
+        {"d1d5", 1},  // now a capture: only in the capture stage
+        {"d1d6", 0},  // blocked by the queen on d5
+        {"e8d8", 0},  // the other side's move
+        {"e1d2", 0},  // pseudo-legal but into check
+    };
+    for (const row& r : rows) {
+        const int from = sq_make(r.killer[0] - 'a' + 4, r.killer[1] - '1' + 4);
+        const int to = sq_make(r.killer[2] - 'a' + 4, r.killer[3] - '1' + 4);
+        killer_moves[0][3][0] = static_cast<std::uint16_t>(mv_make(from, to));
+        killer_moves[0][3][1] = 0;
+        std::vector<std::string> got = walk(0);
+        EXPECT_EQ(std::count(got.begin(), got.end(), r.killer), r.copies) << r.killer;
+        EXPECT_EQ(got, plain) << r.killer;
+    }
+}
+
+TEST_F(picker_case, equal_history_keeps_generation_order) {
+    board_from_moves(board, start_fen);
+    const std::vector<std::string> expected = {"b1a3", "b1c3", "g1f3", "g1h3", "a2a3", "a2a4", "b2b3",
+                                               "b2b4", "c2c3", "c2c4", "d2d3", "d2d4", "e2e3", "e2e4",
+                                               "f2f3", "f2f4", "g2g3", "g2g4", "h2h3", "h2h4"};
+    EXPECT_EQ(walk(0), expected);
+}
+
+TEST_F(picker_case, evasions_in_check_come_scored_and_sorted) {
+    // The queen on e2 checks; the knight on c3 guards it, so only the bishop
+    // may take it.
+    board_from_moves(board, "4k3/8/8/8/8/2n2B2/4q3/4K3 w - - 0 1");
+    EXPECT_EQ(walk(0), std::vector<std::string>({"f3e2"}));
+    // The queen on h1 checks along the rank: the hash move leads, then the
+    // capture, then the king steps in generation order (d1 steps straight
+    // away from the queen, f1 stays on her line).
+    board_from_moves(board, "4k3/8/8/8/8/5B2/8/R3K2q w - - 0 1");
+    EXPECT_EQ(walk(move_of(board, "e1f2")), std::vector<std::string>({"e1f2", "f3h1", "e1d2", "e1e2"}));
+}
+
+TEST_F(picker_case, quiescence_stages_drop_losing_moves_and_under_promotions) {
+    if (!exchange_ready()) GTEST_SKIP() << "no exchange evaluation yet";
+    board_from_moves(board, mixed_fen);
+    const std::vector<std::string> captures = {"e4d5", "d1d5", "h7h8q"};
+    EXPECT_EQ(walk_quiescence(plan_quiescence_captures), captures);
+    // The only quiet check, Qh5+, stands where the black queen takes it.
+    EXPECT_EQ(walk_quiescence(plan_quiescence_checks), captures);
+    board_from_moves(board, "4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+    EXPECT_EQ(walk_quiescence(plan_quiescence_checks), std::vector<std::string>({"a1a8"}));
+    EXPECT_EQ(walk_quiescence(plan_quiescence_captures), std::vector<std::string>());
+}
+
+TEST_F(picker_case, quiescence_evasions_never_step_straight_away_from_a_slider) {
+    // The rook on e8 checks the king on e4 along the file: e3 looks free
+    // while the king still stands on e4, yet it is on the rook's line.
+    board_from_moves(board, "k3r3/8/8/8/4K3/8/8/8 w - - 0 1");
+    std::vector<std::string> got = walk_quiescence(plan_quiescence_evasions);
+    EXPECT_EQ(std::count(got.begin(), got.end(), "e4e3"), 0);
+    EXPECT_EQ(std::count(got.begin(), got.end(), "e4e5"), 0);
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, std::vector<std::string>({"e4d3", "e4d4", "e4d5", "e4f3", "e4f4", "e4f5"}));
+    // Captures of the checker come before the king steps.
+    board_from_moves(board, "k7/8/8/8/4r3/8/6B1/4K3 w - - 0 1");
+    got = walk_quiescence(plan_quiescence_evasions);
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got[0], "g2e4");
+}
+
+TEST_F(picker_case, capture_scores_follow_victim_then_attacker) {
+    board_from_moves(board, mixed_fen);
+    struct row {
+        const char* move;
+        int order;
+    };
+    const row rows[] = {{"e4d5", 29}, {"d1d5", 25}, {"d1a4", 1}, {"h7h8q", -1}, {"h7h8n", -4}};
+    for (const row& r : rows) EXPECT_EQ(capture_order(board, move_of(board, r.move)), r.order) << r.move;
+}
+
+TEST_F(picker_case, score_moves_ranks_hash_good_captures_killers_quiets_bad_captures) {
+    if (!exchange_ready()) GTEST_SKIP() << "no exchange evaluation yet";
+    board_from_moves(board, mixed_fen);
+    killer_moves[0][2][0] = static_cast<std::uint16_t>(move_of(board, "e1f2"));
+    killer_moves[0][2][1] = static_cast<std::uint16_t>(move_of(board, "d1d3"));
+    history_score[0][history_index(board, move_of(board, "e4e5"))] = 300;
+    move_list list;
+    list_legal(board, list);
+    score_moves(list, board, 2, move_of(board, "d1c2"), 0);
+    struct row {
+        const char* move;
+        int score;
+    };
+    const row rows[] = {
+        {"d1c2", 32766}, {"e4d5", 4029},  {"d1d5", 4025},  {"h7h8q", 3999},  {"e1f2", 4},
+        {"d1d3", 2},     {"e4e5", -23700}, {"e1e2", -24000}, {"d1a4", -27999}, {"h7h8n", -28004},
+    };
+    for (const row& r : rows) {
+        const int m = move_of(board, r.move);
+        int i = 0;
+        while (i < list.count && list.moves[i] != m) i++;
+        ASSERT_LT(i, list.count) << r.move;
+        EXPECT_EQ(list.scores[i], r.score) << r.move;
+    }
+    board_from_moves(board, "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
+    list_legal(board, list);
+    score_moves(list, board, 2, 0, 0);
+    for (int i = 0; i < list.count; i++)
+        if (mv_is_en_passant(list.moves[i])) {
+            EXPECT_EQ(list.scores[i], 4005);
+        }
+}
+
+TEST_F(picker_case, best_moves_feed_killers_and_history_with_halving) {
+    board_from_moves(board, mixed_fen);
+    const int a = move_of(board, "e4e5");
+    const int b = move_of(board, "e1f2");
+    record_best_move(board, a, 3, 7, 0);
+    EXPECT_EQ(killer_moves[0][7][0], a);
+    EXPECT_EQ(killer_moves[0][7][1], 0);
+    record_best_move(board, a, 3, 7, 0);  // same move: slots unchanged
+    EXPECT_EQ(killer_moves[0][7][0], a);
+    EXPECT_EQ(killer_moves[0][7][1], 0);
+    record_best_move(board, b, 2, 7, 0);
+    EXPECT_EQ(killer_moves[0][7][0], b);
+    EXPECT_EQ(killer_moves[0][7][1], a);
+    EXPECT_EQ(history_score[0][history_index(board, a)], 18);
+    EXPECT_EQ(history_score[0][history_index(board, b)], 4);
+    // Captures, promotions and en passant are no quiet moves.
+    record_best_move(board, move_of(board, "e4d5"), 10, 7, 0);
+    record_best_move(board, move_of(board, "h7h8q"), 10, 7, 0);
+    EXPECT_EQ(killer_moves[0][7][0], b);
+    EXPECT_EQ(history_score[0][history_index(board, move_of(board, "e4d5"))], 0);
+
+    history_score[0][5] = 1;
+    history_score[0][6] = 2;
+    history_score[0][history_index(board, a)] = 16000;
+    record_best_move(board, a, 20, 8, 0);  // 16400: everything halves
+    EXPECT_EQ(history_score[0][history_index(board, a)], 8200);
+    EXPECT_EQ(history_score[0][history_index(board, b)], 2);
+    EXPECT_EQ(history_score[0][5], 1);
+    EXPECT_EQ(history_score[0][6], 1);
+    // Another thread's memory is untouched.
+    EXPECT_EQ(history_score[1][history_index(board, a)], 0);
+    EXPECT_EQ(killer_moves[1][7][0], 0);
+}
+
+TEST_F(picker_case, cut_statistics_give_the_quiet_ratio) {
+    board_from_moves(board, start_fen);
+    attack_info check;
+    find_checkers(board, check);
+    auto ratio_of = [&](const char* text) {
+        move_picker picker;
+        picker_start(picker, board, check, 5, 3, 0, 0);
+        for (int m; (m = picker_next(picker, 0)) != 0;)
+            if (text_of(m) == text) return picker.quiet_ratio;
+        return -1;
+    };
+    EXPECT_EQ(ratio_of("g1f3"), 16384);
+    const std::uint16_t searched[] = {static_cast<std::uint16_t>(move_of(board, "a2a3")),
+                                      static_cast<std::uint16_t>(move_of(board, "g1f3")),
+                                      static_cast<std::uint16_t>(move_of(board, "e2e4")),
+                                      static_cast<std::uint16_t>(move_of(board, "b1c3"))};
+    record_cut(board, searched, 3, move_of(board, "e2e4"), 0);
+    record_cut(board, searched, 3, move_of(board, "e2e4"), 0);
+    EXPECT_EQ(ratio_of("g1f3"), 16384 / 3);  // hits 1, tries 3
+    EXPECT_EQ(ratio_of("a2a3"), 16384 / 3);
+    EXPECT_EQ(ratio_of("e2e4"), 16384);       // hits 3, tries 3
+    EXPECT_EQ(ratio_of("b1c3"), 16384);       // never searched
+    // Counts near the top halve together.
+    const int i = history_index(board, move_of(board, "g1f3"));
+    cut_tries[0][i] = 16383;
+    cut_hits[0][i] = 101;
+    record_cut(board, searched, 3, move_of(board, "e2e4"), 0);
+    EXPECT_EQ(cut_tries[0][i], 8192);
+    EXPECT_EQ(cut_hits[0][i], 51);
+    ordering_reset(0);
+    EXPECT_EQ(cut_tries[0][i], 1);
+    EXPECT_EQ(cut_hits[0][i], 1);
+    EXPECT_EQ(history_score[0][i], 0);
+}

@@ -1,0 +1,267 @@
+// The main and quiescence searches called directly: mate and draw scores,
+// repetition, the fifty-move rule, the table, the bitbase probe and the
+// node-count hook.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "board/move_text.h"
+#include "control/search_state.h"
+#include "protocol/bitbases.h"
+#include "search/hash_table.h"
+#include "search/quiescence.h"
+#include "search/search.h"
+#include "support/search_fixture.h"
+
+namespace {
+
+struct search_case : ::testing::Test {
+    board_state board;
+    std::uint16_t pv[256];
+    void SetUp() override { search_fixture_setup(); }
+
+    int search(const char* fen, int depth, int height = 1, int type = node_pv, int alpha = -30000,
+               int beta = 30000, const std::vector<std::string>& moves = {}) {
+        board_from_moves(board, fen, moves);
+        search_status[0].depth = depth;
+        return search_node(board, alpha, beta, depth, height, pv, type, false, 0);
+    }
+    bool stored(std::uint64_t key) {
+        hash_entry e;
+        return hash_probe(key, e);
+    }
+};
+
+const char* const back_rank_mate_in_1 = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
+const char* const mated_on_back_rank = "R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1";
+const char* const mate_in_2 = "2r3k1/5ppp/8/8/8/8/3Q1PPP/3R2K1 w - - 0 1";
+const char* const stalemated = "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1";
+
+}  // namespace
+
+TEST_F(search_case, mate_and_stalemate_scores_count_height) {
+    struct row {
+        const char* fen;
+        int depth, height, score;
+        const char* first;  // first move of the variation, if any
+    };
+    const row rows[] = {
+        {back_rank_mate_in_1, 1, 1, 29998, "a1a8"},
+        {back_rank_mate_in_1, 3, 1, 29998, "a1a8"},
+        {back_rank_mate_in_1, 2, 6, 29993, "a1a8"},
+        {mate_in_2, 4, 1, 29996, "d2d8"},
+        {mated_on_back_rank, 3, 1, -29999, nullptr},
+        {mated_on_back_rank, 3, 7, -29993, nullptr},
+        {mated_on_back_rank, 0, 2, -29998, nullptr},  // through the quiescence search
+        {stalemated, 3, 1, 0, nullptr},
+    };
+    for (const row& r : rows) {
+        search_fixture_setup();
+        EXPECT_EQ(search(r.fen, r.depth, r.height), r.score) << r.fen << " depth " << r.depth;
+        if (r.first != nullptr) {
+            EXPECT_EQ(text_of(pv[0]), r.first) << r.fen;
+        } else {
+            EXPECT_EQ(pv[0], 0) << r.fen;
+        }
+    }
+}
+
+TEST_F(search_case, mate_in_2_variation_and_table_reads_at_other_heights) {
+    EXPECT_EQ(search(mate_in_2, 4), 29996);
+    EXPECT_EQ(text_of(pv[0]), "d2d8");
+    EXPECT_EQ(text_of(pv[1]), "c8d8");
+    EXPECT_EQ(text_of(pv[2]), "d1d8");
+    EXPECT_EQ(pv[3], 0);
+    // The stored exact result answers a null-window search at once, shifted
+    // to the height where it is read.
+    const std::uint64_t before = search_status[0].nodes;
+    EXPECT_EQ(search(mate_in_2, 4, 1, node_cut, 29995, 29996), 29996);
+    EXPECT_EQ(search(mate_in_2, 4, 3, node_cut, 29993, 29994), 29994);
+    EXPECT_EQ(search_status[0].nodes - before, 2u);
+}
+
+TEST_F(search_case, repetition_scores_zero_even_with_a_mate_on_the_board) {
+    const std::vector<std::string> shuffle = {"g1h1", "g8h8", "h1g1", "h8g8"};
+    EXPECT_EQ(search(back_rank_mate_in_1, 3, 1, node_pv, -30000, 30000, shuffle), 0);
+    EXPECT_EQ(pv[0], 0);
+    board_from_moves(board, back_rank_mate_in_1, shuffle);
+    EXPECT_EQ(enter_quiescence(board, -30000, 30000, 0, 3, pv, 0), 0);
+    // Three plies back is no repetition (another side to move).
+    EXPECT_EQ(search(back_rank_mate_in_1, 3, 1, node_pv, -30000, 30000, {"g1h1", "g8h8", "h1g1"}), 0 + 0);
+    EXPECT_EQ(search(back_rank_mate_in_1, 3, 1, node_pv, -30000, 30000, {"g1h1", "g8h8"}), 29998);
+}
+
+TEST_F(search_case, fifty_move_rule_yields_to_mate) {
+    struct row {
+        const char* fen;
+        int score;
+    };
+    const row rows[] = {
+        {"R5k1/5ppp/8/8/8/8/8/6K1 b - - 100 80", -29999},  // mated on the hundredth ply
+        {"R5k1/5ppp/8/8/8/8/8/6K1 b - - 101 80", 0},
+        {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 100 80", 0},      // mate in one, but the clock ran out
+        {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 99 80", 29998},   // the mate resets nothing: no draw yet
+    };
+    for (const row& r : rows) {
+        search_fixture_setup();
+        EXPECT_EQ(search(r.fen, 3), r.score) << r.fen;
+    }
+}
+
+TEST_F(search_case, quiescence_stand_pat_cut_is_stored_as_lower_bound) {
+    board_from_moves(board, start_fen);
+    const int v = enter_quiescence(board, -3000, -2999, 0, 4, pv, 0);
+    EXPECT_GE(v, -2999);
+    hash_entry e;
+    ASSERT_TRUE(hash_probe(board.hash_key, e));
+    EXPECT_EQ(e.gen_bound & 3, bound_lower);
+    EXPECT_EQ(e.depth, 0);
+    EXPECT_EQ(e.move, 0);
+    EXPECT_EQ(e.value, score_to_hash(v, 4));
+}
+
+TEST_F(search_case, quiescence_mate_and_cornered_king_store_nothing) {
+    struct row {
+        const char* fen;
+        int height;
+        int score;
+        bool stores;
+    };
+    const row rows[] = {
+        {mated_on_back_rank, 5, -29995, false},
+        {"k7/2Q5/1K6/8/8/8/8/8 b - - 0 1", 3, 0, false},  // bare king in the corner, every step covered
+        {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 3, 0, false},  // the same on h8
+        {"1k6/8/1K6/8/8/8/8/3Q4 b - - 0 1", 3, 1, true},  // on an edge: evaluated and stored
+    };
+    for (const row& r : rows) {
+        search_fixture_setup();
+        board_from_moves(board, r.fen);
+        const int v = enter_quiescence(board, -30000, 30000, 0, r.height, pv, 0);
+        if (!r.stores) {
+            EXPECT_EQ(v, r.score) << r.fen;
+        }
+        EXPECT_EQ(stored(board.hash_key), r.stores) << r.fen;
+    }
+}
+
+namespace {
+
+struct probe_call {
+    int args[9];
+};
+std::vector<probe_call> probe_calls;
+int probe_answer;
+
+int fake_probe(int side, int wk, int bk, int p1, int s1, int p2, int s2, int p3, int s3) {
+    probe_calls.push_back({{side, wk, bk, p1, s1, p2, s2, p3, s3}});
+    return probe_answer;
+}
+
+struct bitbase_case : search_case {
+    std::uint8_t saved_loaded;
+    egbb_probe_function saved_probe;
+    void SetUp() override {
+        search_case::SetUp();
+        saved_loaded = bitbases_loaded;
+        saved_probe = egbb_probe;
+        bitbases_loaded = 1;
+        egbb_probe = fake_probe;
+        probe_calls.clear();
+    }
+    void TearDown() override {
+        bitbases_loaded = saved_loaded;
+        egbb_probe = saved_probe;
+    }
+};
+
+}  // namespace
+
+TEST_F(bitbase_case, probe_results_become_scores_at_their_height) {
+    const char* const kqk = "8/8/8/4k3/8/8/8/3QK3 w - - 0 1";
+    struct row {
+        int answer, height, score;
+    };
+    const row rows[] = {
+        {5000, 3, 4880},   {-5000, 3, -4880}, {0, 3, 0},          {2500, 3, 2500},     {-2500, 3, -2500},
+        {29900, 3, 29897}, {-29900, 3, -29897}, {29744, 9, 29744}, {-29744, 9, -29744},
+        // However deep, a known result stays above the known threshold.
+        {5000, 60, 3001},  {-5000, 60, -3001}, {3001, 3, 3001},    {-3001, 3, -3001},
+    };
+    for (const row& r : rows) {
+        probe_answer = r.answer;
+        EXPECT_EQ(search(kqk, 3, r.height), r.score) << r.answer << " at " << r.height;
+    }
+    ASSERT_FALSE(probe_calls.empty());
+    // White to move, kings e1 and e5, the queen on d1.
+    const int expected[9] = {0, 4, 36, 2, 3, 0, 0, 0, 0};
+    for (int i = 0; i < 9; i++) EXPECT_EQ(probe_calls.back().args[i], expected[i]) << i;
+}
+
+TEST_F(bitbase_case, a_lost_probe_in_check_without_moves_is_mate) {
+    probe_answer = -5000;
+    EXPECT_EQ(search("k7/1Q6/1K6/8/8/8/8/8 b - - 0 1", 3, 4), -29996);
+    probe_answer = -5000;
+    EXPECT_EQ(search("k7/8/1K6/8/8/8/8/1Q6 b - - 0 1", 3, 4), -4840);
+}
+
+TEST_F(bitbase_case, probe_arguments_and_conditions) {
+    // White rook and pawn, black knight: slots in the order white pieces,
+    // white pawns, black pieces, black pawns, with the piece codes.
+    probe_answer = 0;
+    EXPECT_EQ(search("8/8/2n5/4k3/8/6P1/8/R3K3 b - - 0 1", 4, 2), 0);
+    ASSERT_EQ(probe_calls.size(), 1u);
+    const int expected[9] = {1, 4, 36, 3, 0, 6, 22, 11, 42};
+    for (int i = 0; i < 9; i++) EXPECT_EQ(probe_calls[0].args[i], expected[i]) << i;
+    // Five men are probed only at the height two thirds into the iteration,
+    // or after a capture or pawn move; fewer men up to that height.
+    struct row {
+        const char* fen;
+        std::vector<std::string> moves;
+        int iteration, height;
+        bool probes;
+    };
+    const row rows[] = {
+        {"8/8/2n5/4k3/8/6P1/8/R3K3 b - - 0 1", {}, 4, 3, false},
+        {"8/8/2n5/4k3/8/6P1/8/R3K3 b - - 0 1", {}, 9, 5, false},
+        {"8/8/2n5/4k3/8/6P1/8/R3K3 b - - 0 1", {}, 9, 6, true},
+        {"8/8/2n5/4k3/8/6P1/8/R3K3 w - - 0 1", {"g3g4"}, 9, 3, true},
+        {"8/8/2n5/4k3/8/6P1/8/R3K3 w - - 0 1", {"a1a2"}, 9, 3, false},
+        {"8/8/8/4k3/8/6P1/8/R3K3 b - - 0 1", {}, 9, 3, false},
+        {"8/8/8/4k3/8/6P1/8/R3K3 b - - 0 1", {}, 3, 5, true},
+        {"8/8/8/4k3/8/6P1/8/R3K3 w - - 0 1", {"a1a2"}, 9, 3, false},
+        {"8/8/8/4k3/8/6P1/8/R3K3 w - - 0 1", {"e1d2"}, 9, 8, true},
+        {"8/8/2n5/4k3/8/6P1/1p6/R3K3 w - - 0 1", {}, 3, 1, false},  // six men
+    };
+    for (const row& r : rows) {
+        probe_calls.clear();
+        board_from_moves(board, r.fen, r.moves);
+        search_status[0].depth = r.iteration;
+        // At depth 1 the children are quiescence nodes, which never probe:
+        // only the node itself can ask.
+        hash_clear();
+        probe_answer = egbb_no_answer;
+        search_node(board, -30000, 30000, 1, r.height, pv, node_pv, false, 0);
+        EXPECT_EQ(!probe_calls.empty(), r.probes) << r.fen << " iteration " << r.iteration << " height " << r.height;
+    }
+}
+
+TEST_F(search_case, a_stopped_worker_abandons_its_search_at_the_countdown) {
+    board_from_moves(board, start_fen);
+    thread_slot[1].stop = 1;
+    thread_slot[1].poll_interval = 50;
+    thread_slot[1].poll_countdown = 50;
+    search_status[1].depth = 6;
+    EXPECT_THROW(search_node(board, -30000, 30000, 6, 1, pv, node_pv, false, 1), search_abort);
+    EXPECT_EQ(search_status[1].nodes, 50u);
+    EXPECT_EQ(thread_slot[1].poll_countdown, 50);
+    // Without the stop flag the countdown just reloads.
+    thread_slot[1].stop = 0;
+    board_from_moves(board, start_fen);
+    search_node(board, -30000, 30000, 2, 1, pv, node_pv, false, 1);
+    EXPECT_GT(search_status[1].nodes, 50u);
+    EXPECT_GE(thread_slot[1].poll_countdown, 1);
+    EXPECT_LE(thread_slot[1].poll_countdown, 50);
+    thread_slot[1].poll_interval = 1 << 30;
+    thread_slot[1].poll_countdown = 1 << 30;
+}

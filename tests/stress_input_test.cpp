@@ -1,0 +1,214 @@
+// Hostile input through the pipes, as a confused GUI or a person at a
+// terminal may send it: over-long lines, option values at, inside and far
+// outside their ranges, absurd FEN counters, endless move lists. Every
+// conversation must end with the engine still answering isready, or with a
+// defined fatal message and exit status 1 -- never a signal or a hang.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/uci_harness.h"
+
+namespace {
+
+bool begins_with(const std::string& line, const std::string& prefix) {
+    return line.compare(0, prefix.size(), prefix) == 0;
+}
+
+int count_equal(const std::vector<std::string>& lines, const std::string& text) {
+    int n = 0;
+    for (const std::string& line : lines)
+        n += line == text;
+    return n;
+}
+
+// isready must be answered; everything read on the way is appended to seen.
+::testing::AssertionResult answers_isready(uci_process& engine, std::vector<std::string>* seen = nullptr) {
+    if (!uci_send(engine, "isready"))
+        return ::testing::AssertionFailure() << "engine no longer reads its input";
+    std::vector<std::string> lines;
+    bool ok = uci_wait_for(engine, "readyok", &lines);
+    if (seen != nullptr)
+        seen->insert(seen->end(), lines.begin(), lines.end());
+    if (ok)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "no readyok; engine status " << uci_wait_exit(engine, 2000)
+                                         << ", stderr: " << uci_read_stderr(engine);
+}
+
+// quit ends the process with status 0 and nothing on standard error.
+void expect_clean_quit(uci_process& engine) {
+    uci_send(engine, "quit");
+    EXPECT_EQ(uci_wait_exit(engine), 0);
+    EXPECT_EQ(uci_read_stderr(engine), "");
+}
+
+struct option_row {
+    std::string name;
+    std::string type;
+    long min = 0;
+    long max = 0;
+    std::vector<std::string> choices;  // combo
+};
+
+// The rows the engine lists, parsed from its uci answer.
+std::vector<option_row> listed_options() {
+    std::vector<std::string> lines = uci_run_script("uci\nquit\n");
+    std::vector<option_row> rows;
+    for (const std::string& line : lines) {
+        if (!begins_with(line, "option name "))
+            continue;
+        std::size_t type_at = line.find(" type ");
+        std::size_t default_at = line.find(" default", type_at);
+        if (type_at == std::string::npos || default_at == std::string::npos)
+            continue;
+        option_row row;
+        row.name = line.substr(12, type_at - 12);
+        row.type = line.substr(type_at + 6, default_at - type_at - 6);
+        if (row.type == "spin") {
+            std::size_t min_at = line.rfind(" min ");
+            std::size_t max_at = line.rfind(" max ");
+            row.min = std::strtol(line.c_str() + min_at + 5, nullptr, 10);
+            row.max = std::strtol(line.c_str() + max_at + 5, nullptr, 10);
+        }
+        if (row.type == "combo") {
+            std::size_t at = line.find(" var ");
+            while (at != std::string::npos) {
+                std::size_t next = line.find(" var ", at + 5);
+                row.choices.push_back(line.substr(at + 5, next == std::string::npos ? std::string::npos : next - at - 5));
+                at = next;
+            }
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// Values at, inside and far outside the row's range, negative, empty and
+// not a number at all.
+std::vector<std::string> hostile_values(const option_row& row) {
+    std::vector<std::string> values = {"", " ", "abc", "-1", "-2147483649", "99999999999999999999999",
+                                       "0x7fffffff", "12abc", std::string(300, '7')};
+    if (row.type == "spin") {
+        for (long v : {row.min, row.max, (row.min + row.max) / 2, row.min - 1, row.max + 1, -row.max,
+                       row.max * 1000})
+            values.push_back(std::to_string(v));
+    } else if (row.type == "check") {
+        for (const char* v : {"true", "false", "TRUE", "yes", "1", "0", "maybe"})
+            values.push_back(v);
+    } else if (row.type == "combo") {
+        values.insert(values.end(), row.choices.begin(), row.choices.end());
+        values.push_back("always");
+        values.push_back("Fail");
+    } else {
+        for (const char* v : {"/nonexistent/dir/", "/dev/null", "performance.bin"})
+            values.push_back(v);
+        values.push_back(std::string(5000, 'p'));
+    }
+    return values;
+}
+
+}  // namespace
+
+// The line reader takes at most 65535 characters at a time; the rest of a
+// longer line is read as a line of its own. Nothing may be cut in a way
+// that overruns a buffer, and the engine must keep answering.
+TEST(stress_input, lines_longer_than_the_line_buffer) {
+    struct long_line_case {
+        const char* what;
+        std::string text;
+        int readyok_before_final;  // readyok lines the text itself yields
+    };
+    const std::string knight_dance = [] {
+        std::string moves;
+        for (int i = 0; i < 4000; i++)
+            moves += "g1f3 g8f6 f3g1 f6g8 ";
+        return moves;
+    }();
+    const long_line_case cases[] = {
+        {"garbage of 200000 characters", std::string(200000, 'x'), 0},
+        {"isready behind 65535 blanks arrives as its own line", std::string(65535, ' ') + "isready", 1},
+        {"isready behind 65534 blanks is one long unknown line", std::string(65534, ' ') + "isready", 0},
+        {"setoption with a value longer than the buffer",
+         "setoption name BookFile value " + std::string(100000, 'b'), 0},
+        {"setoption Hash with 70000 digits", "setoption name Hash value " + std::string(70000, '9'), 0},
+        {"position with a move list cut in the middle of a move", "position startpos moves " + knight_dance, 0},
+        {"go with arguments beyond the buffer", "go " + std::string(70000, 'z'), 0},
+    };
+    for (const long_line_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        uci_process engine;
+        ASSERT_TRUE(uci_start(engine));
+        ASSERT_TRUE(uci_send(engine, c.text));
+        std::vector<std::string> seen;
+        ASSERT_TRUE(answers_isready(engine, &seen));
+        // The final isready is answered after those the text produced.
+        if (c.readyok_before_final > 0) {
+            std::vector<std::string> more;
+            for (int i = 0; i < c.readyok_before_final; i++)
+                ASSERT_TRUE(uci_wait_for(engine, "readyok", &more));
+        }
+        EXPECT_EQ(count_equal(seen, "readyok"), 1);
+        expect_clean_quit(engine);
+    }
+}
+
+// A value longer than the output buffer is still listed whole by uci.
+TEST(stress_input, uci_lists_a_long_stored_value_whole) {
+    uci_process engine;
+    ASSERT_TRUE(uci_start(engine));
+    const std::string value(20000, 'v');
+    ASSERT_TRUE(uci_send(engine, "setoption name BookFile value " + value));
+    ASSERT_TRUE(uci_send(engine, "uci"));
+    std::vector<std::string> seen;
+    ASSERT_TRUE(uci_wait_for(engine, "uciok", &seen));
+    EXPECT_EQ(count_equal(seen, "option name BookFile type string default " + value), 1);
+    ASSERT_TRUE(answers_isready(engine));
+    expect_clean_quit(engine);
+}
+
+// Every listed option (and the one that is not listed), set to every kind
+// of bad value, before and after the deferred set-up: the engine must go on
+// answering.
+TEST(stress_input, setoption_of_every_option_with_hostile_values) {
+    std::vector<option_row> rows = listed_options();
+    ASSERT_GE(rows.size(), 30u);
+    option_row hidden;
+    hidden.name = "Velmor Exchange Bonus";
+    hidden.type = "spin";
+    hidden.min = 0;
+    hidden.max = 100;
+    rows.push_back(hidden);
+
+    uci_process engine;
+    ASSERT_TRUE(uci_start(engine));
+    // Before engine_init only the values are stored; the set-up then reads them.
+    ASSERT_TRUE(uci_send(engine, "setoption name Hash value -5"));
+    ASSERT_TRUE(uci_send(engine, "setoption name Number of Threads value 0"));
+    ASSERT_TRUE(answers_isready(engine));
+    for (const option_row& row : rows) {
+        for (const std::string& value : hostile_values(row)) {
+            SCOPED_TRACE(row.name + " = \"" + value + "\"");
+            ASSERT_TRUE(uci_send(engine, "setoption name " + row.name + " value " + value));
+            ASSERT_TRUE(answers_isready(engine));
+        }
+        // Back to a sane value so later rows do not pay for this one.
+        if (row.name == "Hash") {
+            ASSERT_TRUE(uci_send(engine, "setoption name Hash value 16"));
+        }
+        if (row.name == "Number of Threads") {
+            ASSERT_TRUE(uci_send(engine, "setoption name Number of Threads value 2"));
+        }
+    }
+    // Malformed setoption lines: no name, no value, the wrong order.
+    for (const char* line : {"setoption ", "setoption name", "setoption value 5 name Hash",
+                             "setoption name  Hash value 5", "setoption name Hash value"}) {
+        SCOPED_TRACE(line);
+        ASSERT_TRUE(uci_send(engine, line));
+        ASSERT_TRUE(answers_isready(engine));
+    }
+    expect_clean_quit(engine);
+}
