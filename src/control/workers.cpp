@@ -3,9 +3,13 @@
 #include <pthread.h>
 #include <sched.h>
 
+#include "control/root_search.h"
 #include "eval/material.h"
 #include "eval/pawns.h"
 #include "protocol/options.h"
+#include "protocol/options.h"
+#include "search/move_order.h"
+#include "search/params.h"
 
 namespace {
 
@@ -117,4 +121,39 @@ void* worker_main(void* arg) {
   }
 }
 
-void iterate_worker(int) {}
+void iterate_worker(int thread) {
+  search_status_record& status = search_status[thread];
+  root_state_record& root = root_state[thread];
+  try {
+    root.list = search_limits.root_moves;
+    status.board = search_limits.board;
+    timer_start(thread);
+    ordering_reset(thread);
+    search_setup_thread(root.list, status.board, thread);
+    status.depth = 1;
+    thread_slot[thread].abort_armed.store(1, std::memory_order_relaxed);
+    status.board = search_limits.board;
+    // The main thread's window rule, on the worker's single line.
+    int delta = 16;
+    search_window window;
+    for (int depth = 1; depth <= 63; ++depth) {
+      for (;;) {
+        window_clamp(window);
+        if (depth == 1)
+          root_search_full(root.list, status.board, window.alpha, window.beta, depth, thread);
+        else
+          root_search_window(root.list, status.board, window.alpha, window.beta, depth, thread);
+        if (window_update(window, delta, pv_line[thread][0].value)) break;
+        status.board = search_limits.board;
+      }
+      status_update(thread);
+      if (depth == 63) return;
+      status.depth = depth + 1;
+      thread_slot[thread].abort_armed.store(1, std::memory_order_relaxed);
+      status.board = search_limits.board;
+      if (depth + 1 <= 4) window = search_window{};
+    }
+  } catch (const search_abort&) {
+    status_update(thread);
+  }
+}

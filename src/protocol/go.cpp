@@ -4,7 +4,18 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/board.h"
+#include "board/movegen.h"
+#include "control/report.h"
+#include "control/search_state.h"
+#include "control/workers.h"
+#include "protocol/best_move.h"
+#include "protocol/book.h"
+#include "protocol/command_loop.h"
+#include "protocol/options.h"
 #include "protocol/services.h"
+#include "search/hash_table.h"
+#include "search/params.h"
 
 namespace {
 
@@ -139,7 +150,67 @@ time_allocation go_time_limits(const go_arguments& args, int side, int search_ti
 void parse_go(char* line) {
   go_arguments args;
   if (!parse_go_arguments(line, args)) fatal_error("parse_go(): missing argument\n");
-}
 
-// Stand-in until the output services are linked in; the real one replaces it.
-__attribute__((weak)) void fatal_error(const char*, ...) { std::exit(1); }
+  search_reset();
+  int depth_limit = go_depth_limit(args, option_spin("Search Depth"));
+  if (depth_limit >= 0) {
+    search_limits.has_depth_limit = 1;
+    search_limits.max_depth = depth_limit;
+  }
+  time_allocation limits = go_time_limits(args, search_limits.board.side_to_move,
+                                          option_spin("Search Time"), option_bool("Ponder"));
+  search_limits.has_time_limit = limits.has_time_limit ? 1 : 0;
+  search_limits.time_planned = limits.time_planned;
+  search_limits.time_max = limits.time_max;
+
+  searching = 1;
+  hold_bestmove = args.ponder || args.infinite ? 1 : 0;
+  bestmove_pending = 0;
+  if (hold_bestmove) search_limits.infinite.store(1, std::memory_order_relaxed);
+
+  report_lines_clear();
+  search_limits.multipv = option_spin("MultiPV") - 1;
+  for (search_status_record& status : search_status) status.pv_index = 0;
+
+  bool from_book = false;
+  if (option_bool("OwnBook") && search_limits.infinite.load(std::memory_order_relaxed) == 0 &&
+      book_file != nullptr && book_entry_count > 0) {
+    int move = book_pick(search_limits.board);
+    if (move != no_move) {
+      // No search runs for a book move: its report shows no time rather
+      // than the clock of the previous search.
+      search_status[0].timer = search_timer{};
+      pv_line_record& line0 = pv_line[0][0];
+      line0.move = move;
+      line0.value = 1;
+      line0.bound = bound_exact_line;
+      line0.depth = 1;
+      line0.pv[0] = static_cast<std::uint16_t>(move);
+      line0.pv[1] = no_move;
+      report_pv(0);
+      from_book = true;
+    }
+  }
+
+  if (!from_book) {
+    move_list& root_moves = search_limits.root_moves;
+    list_legal(search_limits.board, root_moves);
+    if (search_limits.multipv >= root_moves.count) search_limits.multipv = root_moves.count - 1;
+    if (root_moves.count < 2) {
+      search_limits.has_depth_limit = 1;
+      search_limits.max_depth = 4;
+    }
+    hash_new_search();
+    // Shared by every thread and read-only while they search: set once here.
+    search_setup();
+    workers_wake();
+    iterate_main();
+    workers_stop();
+    // No clock ran for a book move: its report keeps the zeroed figures.
+    for (int t = 0; t < thread_count; ++t) status_update(t);
+  }
+
+  searching = 0;
+  bestmove_pending = hold_bestmove;
+  if (!hold_bestmove) report_best_move();
+}

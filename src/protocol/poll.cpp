@@ -8,6 +8,7 @@
 #include "control/search_state.h"
 #include "protocol/command_loop.h"
 #include "protocol/services.h"
+#include "search/hash_table.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ void send_status_lines() {
   const search_status_record& main_status = search_status[0];
   send_line("info time %.0f nodes %lld nps %.0f cpuload %.0f", main_status.time * 1000.0,
             static_cast<long long>(nodes_total()), speed_total(), main_status.cpu_load * 1000.0);
+  send_line("info hashfull %.0f", hash_fill_permille());
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 option(VELMOR_TSAN "The build is instrumented by ThreadSanitizer" OFF)
 if(VELMOR_TSAN)
   add_test(NAME threads_under_tsan
-    COMMAND velmor_tests --gtest_filter=threads_*:poll_*)
+    COMMAND velmor_tests --gtest_filter=*threads_*:*poll_*)
   set_tests_properties(threads_under_tsan PROPERTIES LABELS tsan TIMEOUT 900
     ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1 exitcode=66")
 endif()

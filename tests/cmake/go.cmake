@@ -1,0 +1,8 @@
+# The timed game takes about a minute: it only runs when asked for, as
+#   cmake -DVELMOR_SLOW_TESTS=ON ... && ctest -L slow
+option(VELMOR_SLOW_TESTS "Add the long tests, labelled slow" OFF)
+if(VELMOR_SLOW_TESTS)
+  add_test(NAME go_clock_game
+    COMMAND velmor_tests --gtest_also_run_disabled_tests --gtest_filter=go_slow.*)
+  set_tests_properties(go_clock_game PROPERTIES LABELS slow TIMEOUT 900)
+endif()

@@ -1,0 +1,141 @@
+// The worker pool inside the test process: every worker searches at each go
+// and hands back its results, the pool is rebuilt to a new size, and the
+// counts the engine reports are the sums over the threads that searched.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "board/movegen.h"
+#include "control/search_state.h"
+#include "control/workers.h"
+#include "protocol/command_loop.h"
+#include "protocol/go.h"
+#include "protocol/options.h"
+#include "protocol/position_command.h"
+
+namespace {
+
+// The searches print their reports; keep them out of the test log.
+struct quiet_output {
+  int saved = -1;
+  quiet_output() {
+    std::fflush(stdout);
+    saved = dup(1);
+    int null_fd = open("/dev/null", O_WRONLY);
+    dup2(null_fd, 1);
+    close(null_fd);
+  }
+  ~quiet_output() {
+    std::fflush(stdout);
+    dup2(saved, 1);
+    close(saved);
+  }
+};
+
+// The search polls descriptor 0 for commands: give it a pipe that stays
+// open, so that the test binary's own input (perhaps at its end, which the
+// engine takes for the end of the session) is never read.
+struct command_pipe {
+  int write_fd = -1;
+  int saved = -1;
+  command_pipe() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    saved = dup(0);
+    dup2(fds[0], 0);
+    close(fds[0]);
+    write_fd = fds[1];
+    // as the engine's start-up does: no bytes may hide in a stdio buffer
+    std::setvbuf(stdin, nullptr, _IONBF, 0);
+    std::clearerr(stdin);
+  }
+  ~command_pipe() {
+    dup2(saved, 0);
+    close(saved);
+    close(write_fd);
+  }
+  void send(const char* text) const { ASSERT_EQ(write(write_fd, text, std::strlen(text)), static_cast<ssize_t>(std::strlen(text))); }
+};
+
+void run(const char* command) {
+  char line[256];
+  std::snprintf(line, sizeof line, "%s", command);
+  quiet_output quiet;
+  command_execute(line);
+}
+
+bool is_root_move(int move) {
+  const move_list& list = search_limits.root_moves;
+  for (int i = 0; i < list.count; ++i)
+    if (list.moves[i] == move) return true;
+  return false;
+}
+
+// After a go: each of the count threads searched and holds a legal root
+// move, the others stayed idle, and the total is their sum.
+void expect_every_thread_searched(int count) {
+  ASSERT_EQ(thread_count, count);
+  std::uint64_t sum = 0;
+  for (int t = 0; t < max_threads; ++t) {
+    std::uint64_t nodes = search_status[t].nodes;
+    if (t < count) {
+      EXPECT_GT(nodes, 0u) << "thread " << t;
+      EXPECT_TRUE(is_root_move(pv_line[t][0].move)) << "thread " << t;
+      EXPECT_GE(pv_line[t][0].depth, 1) << "thread " << t;
+      if (t > 0) {
+        EXPECT_EQ(thread_slot[t].done.load(), 1) << "thread " << t;
+      }
+    } else {
+      EXPECT_EQ(nodes, 0u) << "thread " << t;
+    }
+    sum += nodes;
+  }
+  EXPECT_EQ(nodes_total(), sum);
+  EXPECT_EQ(searching, 0);
+}
+
+TEST(threads_pool, workers_search_and_the_pool_is_rebuilt) {
+  command_pipe input;
+  option_defaults();
+  option_store("OwnBook", "false");
+  option_store("Number of Threads", "4");
+  run("isready");
+  ASSERT_EQ(init_done, 1);
+  run("position startpos moves e2e4 e7e5 g1f3");
+  run("go depth 6");
+  expect_every_thread_searched(4);
+
+  // 4 -> 2 -> 4, and a search after each change; the new workers get their
+  // wake-up even when it comes before they reached their first wait
+  for (int count : {2, 4, 1, 3}) {
+    run(("setoption name Number of Threads value " + std::to_string(count)).c_str());
+    run("go depth 5");
+    expect_every_thread_searched(count);
+  }
+  // out of range values are brought into 1..16
+  run("setoption name Number of Threads value 40");
+  EXPECT_EQ(thread_count, max_threads);
+  run("go depth 4");
+  expect_every_thread_searched(max_threads);
+  run("setoption name Number of Threads value 0");
+  EXPECT_EQ(thread_count, 1);
+  run("go depth 4");
+  expect_every_thread_searched(1);
+
+  // a stopped infinite search stops every worker as well
+  thread_pool_resize(3);
+  ASSERT_EQ(thread_count, 3);
+  // read by the search's first poll, acted on once depth 1 is complete
+  input.send("isready\nstop\n");
+  run("go infinite");
+  EXPECT_EQ(bestmove_pending, 0);
+  EXPECT_EQ(hold_bestmove, 0);
+  expect_every_thread_searched(3);
+}
+
+}  // namespace

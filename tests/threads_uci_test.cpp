@@ -1,0 +1,98 @@
+// Searches with several threads through the engine's pipes: every count
+// searches and reports, the totals cover all threads, the pool can change.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/uci_search.h"
+
+namespace {
+
+constexpr int wait_ms = 30000;
+
+std::string threads_option(int count) {
+  return "setoption name Number of Threads value " + std::to_string(count);
+}
+
+// Runs one search and returns every line up to its bestmove.
+std::vector<std::string> search(uci_process& engine, const std::string& position, const std::string& go) {
+  std::vector<std::string> seen;
+  EXPECT_TRUE(uci_send(engine, position));
+  EXPECT_TRUE(uci_send(engine, go));
+  EXPECT_TRUE(uci_wait_for(engine, "bestmove ", &seen, wait_ms)) << go;
+  return seen;
+}
+
+// The final statistics line: the last "info time" line before bestmove.
+long long final_nodes(const std::vector<std::string>& seen) {
+  long long nodes = -1;
+  for (const std::string& line : seen)
+    if (line.rfind("info time ", 0) == 0) nodes = info_nodes(line);
+  return nodes;
+}
+
+// The main thread's own count: multipv lines carry only its nodes.
+long long last_main_thread_nodes(const std::vector<std::string>& seen) {
+  long long nodes = -1;
+  for (const std::string& line : seen)
+    if (line.rfind("info multipv ", 0) == 0) nodes = info_nodes(line);
+  return nodes;
+}
+
+class threads_uci_count : public ::testing::TestWithParam<int> {};
+
+TEST_P(threads_uci_count, searches_and_reports) {
+  int count = GetParam();
+  uci_process engine;
+  ASSERT_TRUE(uci_start_ready(engine, {threads_option(count)}));
+  std::vector<std::string> seen = search(engine, "position startpos", "go depth 7");
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(start_position_moves().count(bestmove_word(seen.back())), 1u) << seen.back();
+  EXPECT_GT(count_prefix(seen, "info depth 7 seldepth "), 0);
+  EXPECT_GT(final_nodes(seen), 0);
+  // a timed search and a stopped one end as well with this count
+  seen = search(engine, "position startpos moves d2d4 d7d5", "go movetime 300");
+  EXPECT_NE(bestmove_word(seen.back()), "");
+  ASSERT_TRUE(uci_send(engine, "go infinite"));
+  ASSERT_TRUE(uci_wait_for(engine, "info depth 3", &seen, wait_ms));
+  ASSERT_TRUE(uci_send(engine, "stop"));
+  ASSERT_TRUE(uci_wait_for(engine, "bestmove ", &seen, wait_ms));
+  ASSERT_TRUE(uci_sync(engine, &seen));
+  EXPECT_FALSE(sanitizer_reported(engine));
+}
+
+INSTANTIATE_TEST_SUITE_P(counts, threads_uci_count, ::testing::Values(1, 2, 4, 16));
+
+// With several threads the final count is the sum over all of them, well
+// above what the main thread alone had counted when it last reported.
+TEST(threads_uci, final_node_count_covers_every_thread) {
+  uci_process engine;
+  ASSERT_TRUE(uci_start_ready(engine, {threads_option(4)}));
+  std::vector<std::string> seen = search(engine, "position startpos", "go movetime 1500");
+  long long total = final_nodes(seen);
+  long long main_only = last_main_thread_nodes(seen);
+  ASSERT_GT(main_only, 0);
+  EXPECT_GT(total, main_only);
+}
+
+TEST(threads_uci, pool_changes_from_four_to_two_and_back) {
+  uci_process engine;
+  ASSERT_TRUE(uci_start_ready(engine, {threads_option(4)}));
+  for (int count : {4, 2, 4, 2, 99, 0, 1, 3}) {
+    ASSERT_TRUE(uci_send(engine, threads_option(count)));
+    std::vector<std::string> seen =
+        search(engine, "position startpos moves e2e4", "go depth 5");
+    ASSERT_FALSE(seen.empty()) << count;
+    EXPECT_NE(bestmove_word(seen.back()), "") << count;
+  }
+  // an unchanged count is no rebuild, and leaves a working pool
+  ASSERT_TRUE(uci_send(engine, threads_option(3)));
+  std::vector<std::string> seen = search(engine, "position startpos", "go depth 4");
+  EXPECT_EQ(start_position_moves().count(bestmove_word(seen.back())), 1u);
+  ASSERT_TRUE(uci_send(engine, "quit"));
+  EXPECT_EQ(uci_wait_exit(engine, wait_ms), 0);
+  EXPECT_FALSE(sanitizer_reported(engine));
+}
+
+}  // namespace
