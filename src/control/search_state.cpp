@@ -19,6 +19,7 @@ void search_reset() {
   search_limits.has_time_limit = 0;
   search_limits.time_planned = 0;
   search_limits.time_max = 0;
+  search_limits.quiet = 0;
   for (int t = 0; t < max_threads; ++t) {
     search_status_record& status = search_status[t];
     status.nodes = 0;
