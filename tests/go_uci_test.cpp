@@ -122,3 +122,43 @@ TEST(go_uci, keyword_without_argument_is_fatal) {
 }
 
 }  // namespace
+
+namespace {
+
+const std::string book_option =
+    std::string("setoption name BookFile value ") + VELMOR_SOURCE_DIR "/../shared/data/books/performance.bin";
+
+// A timed go from a book position answers from the book: one line for the
+// book move, no search, no clock of an earlier search in the statistics.
+TEST(go_uci, book_answers_a_timed_go_but_never_pondering_or_infinite) {
+  uci_process engine;
+  // OwnBook is false: the book is named but not opened yet
+  ASSERT_TRUE(uci_start_ready(engine, {book_option, "position startpos"}));
+  // a search first, so that a stale clock would show in the book report
+  ASSERT_TRUE(uci_send(engine, "go movetime 300"));
+  std::vector<std::string> seen;
+  ASSERT_TRUE(uci_wait_for(engine, "bestmove ", &seen, 15000));
+  EXPECT_GT(count_prefix(seen, "info depth 2"), 0);
+  ASSERT_TRUE(uci_send(engine, "setoption name OwnBook value true"));
+  seen.clear();
+  ASSERT_TRUE(uci_send(engine, "go wtime 60000 btime 60000"));
+  ASSERT_TRUE(uci_wait_for(engine, "bestmove ", &seen, 15000));
+  ASSERT_EQ(seen.size(), 4u);
+  std::string move = bestmove_word(seen.back());
+  EXPECT_EQ(seen.back(), "bestmove " + move);
+  EXPECT_EQ(start_position_moves().count(move), 1u);
+  EXPECT_EQ(seen[0].rfind("info multipv 1 depth 1 ", 0), 0u) << seen[0];
+  EXPECT_NE(seen[0].find(" score cp 1 "), std::string::npos) << seen[0];
+  EXPECT_EQ(seen[0].substr(seen[0].size() - 8), " pv " + move);
+  EXPECT_EQ(seen[1], "info time 0 nodes 0 nps 0 cpuload 0");
+  for (const char* go : {"go ponder", "go infinite"}) {
+    seen.clear();
+    ASSERT_TRUE(uci_send(engine, go));
+    ASSERT_TRUE(uci_wait_for(engine, "info depth 3", &seen, 15000)) << go;
+    ASSERT_TRUE(uci_send(engine, "stop"));
+    ASSERT_TRUE(uci_wait_for(engine, "bestmove ", &seen, 15000));
+    EXPECT_EQ(count_prefix(seen, "bestmove "), 1) << go;
+  }
+}
+
+}  // namespace

@@ -177,6 +177,9 @@ void parse_go(char* line) {
       book_file != nullptr && book_entry_count > 0) {
     int move = book_pick(search_limits.board);
     if (move != no_move) {
+      // No search runs for a book move: its report shows no time rather
+      // than the clock of the previous search.
+      search_status[0].timer = search_timer{};
       pv_line_record& line0 = pv_line[0][0];
       line0.move = move;
       line0.value = 1;
