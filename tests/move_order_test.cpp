@@ -8,7 +8,6 @@
 #include "board/attacks.h"
 #include "board/move_text.h"
 #include "board/movegen.h"
-#include "search/exchange.h"
 #include "search/move_order.h"
 #include "support/search_fixture.h"
 
@@ -22,12 +21,6 @@ const char* const mixed_fen = "4k3/7P/8/1p1q4/p3P3/8/8/3QK3 w - - 0 1";
 struct picker_case : ::testing::Test {
     board_state board;
     void SetUp() override { search_fixture_setup(); }
-
-    // The good/bad split needs the exchange evaluation.
-    bool exchange_ready() {
-        board_from_moves(board, mixed_fen);
-        return exchange_score(board, move_of(board, "d1a4")) < 0;
-    }
 
     std::vector<std::string> walk(int hash_move, int height = 3) {
         attack_info check;
@@ -77,7 +70,6 @@ std::vector<std::string> join(std::vector<std::string> a, const std::vector<std:
 }  // namespace
 
 TEST_F(picker_case, stages_come_in_order_without_a_hash_move) {
-    if (!exchange_ready()) GTEST_SKIP() << "no exchange evaluation yet";
     board_from_moves(board, mixed_fen);
     killer_moves[0][3][0] = static_cast<std::uint16_t>(move_of(board, "e1f2"));
     killer_moves[0][3][1] = static_cast<std::uint16_t>(move_of(board, "d1d3"));
@@ -167,7 +159,6 @@ TEST_F(picker_case, evasions_in_check_come_scored_and_sorted) {
 }
 
 TEST_F(picker_case, quiescence_stages_drop_losing_moves_and_under_promotions) {
-    if (!exchange_ready()) GTEST_SKIP() << "no exchange evaluation yet";
     board_from_moves(board, mixed_fen);
     const std::vector<std::string> captures = {"e4d5", "d1d5", "h7h8q"};
     EXPECT_EQ(walk_quiescence(plan_quiescence_captures), captures);
@@ -205,7 +196,6 @@ TEST_F(picker_case, capture_scores_follow_victim_then_attacker) {
 }
 
 TEST_F(picker_case, score_moves_ranks_hash_good_captures_killers_quiets_bad_captures) {
-    if (!exchange_ready()) GTEST_SKIP() << "no exchange evaluation yet";
     board_from_moves(board, mixed_fen);
     killer_moves[0][2][0] = static_cast<std::uint16_t>(move_of(board, "e1f2"));
     killer_moves[0][2][1] = static_cast<std::uint16_t>(move_of(board, "d1d3"));

@@ -180,3 +180,119 @@ TEST(protocol_command_loop, conversation_before_and_after_set_up) {
   EXPECT_EQ(uci_wait_exit(engine), 0);
   EXPECT_EQ(uci_read_stderr(engine), "");
 }
+
+namespace {
+
+int count_starting(const std::vector<std::string>& lines, const std::string& prefix) {
+  int n = 0;
+  for (const std::string& line : lines) n += line.compare(0, prefix.size(), prefix) == 0;
+  return n;
+}
+
+// The origin rank of the move in a "bestmove" line.
+char bestmove_origin_rank(const std::string& line) {
+  return line.size() > 10 ? line[10] : '?';
+}
+
+}  // namespace
+
+TEST(protocol_command_loop, first_go_sets_up_the_engine_and_searches) {
+  uci_process engine;
+  ASSERT_TRUE(uci_start(engine));
+  ASSERT_TRUE(uci_send(engine, "go depth 2"));
+  std::vector<std::string> seen;
+  ASSERT_TRUE(uci_wait_for(engine, "bestmove ", &seen));
+  EXPECT_TRUE(bestmove_origin_rank(seen.back()) == '1' || bestmove_origin_rank(seen.back()) == '2')
+      << seen.back();
+  ASSERT_TRUE(uci_send(engine, "quit"));
+  EXPECT_EQ(uci_wait_exit(engine), 0);
+  EXPECT_EQ(uci_read_stderr(engine), "");
+}
+
+TEST(protocol_command_loop, a_running_search_answers_only_its_own_commands) {
+  uci_process engine;
+  ASSERT_TRUE(uci_start(engine));
+  ASSERT_TRUE(uci_send(engine, "go infinite"));
+  ASSERT_TRUE(uci_wait_for(engine, "info "));  // the search is running
+  for (const char* dropped : {"position startpos moves e2e4", "setoption name MultiPV value 3",
+                              "go depth 1", "ucinewgame", "go", "debug on"}) {
+    ASSERT_TRUE(uci_send(engine, dropped));
+  }
+  std::vector<std::string> seen;
+  ASSERT_TRUE(uci_send(engine, "isready"));
+  ASSERT_TRUE(uci_wait_for(engine, "readyok", &seen));
+  ASSERT_TRUE(uci_send(engine, "uci"));
+  ASSERT_TRUE(uci_wait_for(engine, "uciok", &seen));
+  EXPECT_EQ(count_starting(seen, "bestmove"), 0) << "an infinite search waits for stop";
+  EXPECT_EQ(count_starting(seen, "option name MultiPV type spin default 1 "), 1);
+  seen.clear();
+  ASSERT_TRUE(uci_send(engine, "stop"));
+  ASSERT_TRUE(uci_wait_for(engine, "bestmove ", &seen));
+
+  // Nothing of the dropped commands took effect: same position, one line.
+  seen.clear();
+  ASSERT_TRUE(uci_send(engine, "go depth 2"));
+  ASSERT_TRUE(uci_wait_for(engine, "bestmove ", &seen));
+  EXPECT_TRUE(bestmove_origin_rank(seen.back()) == '1' || bestmove_origin_rank(seen.back()) == '2')
+      << "still white to move: " << seen.back();
+  EXPECT_EQ(count_starting(seen, "info multipv 2 "), 0);
+  seen.clear();
+  ASSERT_TRUE(uci_send(engine, "isready"));
+  ASSERT_TRUE(uci_wait_for(engine, "readyok", &seen));
+  EXPECT_EQ(seen, std::vector<std::string>{"readyok"}) << "a dropped go never runs later";
+  ASSERT_TRUE(uci_send(engine, "quit"));
+  EXPECT_EQ(uci_wait_exit(engine), 0);
+}
+
+TEST(protocol_command_loop, a_held_result_waits_for_stop_or_ponderhit) {
+  // Black is mated: the pondering search ends at once and its result is held.
+  for (const char* release : {"stop", "ponderhit"}) {
+    SCOPED_TRACE(release);
+    uci_process engine;
+    ASSERT_TRUE(uci_start(engine));
+    ASSERT_TRUE(uci_send(engine, "position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1"));
+    ASSERT_TRUE(uci_send(engine, "go ponder"));
+    ASSERT_TRUE(uci_send(engine, "isready"));
+    std::vector<std::string> seen;
+    ASSERT_TRUE(uci_wait_for(engine, "readyok", &seen));
+    for (const char* dropped : {"go depth 1", "position startpos", "ucinewgame",
+                                "setoption name MultiPV value 2"}) {
+      ASSERT_TRUE(uci_send(engine, dropped));
+    }
+    ASSERT_TRUE(uci_send(engine, "isready"));
+    ASSERT_TRUE(uci_wait_for(engine, "readyok", &seen));
+    EXPECT_EQ(count_starting(seen, "bestmove"), 0);
+    seen.clear();
+    ASSERT_TRUE(uci_send(engine, release));
+    ASSERT_TRUE(uci_wait_for(engine, "bestmove", &seen));
+    ASSERT_TRUE(uci_send(engine, release));  // nothing more is held
+    ASSERT_TRUE(uci_send(engine, "isready"));
+    seen.clear();
+    ASSERT_TRUE(uci_wait_for(engine, "readyok", &seen));
+    EXPECT_EQ(seen, std::vector<std::string>{"readyok"});
+    ASSERT_TRUE(uci_send(engine, "quit"));
+    EXPECT_EQ(uci_wait_exit(engine), 0);
+  }
+}
+
+TEST(protocol_command_loop, quit_during_a_search_prints_no_bestmove) {
+  uci_process engine;
+  ASSERT_TRUE(uci_start(engine));
+  ASSERT_TRUE(uci_send(engine, "setoption name Number of Threads value 3"));
+  ASSERT_TRUE(uci_send(engine, "go infinite"));
+  ASSERT_TRUE(uci_wait_for(engine, "info "));
+  ASSERT_TRUE(uci_send(engine, "quit"));
+  EXPECT_EQ(uci_wait_exit(engine), 0);
+  EXPECT_EQ(count_starting(uci_read_all(engine, 1000), "bestmove"), 0);
+  EXPECT_EQ(uci_read_stderr(engine), "");
+}
+
+TEST(protocol_command_loop, end_of_input_during_a_search_exits_0) {
+  uci_process engine;
+  ASSERT_TRUE(uci_start(engine));
+  ASSERT_TRUE(uci_send(engine, "go infinite"));
+  ASSERT_TRUE(uci_wait_for(engine, "info "));
+  uci_close_input(engine);
+  EXPECT_EQ(uci_wait_exit(engine), 0);
+  EXPECT_EQ(uci_read_stderr(engine), "");
+}

@@ -72,6 +72,14 @@ void hash_clear();
 void hash_new_search();
 
 bool hash_probe(std::uint64_t key, hash_entry& out);
+
+// Starts loading a key's cluster (which may straddle two cache lines), so
+// that the probe a little later does not wait for memory.
+inline void hash_prefetch(std::uint64_t key) {
+    const hash_cell* cluster = hash_table.entries + (static_cast<std::uint32_t>(key) & hash_table.index_mask);
+    __builtin_prefetch(cluster);
+    __builtin_prefetch(cluster + 3);
+}
 void hash_write(std::uint64_t key, int move, int depth, int bound, int value);
 
 int score_to_hash(int score, int height);

@@ -114,6 +114,7 @@ node_result verification_search(board_state& board, int alpha0, int beta0, int d
         if (gives_check(board, m) && exchange_score(board, m) >= -100) nd = vd;
         undo_record undo;
         make_move(board, m, undo);
+        hash_prefetch(board.hash_key);
         const int v = -search_node(board, -beta0, -alpha, nd, height + 1, child, node_all, false, thread);
         unmake_move(board, m, undo);
         if (v > best) {
@@ -358,6 +359,7 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
 
         undo_record undo;
         make_move(board, m, undo);
+        hash_prefetch(board.hash_key);
         int v;
         if (type != node_pv || best == score_none) {
             v = -search_node(board, -beta0, -alpha, nd - r, height + 1, child, -type, cx, thread);

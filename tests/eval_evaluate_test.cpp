@@ -1,0 +1,344 @@
+// The static evaluation: worked figures, patterns, passed pawns, king
+// shelter, lazy exits, option switches, scaling, clamping and colour symmetry.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "board/attacks.h"
+#include "board/board.h"
+#include "board/types.h"
+#include "eval/evaluate.h"
+#include "eval/material.h"
+#include "support/eval_positions.h"
+
+namespace {
+
+constexpr int full_alpha = -30000;
+constexpr int full_beta = 30000;
+
+// A middlegame where every term group but the patterns is at work: white has
+// a passed a-pawn, an isolated d-pawn, and a knight and bishop bearing on
+// the black king.
+const char* const busy_fen = "2rq1rk1/2p1bppp/4pn2/P2n2N1/3P4/2NB4/1P1Q1PPP/2R2RK1 w - - 0 1";
+
+eval_breakdown explain(const std::string& fen, int alpha = full_alpha, int beta = full_beta) {
+  auto board = eval_board(fen);
+  eval_breakdown terms;
+  evaluate_explained(*board, alpha, beta, 0, terms);
+  return terms;
+}
+
+int eval_of(const std::string& fen, int alpha = full_alpha, int beta = full_beta, int thread = 0) {
+  auto board = eval_board(fen);
+  return evaluate(*board, alpha, beta, thread);
+}
+
+TEST(eval_evaluate, start_position_is_the_tempo_for_either_side) {
+  eval_restore_defaults();
+  EXPECT_EQ(eval_of("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"), 20);
+  EXPECT_EQ(eval_of("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1"), 20);
+}
+
+TEST(eval_evaluate, equal_queens_or_rooks_alone_are_zero_at_once) {
+  eval_restore_defaults();
+  for (const char* fen : {"3qk3/8/8/8/8/8/8/3QK3 w - - 0 1", "3rk3/8/8/8/8/8/8/R3K3 b - - 0 1"}) {
+    const eval_breakdown t = explain(fen);
+    EXPECT_EQ(t.score, 0) << fen;
+    EXPECT_EQ(t.exit_step, 2) << fen;
+  }
+}
+
+struct pattern_case {
+  const char* name;
+  const char* fen;
+  int opening;
+  int endgame;
+};
+
+const pattern_case pattern_cases[] = {
+    {"none", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0, 0},
+    {"bishop_a7_pawn_b6", "4k3/B7/1p6/8/8/8/8/4K3 w - - 0 1", -100, -100},
+    // b8/c7 belongs to the same row: no further charge.
+    {"bishop_a7_and_b8", "1B2k3/B1p5/1p6/8/8/8/8/4K3 w - - 0 1", -100, -100},
+    {"bishop_h7_and_a7", "4k3/B6B/1p4p1/8/8/8/8/4K3 w - - 0 1", -200, -200},
+    {"black_bishop_h2_pawn_g3", "4k3/8/8/8/8/6P1/7b/4K3 w - - 0 1", 100, 100},
+    {"bishop_a6_pawn_b5", "4k3/8/B7/1p6/8/8/8/4K3 w - - 0 1", -50, -50},
+    // A queen is not a bishop: codes are compared exactly.
+    {"queen_a7_pawn_b6", "4k3/Q7/1p6/8/8/8/8/4K3 b - - 0 1", 0, 0},
+    {"blocked_c1_bishop", "4k3/8/8/8/8/3N4/3P4/2B1K3 w - - 0 1", -50, 0},
+    {"blocked_f8_bishop", "4kb2/4p3/4p3/8/8/8/8/4K3 w - - 0 1", 50, 0},
+    {"king_shuts_in_rook", "4k3/8/8/8/8/8/8/R1K5 w - - 0 1", -50, 0},
+    {"black_king_shuts_in_rook", "6kr/8/8/8/8/8/8/4K3 w - - 0 1", 50, 0},
+};
+
+TEST(eval_evaluate, fixed_patterns) {
+  eval_restore_defaults();
+  for (const pattern_case& c : pattern_cases) {
+    const eval_breakdown t = explain(c.fen);
+    EXPECT_EQ(t.patterns[0], c.opening) << c.name;
+    EXPECT_EQ(t.patterns[1], c.endgame) << c.name;
+    const eval_breakdown twin = explain(flip_fen(c.fen));
+    EXPECT_EQ(twin.patterns[0], -c.opening) << c.name << " (colour-flipped)";
+    EXPECT_EQ(twin.patterns[1], -c.endgame) << c.name << " (colour-flipped)";
+  }
+}
+
+struct passer_case {
+  const char* name;
+  const char* fen;
+  int opening;
+  int endgame;
+};
+
+const passer_case passer_cases[] = {
+    // Rule of the square: base 920; v = 920 - 5 x 5 + 20 x 6 = 1015.
+    {"outside_the_square", "7k/8/8/1P6/8/8/8/K7 w - - 0 1", 28, 20 + (77 * 1015 + 128) / 256},
+    // The king four steps from the queening square: outside the square with
+    // white to move (v = 920 - 25 + 80), inside with black to move, and the
+    // white king too far to escort: base 180.
+    {"square_white_to_move", "8/8/5k2/1P6/8/8/8/K7 w - - 0 1", 28, 20 + (77 * (920 - 25 + 80) + 128) / 256},
+    {"square_black_to_move", "8/8/5k2/1P6/8/8/8/K7 b - - 0 1", 28, 20 + (77 * (180 - 25 + 80) + 128) / 256},
+    // Defender with a piece: the normal rule. Free and safe push: 180.
+    {"safe_push", "r3k3/8/8/3P4/8/8/8/4K3 w - - 0 1", 28, 20 + (77 * (180 - 25 + 40) + 128) / 256},
+    // The rook takes on d6 for nothing: 120.
+    {"unsafe_push", "4k3/8/r7/3P4/8/8/8/4K3 w - - 0 1", 28, 20 + (77 * (120 - 25 + 40) + 128) / 256},
+    {"blocked_push", "4k3/8/3n4/3P4/8/8/8/4K3 w - - 0 1", 28, 20 + (77 * (120 - 25 + 40) + 128) / 256},
+    // Own king beside the queening square and the pawn: 920 also inside the square.
+    // The king stands on the front square itself.
+    {"king_escorts", "8/1K6/1P6/8/8/8/8/2k5 b - - 0 1", 10 + (60 * 154 + 128) / 256,
+     20 + (154 * (920 - 0 + 20 * 6) + 128) / 256},
+    // On a rook file the king in front of its pawn is no escort: the normal
+    // rule, with the front square occupied.
+    {"rook_file_king_in_front", "8/K7/P7/8/8/8/2k5/8 w - - 0 1", 10 + (60 * 154 + 128) / 256,
+     20 + (154 * (120 - 0 + 20 * 5) + 128) / 256},
+    {"king_too_far_back", "K7/8/P7/8/8/8/2k5/8 w - - 0 1", 10 + (60 * 154 + 128) / 256,
+     20 + (154 * (180 - 5 + 20 * 5) + 128) / 256},
+};
+
+TEST(eval_evaluate, passed_pawns) {
+  eval_restore_defaults();
+  for (const passer_case& c : passer_cases) {
+    const eval_breakdown t = explain(c.fen);
+    EXPECT_EQ(t.passed_pawns[0], c.opening) << c.name;
+    EXPECT_EQ(t.passed_pawns[1], c.endgame) << c.name;
+    const eval_breakdown twin = explain(flip_fen(c.fen));
+    EXPECT_EQ(twin.passed_pawns[0], -c.opening) << c.name << " (colour-flipped)";
+    EXPECT_EQ(twin.passed_pawns[1], -c.endgame) << c.name << " (colour-flipped)";
+  }
+}
+
+TEST(eval_evaluate, king_shelter) {
+  eval_restore_defaults();
+  struct shelter_case {
+    const char* fen;
+    int square;
+    int colour;
+    int penalty;
+  } cases[] = {
+      // A full shelter is 11, not 0.
+      {"4k3/8/8/8/8/8/5PPP/6K1 w - - 0 1", sq_g1, white, 11},
+      {"4k3/8/8/8/8/6P1/5P1P/6K1 w - - 0 1", sq_g1, white, 22},
+      {"4k3/8/8/8/8/8/5P1P/6K1 w - - 0 1", sq_g1, white, 72},
+      // A missing f-pawn (the inner side of g) and an advanced h-pawn.
+      {"4k3/8/8/8/8/7P/6P1/6K1 w - - 0 1", sq_g1, white, 36 + 9},
+      // The enemy's pawn on its fifth rank storms the h-file.
+      {"4k3/8/8/8/7p/8/5PPP/6K1 w - - 0 1", sq_g1, white, 11 + 20},
+      // On the a-file only the b-file neighbours.
+      {"4k3/8/8/8/8/8/1P6/K7 w - - 0 1", sq_a1, white, 72},
+      // Pawns behind the king do not shelter it.
+      {"4k3/8/8/8/8/6K1/5PPP/8 w - - 0 1", sq_make(10, 6), white, 72 + 36 + 36},
+      {"6k1/5ppp/8/8/8/8/8/4K3 w - - 0 1", sq_g8, black, 11},
+  };
+  for (const shelter_case& c : cases) {
+    auto board = eval_board(c.fen);
+    EXPECT_EQ(king_shelter(*board, c.square, c.colour), c.penalty) << c.fen;
+  }
+}
+
+// Both sides have king, rook, bishop and knight and no pawns: the
+// multipliers are 2 each, so a full evaluation is an eighth of the rough one.
+const char* const lazy_fen = "r1b1k1n1/8/8/8/8/8/8/R1B1K1N1 w - - 0 1";
+
+TEST(eval_evaluate, lazy_exits_only_outside_their_margins) {
+  eval_restore_defaults();
+  const eval_breakdown full = explain(lazy_fen);
+  ASSERT_EQ(full.exit_step, 0);
+  ASSERT_EQ(full.draw_mul[0], 2);
+  const int op = full.material[0] + full.piece_square[0] + full.pawns[0] + full.tempo[0] + full.patterns[0];
+  const int eg = full.material[1] + full.piece_square[1] + full.pawns[1] + full.tempo[1] + full.patterns[1];
+  const int rough = (full.phase * eg + (256 - full.phase) * op) / 256;
+  ASSERT_NE(rough, full.score);
+
+  struct window_case {
+    int alpha, beta;
+    int exit_step;
+  } windows[] = {
+      {rough + 200, rough + 300, 5}, {rough - 300, rough - 200, 5},  // margin 200 reached
+      {rough + 199, rough + 300, 8}, {rough + 125, rough + 300, 8},  // only the mobility margin
+      {rough - 300, rough - 125, 8}, {rough + 124, rough + 300, 0},
+      {rough - 300, rough - 124, 0}, {full_alpha, full_beta, 0},
+  };
+  for (const window_case& w : windows) {
+    const eval_breakdown t = explain(lazy_fen, w.alpha, w.beta);
+    EXPECT_EQ(t.exit_step, w.exit_step) << w.alpha << " " << w.beta;
+    // A lazy exit returns the rough score, neither scaled nor clamped.
+    EXPECT_EQ(t.score, w.exit_step ? rough : full.score) << w.alpha << " " << w.beta;
+    EXPECT_EQ(eval_of(lazy_fen, w.alpha, w.beta), t.score);
+  }
+
+  // Black to move: the same rough score, seen from black.
+  const std::string black_fen = "r1b1k1n1/8/8/8/8/8/8/R1B1K1N1 b - - 0 1";
+  const eval_breakdown black_full = explain(black_fen);
+  const int black_op = black_full.material[0] + black_full.piece_square[0] + black_full.tempo[0];
+  const int black_eg = black_full.material[1] + black_full.piece_square[1] + black_full.tempo[1];
+  const int black_rough = -((black_full.phase * black_eg + (256 - black_full.phase) * black_op) / 256);
+  EXPECT_EQ(eval_of(black_fen, black_rough + 200, black_rough + 300), black_rough);
+
+  eval_set_option("Velmor Lazy Eval", "false");
+  EXPECT_EQ(explain(lazy_fen, rough + 500, rough + 600).exit_step, 0);
+  eval_restore_defaults();
+  eval_set_option("Velmor Lazy Eval Margin", "0");
+  EXPECT_EQ(explain(lazy_fen, rough, rough + 1).exit_step, 5);
+  eval_restore_defaults();
+
+  // Three entries in one piece list: no lazy exit at all.
+  EXPECT_EQ(explain("r1b1k1n1/8/8/8/8/8/8/R1B1K3 w - - 0 1", 20000, 20001).exit_step, 0);
+}
+
+// The option groups switch their own terms off and nothing else.
+TEST(eval_evaluate, weight_options_at_zero_switch_their_terms_off) {
+  eval_restore_defaults();
+  const eval_breakdown base = explain(busy_fen);
+  ASSERT_EQ(base.exit_step, 0);
+  ASSERT_NE(base.material[0], 0);
+  ASSERT_NE(base.pawns[0], 0);
+  ASSERT_NE(base.king_safety[0], 0);
+  ASSERT_NE(base.passed_pawns[1], 0);
+  ASSERT_NE(base.pieces[1], 0);
+
+  eval_set_option("Material", "0");
+  eval_breakdown t = explain(busy_fen);
+  EXPECT_EQ(t.material[0], 0);
+  EXPECT_EQ(t.material[1], 0);
+  EXPECT_EQ(t.pieces[1], base.pieces[1]);
+  eval_restore_defaults();
+
+  eval_set_option("Pawn Structure", "0");
+  t = explain(busy_fen);
+  EXPECT_EQ(t.pawns[0], 0);
+  EXPECT_EQ(t.pawns[1], 0);
+  EXPECT_EQ(t.passed_pawns[1], base.passed_pawns[1]);
+  EXPECT_EQ(t.material[0], base.material[0]);
+  eval_restore_defaults();
+
+  eval_set_option("King Safety", "0");
+  t = explain(busy_fen);
+  EXPECT_EQ(t.king_safety[0], 0);
+  EXPECT_EQ(t.pieces[0], base.pieces[0]);
+  eval_restore_defaults();
+
+  eval_set_option("Piece Activity", "0");
+  t = explain(busy_fen);
+  EXPECT_EQ(t.pieces[0], 0);
+  EXPECT_EQ(t.pieces[1], 0);
+  EXPECT_EQ(t.king_safety[0], base.king_safety[0]);
+  EXPECT_EQ(t.passed_pawns[0], base.passed_pawns[0]);
+  eval_restore_defaults();
+
+  eval_set_option("Passed Pawns", "0");
+  t = explain(busy_fen);
+  EXPECT_EQ(t.passed_pawns[0], 0);
+  EXPECT_EQ(t.passed_pawns[1], 0);
+  EXPECT_EQ(t.pieces[1], base.pieces[1]);
+  eval_restore_defaults();
+
+  // And 400 quadruples a group: 4 x 28 for the passer's opening sum.
+  eval_set_option("Passed Pawns", "400");
+  EXPECT_EQ(explain(busy_fen).passed_pawns[0], 4 * base.passed_pawns[0]);
+  eval_restore_defaults();
+  EXPECT_EQ(explain(busy_fen).score, base.score);
+}
+
+TEST(eval_evaluate, opposite_single_bishops_halve_full_multipliers) {
+  eval_restore_defaults();
+  EXPECT_EQ(explain("2b1k3/pp6/8/8/8/8/PP6/2B1K3 w - - 0 1").draw_mul[0], 8);
+  EXPECT_EQ(explain("2b1k3/pp6/8/8/8/8/PP6/2B1K3 w - - 0 1").draw_mul[1], 8);
+  EXPECT_EQ(explain("4kb2/pp6/8/8/8/8/PP6/2B1K3 w - - 0 1").draw_mul[0], 16);
+  // A multiplier below 16 stays as it is: white's lone pawn against a
+  // bishop has scale 4.
+  const eval_breakdown t = explain("2b1k3/pp6/8/8/8/8/P7/2B1K3 w - - 0 1");
+  EXPECT_EQ(t.draw_mul[0], 4);
+  EXPECT_EQ(t.draw_mul[1], 8);
+}
+
+// At the top of the "Material" range twelve queens give 46800: the score is
+// clamped, and the balance must not have wrapped on its way.
+TEST(eval_evaluate, scores_are_clamped) {
+  eval_set_option("Material", "400");
+  EXPECT_EQ(eval_of("k7/8/8/8/8/8/QQQQQQQQ/QQQQK3 b - - 0 1"), -29744);
+  EXPECT_EQ(eval_of("qqqqk3/qqqqqqqq/8/8/8/8/8/K7 w - - 0 1"), -29744);
+  eval_restore_defaults();
+}
+
+TEST(eval_evaluate, reads_the_board_only_and_any_thread_agrees) {
+  eval_restore_defaults();
+  auto board = eval_board(busy_fen);
+  const auto before = std::make_unique<board_state>(*board);
+  const int score = evaluate(*board, full_alpha, full_beta, 0);
+  EXPECT_EQ(std::memcmp(before.get(), board.get(), sizeof(board_state)), 0);
+  for (int thread = 0; thread < max_threads; ++thread)
+    EXPECT_EQ(evaluate(*board, full_alpha, full_beta, thread), score) << thread;
+  // Cached entries give the same score as fresh ones.
+  EXPECT_EQ(evaluate(*board, full_alpha, full_beta, 0), score);
+}
+
+// Positions where one of the three rules that are not colour-symmetric
+// can apply:
+// - the queen-and-minor material rule compares black's men with white's
+//   pawns, so it fires for some material and not for its colour twin;
+// - exchange evaluation takes equal attackers in piece-list order, which
+//   matters (through the passed-pawn push test) with two queens of one
+//   colour, when a bishop stands behind one of them;
+// - the king-zone table misses some queens standing next to the enemy king,
+//   which they can only do while giving check.
+bool asymmetric_rule_applies(const board_state& board) {
+  const int qw = board.kind_count[kind_white_queen], qb = board.kind_count[kind_black_queen];
+  const int pieces_w = board.piece_count[white] - 1, pieces_b = board.piece_count[black] - 1;
+  if (qw == 1 && qb == 1 && (pieces_w == 2 || pieces_b == 2)) return true;
+  if (qw >= 2 || qb >= 2) return true;
+  for (int colour : {white, black})
+    for (const int* p = board.piece_list[colour]; *p; ++p)
+      if ((board.occupant[*p] & 0x60) == 0x60 && king_dist(*p, king_square(board, colour ^ 1)) <= 1) return true;
+  return false;
+}
+
+TEST(eval_evaluate, colour_flipped_twins_score_alike) {
+  eval_restore_defaults();
+  const auto positions = random_game_positions(20261222u, 60, 160);
+  ASSERT_GT(positions.size(), 1000u);
+  auto board = eval_board(start_fen);
+  auto twin = eval_board(start_fen);
+  int compared = 0;
+  for (const std::string& fen : positions) {
+    board_from_fen(*board, fen.c_str());
+    if (asymmetric_rule_applies(*board)) continue;
+    const std::string flipped = flip_fen(fen);
+    board_from_fen(*twin, flipped.c_str());
+    eval_breakdown a, b;
+    const int score = evaluate_explained(*board, full_alpha, full_beta, 0, a);
+    const int twin_score = evaluate_explained(*twin, full_alpha, full_beta, 1, b);
+    ASSERT_EQ(score, twin_score) << fen << "\n" << flipped;
+    ASSERT_LE(std::abs(score), 29744);
+    // The narrow windows exercise the lazy exits on both sides.
+    for (int window : {-300, -150, 0, 150, 300})
+      ASSERT_EQ(evaluate(*board, score + window - 1, score + window + 1, 0),
+                evaluate(*twin, score + window - 1, score + window + 1, 1))
+          << fen << " window " << window;
+    ++compared;
+  }
+  EXPECT_GT(compared, 1000);
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+// Pawn-structure table: doubled, isolated, backward, candidate and passed
+// pawns, the facts kept for the evaluation, the weight and the cache.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "board/board.h"
+#include "eval/pawns.h"
+#include "support/eval_positions.h"
+
+namespace {
+
+struct pawn_case {
+  const char* name;
+  const char* fen;
+  int opening;
+  int endgame;
+  int pawn_bits[2];
+  int passer_files[2];
+  int lone_file_pawn[2];
+};
+
+const pawn_case pawn_cases[] = {
+    {"start", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0, 0, {1, 1}, {0, 0}, {0, 0}},
+    // a3: doubled, isolated, open and passed; a2: isolated, not open.
+    {"doubled_isolated", "4k3/8/8/8/8/P7/P7/4K3 w - - 0 1", -40, -60, {1, 0}, {1, 0}, {4 + 16 * 6, 0}},
+    // Three connected passers; nothing is scored for them here.
+    {"connected_passers", "4k3/8/8/3P1P2/4P3/8/8/4K3 w - - 0 1", 0, 0, {0, 0}, {0x38, 0}, {0, 0}},
+    // A black pawn on d6 makes e4 backward (open) and stops d5; d6 itself is
+    // isolated behind d5.
+    {"backward", "4k3/8/3p4/3P1P2/4P3/8/8/4K3 w - - 0 1", -16 + 10, -10 + 20, {0, 0}, {0x20, 0}, {0, 0}},
+    // b4 is a candidate (a4 beside it outweighs c6 ahead of it): 10 and 20 at
+    // its rank; a4 is passed; c6 is isolated and open for black.
+    {"candidate", "4k3/8/2p5/8/PP6/8/8/4K3 w - - 0 1", 10 + 20, 20 + 20, {0, 0}, {0x01, 0}, {0, 0}},
+    // Pawns on one file and the enemy's pawns on neighbouring files behind
+    // the rearmost: the leading pawn is remembered; in front of it: not.
+    // e5 doubled, isolated, open, passed; e4 isolated, not open; d2 isolated,
+    // open and passed for black.
+    {"lone_file_kept", "4k3/8/8/4P3/4P3/8/3p4/4K3 w - - 0 1", -40 + 20, -60 + 20, {0, 0}, {0x10, 0x08},
+     {8 + 16 * 8, 7 + 16 * 10}},
+    {"lone_file_blocked", "4k3/8/3p4/4P3/4P3/8/8/4K3 w - - 0 1", -40 + 20, -60 + 20, {0, 0}, {0, 0}, {0, 0}},
+};
+
+class pawn_table_cases : public ::testing::TestWithParam<pawn_case> {};
+
+TEST_P(pawn_table_cases, entry_matches_the_structure) {
+  const pawn_case& c = GetParam();
+  eval_restore_defaults();
+  auto board = eval_board(c.fen);
+  const pawn_entry e = pawn_compute(*board);
+  EXPECT_EQ(e.pawn_opening, c.opening);
+  EXPECT_EQ(e.pawn_endgame, c.endgame);
+  EXPECT_EQ(e.pawn_bits[white], c.pawn_bits[white]);
+  EXPECT_EQ(e.pawn_bits[black], c.pawn_bits[black]);
+  EXPECT_EQ(e.passer_files[white], c.passer_files[white]);
+  EXPECT_EQ(e.passer_files[black], c.passer_files[black]);
+  EXPECT_EQ(e.lone_file_pawn[white], c.lone_file_pawn[white]);
+  EXPECT_EQ(e.lone_file_pawn[black], c.lone_file_pawn[black]);
+  EXPECT_EQ(e.lock, static_cast<std::uint32_t>(board->pawn_hash >> 32));
+}
+
+INSTANTIATE_TEST_SUITE_P(eval_pawns, pawn_table_cases, ::testing::ValuesIn(pawn_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(eval_pawns, colour_flip_mirrors_the_entry) {
+  eval_restore_defaults();
+  for (const pawn_case& c : pawn_cases) {
+    auto board = eval_board(c.fen);
+    auto twin = eval_board(flip_fen(c.fen));
+    const pawn_entry a = pawn_compute(*board);
+    const pawn_entry b = pawn_compute(*twin);
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(a.pawn_opening, -b.pawn_opening);
+    EXPECT_EQ(a.pawn_endgame, -b.pawn_endgame);
+    for (int colour : {white, black}) {
+      EXPECT_EQ(a.pawn_bits[colour], b.pawn_bits[colour ^ 1]);
+      EXPECT_EQ(a.passer_files[colour], b.passer_files[colour ^ 1]);
+      EXPECT_EQ(a.lone_file_pawn[colour], b.lone_file_pawn[colour ^ 1]);
+    }
+  }
+}
+
+TEST(eval_pawns, backward_needs_the_stop_square_controlled) {
+  eval_restore_defaults();
+  // e4 with d5 and f5 ahead of it and no black pawn on d6 or f6: not backward.
+  auto free_pawn = eval_board("4k3/8/8/3P1P2/4P3/8/8/4K3 w - - 0 1");
+  EXPECT_EQ(pawn_compute(*free_pawn).pawn_opening, 0);
+  // A pawn on e5 in front of e4 (its own) makes it backward, not open.
+  auto blocked = eval_board("4k3/8/8/3PPP2/4P3/8/8/4K3 w - - 0 1");
+  EXPECT_EQ(pawn_compute(*blocked).pawn_opening, -10 - 8);
+}
+
+TEST(eval_pawns, weight_scales_scores_but_keeps_the_facts) {
+  eval_set_option("Pawn Structure", "0");
+  auto board = eval_board("4k3/8/8/8/8/P7/P7/4K3 w - - 0 1");
+  pawn_entry e = pawn_probe(*board, 0);
+  EXPECT_EQ(e.pawn_opening, 0);
+  EXPECT_EQ(e.pawn_endgame, 0);
+  EXPECT_EQ(e.passer_files[white], 1);
+  EXPECT_EQ(e.lone_file_pawn[white], 4 + 16 * 6);
+
+  // Negative scores truncate toward zero: -40 * 84 / 256 = -13.1 -> -13.
+  eval_set_option("Pawn Structure", "33");
+  e = pawn_probe(*board, 0);
+  EXPECT_EQ(e.pawn_opening, -13);
+  EXPECT_EQ(e.pawn_endgame, -19);
+  eval_restore_defaults();
+  EXPECT_EQ(pawn_probe(*board, 0).pawn_opening, -40);
+}
+
+TEST(eval_pawns, setting_the_weight_empties_every_thread_table) {
+  eval_restore_defaults();
+  auto board = eval_board("4k3/8/8/8/8/P7/P7/4K3 w - - 0 1");
+  for (int thread = 0; thread < max_threads; ++thread) EXPECT_EQ(pawn_probe(*board, thread).pawn_opening, -40);
+  eval_set_option("Pawn Structure", "200");
+  for (int thread = 0; thread < max_threads; ++thread) EXPECT_EQ(pawn_probe(*board, thread).pawn_opening, -80);
+  eval_restore_defaults();
+}
+
+TEST(eval_pawns, pawnless_position_hits_the_empty_slot) {
+  eval_restore_defaults();
+  auto board = eval_board("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
+  ASSERT_EQ(board->pawn_hash, 0u);
+  const pawn_entry e = pawn_probe(*board, 0);
+  EXPECT_EQ(e.lock, 0u);
+  EXPECT_EQ(e.pawn_opening, 0);
+  EXPECT_EQ(e.passer_files[white] | e.passer_files[black], 0);
+  EXPECT_EQ(e.lone_file_pawn[white] | e.lone_file_pawn[black], 0);
+}
+
+TEST(eval_pawns, rank_interp_rounds_on_the_advance_weights) {
+  EXPECT_EQ(rank_interp(10, 70, 5), 10);
+  EXPECT_EQ(rank_interp(10, 70, 7), 10 + (60 * 26 + 128) / 256);
+  EXPECT_EQ(rank_interp(10, 70, 8), 28);
+  EXPECT_EQ(rank_interp(10, 70, 10), 70);
+  EXPECT_EQ(rank_interp(10, 110, 9), 10 + (100 * 154 + 128) / 256);
+}
+
+}  // namespace

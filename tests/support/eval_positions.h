@@ -1,0 +1,31 @@
+// Shared set-up and position helpers for the evaluation tests.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+
+// The set-ups the engine makes before its first search, from the option
+// defaults, with tables for every thread; once per process.
+void eval_test_setup();
+
+// Stores an option value and re-runs the weight set-ups as a setoption does.
+void eval_set_option(const char* name, const char* value);
+
+// Puts every option back to its default and re-runs the set-ups.
+void eval_restore_defaults();
+
+// A board on the heap (the record is large), set from FEN text.
+std::unique_ptr<board_state> eval_board(const std::string& fen);
+
+// FEN text of a board (half-move clock included, full-move number 1).
+std::string board_to_fen(const board_state& board);
+
+// The colour-flipped twin: board mirrored top to bottom, colours, side to
+// move, castling rights and en-passant square swapped to match.
+std::string flip_fen(const std::string& fen);
+
+// Positions (as FEN) from random legal games, deterministic for a seed.
+std::vector<std::string> random_game_positions(unsigned seed, int games, int max_plies);
