@@ -184,6 +184,10 @@ void board_init_list(board_state& board) {
   for (int& v : board.list_index) v = -1;
   board.men_total = 0;
   for (int& v : board.kind_count) v = 0;
+  // Entries past each terminator stay zero, so equal positions are equal
+  // records byte for byte.
+  std::memset(board.piece_list, 0, sizeof(board.piece_list));
+  std::memset(board.pawn_list, 0, sizeof(board.pawn_list));
   list_colour(board, white);
   list_colour(board, black);
 
