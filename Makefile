@@ -72,7 +72,7 @@ test-tsan: deps
 	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMOR_TESTS=ON -DVELMOR_TSAN=ON \
 	  -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread \
 	  -DCMAKE_MODULE_LINKER_FLAGS=-fsanitize=thread >/dev/null
-	cmake --build build-tsan --target velmor velmor_tests -j $(JOBS)
+	cmake --build build-tsan --target velmor velmor_thread_tests -j $(JOBS)
 	cd build-tsan && ctest --output-on-failure -L tsan
 
 clean:

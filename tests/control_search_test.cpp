@@ -587,3 +587,36 @@ TEST(control_iterate, same_search_twice_from_a_cleared_table_is_identical) {
   EXPECT_EQ(moves[0], moves[1]);
   EXPECT_GT(nodes[0], 0u);
 }
+
+TEST(control_iterate, stopping_rules_end_the_search_after_the_right_line) {
+  struct stop_case {
+    const char* name;
+    int depth_limit;  // -1: none
+    int lines;
+    bool time_limit;
+    double planned;
+    bool infinite;
+    int last_depth;
+  };
+  const stop_case cases[] = {
+      {"depth limit", 3, 1, false, 0, false, 3},
+      {"depth 0 still searches depth 1", 0, 1, false, 0, false, 1},
+      {"planned time passed at the first line", -1, 1, true, 0, false, 1},
+      {"every line of the last depth", 2, 3, false, 0, false, 2},
+      // noted but not acted on: the search runs through every depth
+      {"infinite ignores its limits", 2, 1, true, 0, true, 63},
+  };
+  for (const stop_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Bare kings: every depth is quick, so even depth 63 is reached at once.
+    const char* fen = c.infinite ? "8/8/8/4k3/8/8/8/4K3 w - - 0 1" : start_fen;
+    prepare_search(fen, c.depth_limit < 0 ? 63 : c.depth_limit, c.lines);
+    search_limits.has_depth_limit = c.depth_limit >= 0;
+    search_limits.has_time_limit = c.time_limit;
+    search_limits.time_planned = c.planned;
+    search_limits.time_max = 1e9;
+    search_limits.infinite = c.infinite;
+    iterate_main();
+    for (int k = 0; k < c.lines; ++k) EXPECT_EQ(pv_line[0][k].depth, c.last_depth) << k;
+  }
+}

@@ -2,9 +2,14 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "board/board.h"
+#include "board/make_move.h"
+#include "board/movegen.h"
 
 namespace {
 
@@ -189,6 +194,71 @@ TEST_F(egbb_library_test, answers_only_after_loading_tables_it_can_find) {
 
     lib.load(missing, 1048576, 1);
     EXPECT_EQ(lib.probe(1, f6, h8, wq, g7, 0, 0, 0, 0), no_answer) << "reloading elsewhere drops the tables";
+}
+
+// The library's probe arguments for a board of at most five men.
+int probe_board(const egbb_library& lib, const board_state& board) {
+    int white_king = -1, black_king = -1, piece[3] = {0, 0, 0}, square[3] = {0, 0, 0}, men = 0;
+    for (int s = 0; s < 64; s++) {
+        int code = board.occupant[sq64_to_sq[s]];
+        if (code == 129) {
+            white_king = s;
+        } else if (code == 130) {
+            black_king = s;
+        } else if (code != 0 && men < 3) {
+            int kind = code & 0xFC;
+            int base = kind == 96 ? wq : kind == 64 ? wr : kind == 32 ? wb : kind == 16 ? wn : wp;
+            piece[men] = base + ((code & 2) ? 6 : 0);
+            square[men++] = s;
+        }
+    }
+    return lib.probe(board.side_to_move, white_king, black_king, piece[0], square[0], piece[1], square[1], piece[2],
+                     square[2]);
+}
+
+// Each answer must agree with the best answer among the position's moves: a
+// win in d plies has a move to a loss in d - 1, a loss in d plies only moves
+// to wins in d - 1 or less, a draw no move to a loss and at least one to a
+// draw. This checks distances, both colours and every piece code at once,
+// through captures (down to bare kings) and promotions.
+TEST_F(egbb_library_test, answers_agree_with_the_answers_after_each_move) {
+    load_tables();
+    const char* fens[] = {
+        "8/8/8/4k3/8/8/8/3QK3 w - - 0 1",  "8/8/8/4k3/8/8/8/3QK3 b - - 0 1", "8/8/3k4/8/8/8/8/R3K3 w - - 0 1",
+        "8/8/3k4/8/8/8/2R5/4K3 b - - 0 1", "8/8/8/8/8/2k5/1r6/K7 w - - 0 1", "8/2k5/8/8/8/8/1q6/7K b - - 0 1",
+        "8/8/8/3k4/8/8/4P3/4K3 w - - 0 1", "4k3/8/8/8/8/8/4P3/4K3 b - - 0 1", "8/8/8/8/8/2k5/p7/K7 w - - 0 1",
+        "8/4k3/4p3/8/8/8/8/4K3 w - - 0 1", "8/1P6/8/8/8/8/k7/6K1 w - - 0 1", "8/8/8/8/8/8/1pK5/k7 b - - 0 1",
+        "8/8/8/8/8/8/1pK5/k7 w - - 0 1",   "k7/8/1K6/8/8/8/8/1N6 w - - 0 1", "k7/2K5/8/8/8/8/8/4b3 w - - 0 1",
+        "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1",  "7k/8/6K1/8/8/8/8/6R1 b - - 0 1",
+    };
+    for (const char* fen : fens) {
+        board_state board;
+        board_from_fen(board, fen);
+        int r = probe_board(lib, board);
+        ASSERT_NE(r, no_answer) << fen;
+        move_list moves;
+        list_legal(board, moves);
+        std::vector<int> replies;
+        for (int i = 0; i < moves.count; i++) {
+            undo_record undo;
+            make_move(board, moves.moves[i], undo);
+            int child = probe_board(lib, board);
+            unmake_move(board, moves.moves[i], undo);
+            ASSERT_NE(child, no_answer) << fen << " move " << i;
+            replies.push_back(-child);
+        }
+        if (replies.empty()) {
+            EXPECT_TRUE(r == 0 || r == -5000) << fen << ": " << r;
+            continue;
+        }
+        int best = *std::max_element(replies.begin(), replies.end());
+        if (r > 0)
+            EXPECT_EQ(best, r + 1) << fen;
+        else if (r < 0)
+            EXPECT_EQ(best, r - 1) << fen;
+        else
+            EXPECT_EQ(best, 0) << fen;
+    }
 }
 
 // Every search thread may probe at once; each must get the answer a lone

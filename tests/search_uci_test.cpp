@@ -128,8 +128,17 @@ TEST(search_uci, go_depth_prints_each_iteration_then_the_report) {
     std::size_t i = 0;
     for (; i + 3 < run.lines.size(); ++i) {
       const std::string& line = run.lines[i];
-      if (begins(line, "info currmove ") || begins(line, "info hashfull ") ||
-          begins(line, "info time "))
+      if (begins(line, "info currmove ")) {
+        // Only after the first second; when it comes, a root move and its place.
+        std::vector<std::string> w = words(line);
+        ASSERT_EQ(w.size(), 5u) << line;
+        EXPECT_EQ(w[3], "currmovenumber") << line;
+        EXPECT_EQ(legal_texts(c.fen).count(w[2]), 1u) << line;
+        int number = std::atoi(w[4].c_str());
+        EXPECT_TRUE(number >= 1 && number <= static_cast<int>(legal_texts(c.fen).size())) << line;
+        continue;
+      }
+      if (begins(line, "info hashfull ") || begins(line, "info time "))
         continue;  // the once-a-second lines may come at any moment
       if (begins(line, "info depth ") && line.find(" seldepth ") == std::string::npos) {
         EXPECT_FALSE(in_iteration) << line;
@@ -170,22 +179,24 @@ TEST(search_uci, go_depth_prints_each_iteration_then_the_report) {
 TEST(search_uci, mates_are_found_and_reported_in_moves) {
   struct mate_case {
     const char* fen;
-    int depth;
+    const char* go;
     const char* score;
     const char* best;
   };
   const mate_case cases[] = {
-      {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", 4, "score mate 1", "a1a8"},
-      {"2r3k1/5ppp/8/8/8/8/3Q1PPP/3R2K1 w - - 0 1", 6, "score mate 2", "d2d8"},
-      {"1rr3k1/5ppp/8/8/8/3Q4/3R1PPP/3R2K1 w - - 0 1", 8, "score mate 3", "d3d8"},
-      {"2rQ2k1/5ppp/8/8/8/8/5PPP/3R2K1 b - - 1 1", 6, "score mate -1", "c8d8"},
+      {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "go depth 4", "score mate 1", "a1a8"},
+      {"2r3k1/5ppp/8/8/8/8/3Q1PPP/3R2K1 w - - 0 1", "go depth 6", "score mate 2", "d2d8"},
+      {"1rr3k1/5ppp/8/8/8/3Q4/3R1PPP/3R2K1 w - - 0 1", "go depth 8", "score mate 3", "d3d8"},
+      {"2rQ2k1/5ppp/8/8/8/8/5PPP/3R2K1 b - - 1 1", "go depth 6", "score mate -1", "c8d8"},
+      // go mate N searches 2N - 1 plies: just enough
+      {"2r3k1/5ppp/8/8/8/8/3Q1PPP/3R2K1 w - - 0 1", "go mate 2", "score mate 2", "d2d8"},
+      {"1rr3k1/5ppp/8/8/8/3Q4/3R1PPP/3R2K1 w - - 0 1", "go mate 3", "score mate 3", "d3d8"},
   };
   uci_process engine;
   ASSERT_TRUE(uci_start_ready(engine));
   for (const mate_case& c : cases) {
-    SCOPED_TRACE(c.fen);
-    search_run run = run_search(engine, std::string("position fen ") + c.fen,
-                                "go depth " + std::to_string(c.depth));
+    SCOPED_TRACE(testing::Message() << c.fen << " " << c.go);
+    search_run run = run_search(engine, std::string("position fen ") + c.fen, c.go);
     std::string last;
     for (const std::string& line : run.lines)
       if (begins(line, "info multipv ")) last = line;
@@ -245,6 +256,12 @@ TEST(search_uci, multipv_lines_are_distinct_and_in_score_order) {
   search_run run = run_search(engine, "position fen " + fen, "go depth 7");
   std::vector<std::vector<std::string>> blocks = final_blocks(run.lines);
   ASSERT_EQ(blocks.size(), 7u);
+  // One "info depth N" per depth, however many lines it searches.
+  for (int d = 1; d <= 7; ++d) {
+    int heads = 0;
+    for (const std::string& line : run.lines) heads += line == "info depth " + std::to_string(d);
+    EXPECT_EQ(heads, 1) << d;
+  }
   for (std::size_t d = 0; d < blocks.size(); ++d) {
     SCOPED_TRACE(testing::Message() << "depth " << d + 1);
     ASSERT_EQ(blocks[d].size(), 3u);
