@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -21,14 +20,23 @@ std::vector<std::string> run_eval(const std::vector<std::string>& fen_words, int
   return uci_run_script("", status, errors, arguments);
 }
 
+// "name" followed by a blank and 16 lower-case hexadecimal digits.
+bool is_key_line(const std::string& line, const std::string& name) {
+  if (line.size() != name.size() + 17 || line.compare(0, name.size() + 1, name + " ") != 0) return false;
+  for (std::size_t i = name.size() + 1; i < line.size(); ++i)
+    if (!((line[i] >= '0' && line[i] <= '9') || (line[i] >= 'a' && line[i] <= 'f'))) return false;
+  return true;
+}
+
 TEST(eval_cli, start_position_ends_with_the_tempo) {
   int status = -1;
   const std::vector<std::string> lines = run_eval({}, &status);
   EXPECT_EQ(status, 0);
   ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(lines[0], "key 463b96181691fc9c");
-  EXPECT_TRUE(std::regex_match(lines[1], std::regex("pawn_key [0-9a-f]{16}"))) << lines[1];
-  EXPECT_TRUE(std::regex_match(lines[2], std::regex("material_key [0-9a-f]{16}"))) << lines[2];
+  EXPECT_TRUE(is_key_line(lines[1], "pawn_key")) << lines[1];
+  EXPECT_TRUE(is_key_line(lines[2], "material_key")) << lines[2];
+  EXPECT_FALSE(is_key_line("pawn_key 37FC40DA841E1692", "pawn_key"));
   EXPECT_EQ(lines.back(), "eval 20");
 }
 

@@ -72,7 +72,7 @@ TEST_P(exchange_cases_test, scores_the_exchange) {
   EXPECT_EQ(exchange_score(*twin, twin_move), c.score);
 }
 
-INSTANTIATE_TEST_SUITE_P(exchange, exchange_cases_test, ::testing::ValuesIn(exchange_cases),
+INSTANTIATE_TEST_SUITE_P(eval_exchange, exchange_cases_test, ::testing::ValuesIn(exchange_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

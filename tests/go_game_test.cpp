@@ -19,6 +19,8 @@ TEST(go_slow, DISABLED_game_at_ten_seconds_plus_a_tenth_never_overruns) {
   double clock_ms[2] = {10000.0, 10000.0};
   const double increment_ms = 100.0;
   std::string moves;
+  double lowest_ms[2] = {clock_ms[0], clock_ms[1]};
+  int plies = 0;
   for (int ply = 0; ply < 240; ++ply) {
     int side = ply % 2;
     uci_process& engine = engines[side];
@@ -35,11 +37,14 @@ TEST(go_slow, DISABLED_game_at_ten_seconds_plus_a_tenth_never_overruns) {
     double used = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
     clock_ms[side] -= used;
     ASSERT_GT(clock_ms[side], 0.0) << "ply " << ply << " side " << side << " used " << used << " ms";
+    if (clock_ms[side] < lowest_ms[side]) lowest_ms[side] = clock_ms[side];
     clock_ms[side] += increment_ms;
     std::string move = bestmove_word(seen.back());
     if (move == "0000" || move == "a1a1" || move == "null") break;  // mate or stalemate
     moves += " " + move;
+    plies = ply + 1;
   }
+  std::printf("%d plies; lowest clock white %.0f ms, black %.0f ms\n", plies, lowest_ms[0], lowest_ms[1]);
   for (uci_process& engine : engines) EXPECT_FALSE(sanitizer_reported(engine));
 }
 

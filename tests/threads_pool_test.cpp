@@ -103,6 +103,7 @@ TEST(threads_pool, workers_search_and_the_pool_is_rebuilt) {
   command_pipe input;
   option_defaults();
   option_store("OwnBook", "false");
+  option_store("Hash", "16");
   option_store("Number of Threads", "4");
   run("isready");
   ASSERT_EQ(init_done, 1);

@@ -16,6 +16,8 @@ bool uci_sync(uci_process& engine, std::vector<std::string>* seen) {
 bool uci_start_ready(uci_process& engine, const std::vector<std::string>& lines) {
   if (!uci_start(engine)) return false;
   if (!uci_send(engine, "setoption name OwnBook value false")) return false;
+  // a small table: clearing the default one dominates a short test's time
+  if (!uci_send(engine, "setoption name Hash value 16")) return false;
   for (const std::string& line : lines)
     if (!uci_send(engine, line)) return false;
   return uci_sync(engine);

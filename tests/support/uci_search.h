@@ -11,7 +11,8 @@
 const std::set<std::string>& start_position_moves();
 
 // Starts the engine, turns the book off (a book move would skip the search),
-// sends the given lines, then isready, and waits for readyok.
+// takes a 16 MB table, sends the given lines, then isready, and waits for
+// readyok.
 bool uci_start_ready(uci_process& engine, const std::vector<std::string>& lines = {});
 
 // Sends isready and reads up to readyok; lines read on the way go to seen.
