@@ -53,7 +53,7 @@ test-fuzz: deps
 # 32-bit build in build-32/ (g++ -m32 from g++-multilib), GoogleTest built
 # from its Debian source package for that target; runs the tests matching
 # TESTS_32. Skipped without the multilib compiler.
-TESTS_32 ?= Perft|perft|Eval|eval
+TESTS_32 ?= board_|perft|eval|exchange|material|pawn|hash_
 test-32: deps
 	@if echo 'int main() { return 0; }' | $(CXX) -m32 -x c++ - -o /dev/null 2>/dev/null; then \
 	  cmake -S /usr/src/googletest -B build-32/googletest -DCMAKE_CXX_FLAGS=-m32 -DCMAKE_C_FLAGS=-m32 \

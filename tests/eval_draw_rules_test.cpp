@@ -23,6 +23,9 @@ const draw_case draw_cases[] = {
     // a-pawns, defending king next to the light corner, dark bishop only.
     {"rook_pawns_wrong_bishop", "1k6/8/8/8/P7/P7/8/2B1K3 w - - 0 1", {0, 2}},
     {"rook_pawns_right_bishop", "1k6/8/8/8/P7/P7/8/3BK3 w - - 0 1", {16, 2}},
+    // The king in front of the lone pawn would allow 1, but the rules only
+    // ever lower a multiplier: the wrong-corner 0 stands.
+    {"rook_pawn_rules_never_raise", "k7/8/8/8/P7/8/8/2B1K2n w - - 0 1", {0, 0}},
     {"rook_pawns_king_away", "8/8/3k4/8/P7/P7/8/2B1K3 w - - 0 1", {16, 2}},
     // Pawns on one file with the enemy king in front of them and no bishop
     // of its square's colour: held. A king behind them holds nothing. (The
@@ -52,6 +55,20 @@ const draw_case draw_cases[] = {
     {"queen_v_a_pawn_far_king", "8/KP6/8/8/8/8/4k3/7q w - - 0 1", {16, 16}},
     {"queen_v_a7_pawn_far_king", "1K6/P7/8/8/8/8/8/2q3k1 b - - 0 1", {1, 1}},
     {"queen_v_a7_pawn_near_king", "1K6/P7/8/8/2k5/8/8/2q5 b - - 0 1", {16, 16}},
+    {"queen_v_c7_pawn_king_on_c8", "2K5/2P5/8/8/8/8/8/q5k1 b - - 0 1", {1, 1}},
+    {"queen_v_c7_pawn_king_on_e7", "8/2P1K3/8/8/8/8/8/k6q w - - 0 1", {1, 1}},
+    {"queen_v_c7_pawn_queen_on_c8", "2q5/2P1K3/8/8/8/8/8/6k1 w - - 0 1", {16, 16}},
+    // Rook against pawn: the pawn's king beside it, the rook's king far away.
+    {"rook_v_pawn_king_far", "8/8/1K6/1P6/8/8/7k/7r w - - 0 1", {1, 1}},
+    {"rook_v_pawn_king_near", "8/8/1K6/1P2k3/8/8/8/7r w - - 0 1", {8, 16}},
+    // Rook behind its seventh-rank pawn, the defending king on g7, the
+    // defending rook behind the pawn: held while the king stays away.
+    {"rook_behind_pawn_king_away", "R7/P5k1/8/8/8/4K3/r7/8 w - - 0 1", {1, 1}},
+    {"rook_behind_pawn_king_near", "R7/P5k1/1K6/8/8/8/r7/8 w - - 0 1", {16, 2}},
+    // Knight against pawn: its path ends before the corner on a rook file.
+    {"knight_covers_a7", "2n5/8/P7/8/8/8/8/K3k3 w - - 0 1", {1, 0}},
+    {"knight_covers_only_a8", "8/8/Pn6/8/8/8/8/K3k3 w - - 0 1", {8, 0}},
+    {"knight_covers_b8", "8/3n4/1P6/8/8/8/8/K3k3 w - - 0 1", {1, 0}},
     {"same_queens", "3qk3/8/8/8/8/8/8/3QK3 w - - 0 1", {0, 0}},
 };
 

@@ -3,6 +3,7 @@
 
 #include "board/board.h"
 #include "eval/material.h"
+#include "eval/pawns.h"
 #include "support/eval_positions.h"
 
 namespace {
@@ -155,6 +156,28 @@ TEST(eval_material, probe_replaces_a_slot_held_by_another_key) {
   EXPECT_EQ(material_probe(*rook, 0).opening, 490);
   EXPECT_EQ(material_probe(*queen, 0).opening, 975);
   EXPECT_EQ(material_probe(*queen, 0).lock, static_cast<std::uint32_t>(queen->material_hash >> 32));
+}
+
+}  // namespace
+
+namespace {
+
+// A thread-pool rebuild frees and allocates the tables for a new count; the
+// entries come back empty and computed afresh.
+TEST(eval_material, tables_follow_the_thread_count) {
+  eval_restore_defaults();
+  auto board = eval_board("4k3/8/8/8/8/8/8/3QK3 w - - 0 1");
+  EXPECT_EQ(material_probe(*board, 15).opening, 975);
+  material_tables_free(max_threads);
+  pawn_tables_free(max_threads);
+  material_tables_allocate(2);
+  pawn_tables_allocate(2);
+  EXPECT_EQ(material_probe(*board, 1).opening, 975);
+  EXPECT_EQ(pawn_probe(*board, 1).lock, 0u);
+  material_tables_allocate(max_threads);
+  pawn_tables_allocate(max_threads);
+  EXPECT_EQ(material_probe(*board, 15).opening, 975);
+  EXPECT_EQ(pawn_probe(*board, 15).pawn_opening, 0);
 }
 
 }  // namespace

@@ -128,8 +128,17 @@ TEST(search_uci, go_depth_prints_each_iteration_then_the_report) {
     std::size_t i = 0;
     for (; i + 3 < run.lines.size(); ++i) {
       const std::string& line = run.lines[i];
-      if (begins(line, "info currmove ") || begins(line, "info hashfull ") ||
-          begins(line, "info time "))
+      if (begins(line, "info currmove ")) {
+        // Only after the first second; when it comes, a root move and its place.
+        std::vector<std::string> w = words(line);
+        ASSERT_EQ(w.size(), 5u) << line;
+        EXPECT_EQ(w[3], "currmovenumber") << line;
+        EXPECT_EQ(legal_texts(c.fen).count(w[2]), 1u) << line;
+        int number = std::atoi(w[4].c_str());
+        EXPECT_TRUE(number >= 1 && number <= static_cast<int>(legal_texts(c.fen).size())) << line;
+        continue;
+      }
+      if (begins(line, "info hashfull ") || begins(line, "info time "))
         continue;  // the once-a-second lines may come at any moment
       if (begins(line, "info depth ") && line.find(" seldepth ") == std::string::npos) {
         EXPECT_FALSE(in_iteration) << line;

@@ -2,6 +2,8 @@
 // searches and reports, the totals cover all threads, the pool can change.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include <string>
 #include <vector>
 
@@ -93,6 +95,49 @@ TEST(threads_uci, pool_changes_from_four_to_two_and_back) {
   ASSERT_TRUE(uci_send(engine, "quit"));
   EXPECT_EQ(uci_wait_exit(engine, wait_ms), 0);
   EXPECT_FALSE(sanitizer_reported(engine));
+}
+
+// Threads of a running process, from its task directory.
+[[maybe_unused]] int task_count(pid_t pid) {
+  DIR* dir = opendir(("/proc/" + std::to_string(pid) + "/task").c_str());
+  if (dir == nullptr) return -1;
+  int count = 0;
+  while (dirent* entry = readdir(dir))
+    if (entry->d_name[0] != '.') ++count;
+  closedir(dir);
+  return count;
+}
+
+// Under an address-space limit most worker stacks cannot be mapped: the
+// engine must search with the workers that did start, and never wait for
+// one that does not exist.
+TEST(threads_uci, workers_that_cannot_start_are_not_waited_for) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limit leaves";
+#else
+  uci_process engine;
+  ASSERT_TRUE(uci_start(engine, {"-c", std::string("ulimit -v 80000 && exec '") + VELMOR_BINARY + "'"}, "",
+                        "/bin/sh"));
+  ASSERT_TRUE(uci_send(engine, "setoption name OwnBook value false"));
+  ASSERT_TRUE(uci_send(engine, "setoption name Hash value 16"));
+  ASSERT_TRUE(uci_send(engine, threads_option(16)));
+  ASSERT_TRUE(uci_sync(engine));
+  int threads = task_count(engine.pid);
+  ASSERT_GE(threads, 1);
+  ASSERT_LT(threads, 16) << "every worker started: the limit shows nothing here";
+  std::vector<std::string> seen = search(engine, "position startpos", "go depth 6");
+  EXPECT_EQ(start_position_moves().count(bestmove_word(seen.back())), 1u);
+  ASSERT_TRUE(uci_send(engine, "go infinite"));
+  ASSERT_TRUE(uci_wait_for(engine, "info depth 3", &seen, wait_ms));
+  ASSERT_TRUE(uci_send(engine, "stop"));
+  ASSERT_TRUE(uci_wait_for(engine, "bestmove ", &seen, wait_ms));
+  // a rebuild from the short pool
+  ASSERT_TRUE(uci_send(engine, threads_option(3)));
+  seen = search(engine, "position startpos moves e2e4", "go depth 5");
+  EXPECT_NE(bestmove_word(seen.back()), "");
+  ASSERT_TRUE(uci_send(engine, "quit"));
+  EXPECT_EQ(uci_wait_exit(engine, wait_ms), 0);
+#endif
 }
 
 }  // namespace

@@ -167,7 +167,9 @@ static void iterate_depths() {
     for (int k = 0; k <= last; ++k) {
       status.pv_index = k;
       status.depth = d;
-      root.score_dropped = 0;
+      // Only the best line can show the root in trouble, so its flags carry
+      // through the weaker lines of the same depth.
+      if (k == 0) root.score_dropped = 0;
       root.best_changed = 0;
       search_window& w = windows[k];
       if (d <= 4) w = search_window{};
@@ -187,7 +189,7 @@ static void iterate_depths() {
       slot.abort_armed = 1;
       if (d == 1) {
         root.clear_best = root.list.count > 1 && root.list.scores[1] + 149 < root.list.scores[0];
-      } else {
+      } else if (k == 0) {
         root.score_dropped_before = root.score_dropped;
         root.score_dropped = 0;
       }

@@ -124,19 +124,26 @@ void material_setup() {
   material_tables_clear();
 }
 
+// Threads below count get a zeroed table (kept if it exists), those above
+// lose theirs, so a rebuild for any count leaks nothing.
 void material_tables_allocate(int count) {
   count = clamp_count(count);
-  for (int t = 0; t < count; ++t) {
-    material_tables[t] = static_cast<material_entry*>(my_malloc(sizeof(material_entry) * material_entry_count));
+  for (int t = 0; t < max_threads; ++t) {
+    if (t >= count) {
+      std::free(material_tables[t]);
+      material_tables[t] = nullptr;
+      continue;
+    }
+    if (!material_tables[t]) material_tables[t] = static_cast<material_entry*>(my_malloc(sizeof(material_entry) * material_entry_count));
     std::memset(material_tables[t], 0, sizeof(material_entry) * material_entry_count);
   }
 }
 
-void material_tables_free(int count) {
-  count = clamp_count(count);
-  for (int t = 0; t < count; ++t) {
-    std::free(material_tables[t]);
-    material_tables[t] = nullptr;
+// Releases every table, whatever count they were made for.
+void material_tables_free(int) {
+  for (material_entry*& table : material_tables) {
+    std::free(table);
+    table = nullptr;
   }
 }
 

@@ -53,7 +53,8 @@ extern int rook_pawn_penalty;
 // material table, since cached entries carry the weights they were made with.
 void material_setup();
 
-// Tables for threads 0..count-1 (count clamped to 1..16), zero-filled.
+// Zero-filled tables for threads 0..count-1 (count clamped to 1..16); any
+// other thread's table is released. free releases them all.
 void material_tables_allocate(int count);
 void material_tables_free(int count);
 // Empties every allocated table.

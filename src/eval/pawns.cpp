@@ -23,19 +23,26 @@ void pawn_setup() {
   pawn_tables_clear();
 }
 
+// Threads below count get a zeroed table (kept if it exists), those above
+// lose theirs, so a rebuild for any count leaks nothing.
 void pawn_tables_allocate(int count) {
   count = clamp_count(count);
-  for (int t = 0; t < count; ++t) {
-    pawn_tables[t] = static_cast<pawn_entry*>(my_malloc(sizeof(pawn_entry) * pawn_entry_count));
+  for (int t = 0; t < max_threads; ++t) {
+    if (t >= count) {
+      std::free(pawn_tables[t]);
+      pawn_tables[t] = nullptr;
+      continue;
+    }
+    if (!pawn_tables[t]) pawn_tables[t] = static_cast<pawn_entry*>(my_malloc(sizeof(pawn_entry) * pawn_entry_count));
     std::memset(pawn_tables[t], 0, sizeof(pawn_entry) * pawn_entry_count);
   }
 }
 
-void pawn_tables_free(int count) {
-  count = clamp_count(count);
-  for (int t = 0; t < count; ++t) {
-    std::free(pawn_tables[t]);
-    pawn_tables[t] = nullptr;
+// Releases every table, whatever count they were made for.
+void pawn_tables_free(int) {
+  for (pawn_entry*& table : pawn_tables) {
+    std::free(table);
+    table = nullptr;
   }
 }
 

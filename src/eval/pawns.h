@@ -29,7 +29,8 @@ extern int pawn_weight;
 // table (cached entries carry the weight they were made with).
 void pawn_setup();
 
-// Tables for threads 0..count-1 (count clamped to 1..16), zero-filled.
+// Zero-filled tables for threads 0..count-1 (count clamped to 1..16); any
+// other thread's table is released. free releases them all.
 void pawn_tables_allocate(int count);
 void pawn_tables_free(int count);
 void pawn_tables_clear();

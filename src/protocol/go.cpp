@@ -105,6 +105,10 @@ int go_depth_limit(const go_arguments& args, int search_depth_option) {
   if (args.depth >= 0) return args.depth;
   if (args.mate >= 0) {
     long long plies = 2LL * args.mate - 1;
+    // mate 0 gives -1 plies, still a limit in force: the search ends after
+    // its first iteration, exactly as with a limit of 0. Returning -1 here
+    // would mean "no limit" and search until stopped.
+    if (plies < 0) plies = 0;
     return plies > INT_MAX ? INT_MAX : static_cast<int>(plies);
   }
   return -1;

@@ -1,6 +1,11 @@
 #include "search/hash_table.h"
 
 #include <cstdlib>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "protocol/options.h"
 #include "protocol/services.h"
@@ -78,12 +83,19 @@ void hash_allocate_entries(std::uint32_t n) {
         hash_table.entries = nullptr;
     }
     std::size_t count = static_cast<std::size_t>(n) + 3;
-    // One spare line so that the entries can start on a 64-byte boundary.
-    void* memory = my_malloc(count * sizeof(hash_cell) + 64);
+    std::size_t bytes = count * sizeof(hash_cell);
+    // Probes land anywhere in the table, so on a big table nearly every one
+    // misses the address-translation cache as well; large pages avoid most
+    // of that. They need the table to start on a large-page boundary.
+    const std::size_t align = bytes >= (std::size_t{4} << 20) ? (std::size_t{2} << 20) : 64;
+    void* memory = my_malloc(bytes + align);
     std::uintptr_t at = reinterpret_cast<std::uintptr_t>(memory);
-    at = (at + 63) & ~static_cast<std::uintptr_t>(63);
+    at = (at + align - 1) & ~static_cast<std::uintptr_t>(align - 1);
     hash_table.memory = memory;
     hash_table.entries = reinterpret_cast<hash_cell*>(at);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (align > 64) madvise(hash_table.entries, bytes, MADV_HUGEPAGE);  // a hint: failure changes nothing
+#endif
     for (std::size_t i = 0; i < count; i++) new (&hash_table.entries[i]) hash_cell;
     hash_table.entry_count = static_cast<std::uint32_t>(count);
     hash_table.index_mask = n - 1;

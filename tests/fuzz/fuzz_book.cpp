@@ -6,10 +6,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <unistd.h>
 
+#include "board/board.h"
+#include "board/move_text.h"
 #include "fuzz/fuzz_support.h"
 #include "protocol/book.h"
+
+// Boards the book is asked about: the start position (whose entries the
+// seeds hold) and positions with castling and promotion moves.
+static const char* const book_fens[] = {
+    start_fen,
+    "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1",
+    "r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1",
+    "8/1P6/8/8/8/8/6p1/K6k w - - 0 1",
+};
+static board_state book_boards[std::size(book_fens)];
 
 static char book_path[] = "/tmp/velmor-fuzz-book-XXXXXX";
 static int book_fd = -1;
@@ -42,6 +55,9 @@ static void check_lookup(const std::uint8_t* data, std::size_t count, std::uint6
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (book_fd < 0) {
+        fuzz_start_engine();
+        for (std::size_t i = 0; i < std::size(book_fens); i++)
+            board_from_fen(book_boards[i], book_fens[i]);
         book_fd = mkstemp(book_path);
         if (book_fd < 0)
             std::abort();
@@ -66,6 +82,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 check_lookup(data, count, key + 1);
                 check_lookup(data, count, key - 1);
             }
+        }
+        // A book move handed to the search must be legal on its board.
+        for (board_state& board : book_boards) {
+            int move = book_pick(board);
+            if (move != 0)
+                fuzz_require(is_legal_move(board, move));
+            check_lookup(data, count, board.hash_key);
         }
         book_close();
     } catch (const fuzz_exit&) {
