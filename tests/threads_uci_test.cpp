@@ -98,7 +98,7 @@ TEST(threads_uci, pool_changes_from_four_to_two_and_back) {
 }
 
 // Threads of a running process, from its task directory.
-int task_count(pid_t pid) {
+[[maybe_unused]] int task_count(pid_t pid) {
   DIR* dir = opendir(("/proc/" + std::to_string(pid) + "/task").c_str());
   if (dir == nullptr) return -1;
   int count = 0;
