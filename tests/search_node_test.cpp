@@ -301,3 +301,40 @@ TEST_F(search_case, null_move_cut_is_capped_unless_verified) {
     }
     search_fixture_setup();
 }
+
+// Delta pruning through its observable effect, the number of nodes: with a
+// null window far above the stand-pat score, hopeless captures are skipped;
+// queen captures, captures of a pawn about to promote and pawn moves to the
+// seventh rank never are, and a wide window prunes nothing.
+TEST_F(search_case, delta_pruning_skips_only_hopeless_captures_at_null_windows) {
+    struct row {
+        const char* fen;
+        bool null_window;
+        bool pruned;
+    };
+    const row rows[] = {
+        {"4k3/q7/8/3p1p2/4P3/8/8/4K3 w - - 0 1", true, true},    // exd5, exf5: a pawn each
+        {"4k3/q7/8/3p1p2/4P3/8/8/4K3 w - - 0 1", false, false},  // the same, wide window
+        {"4k3/r7/8/3q4/4P3/8/8/4K3 w - - 0 1", true, false},     // exd5 takes a queen
+        {"4k3/q7/8/8/8/8/3p4/1N3K2 w - - 0 1", true, false},     // Nxd2: the pawn was about to promote
+        {"4k3/2p4q/1P6/8/8/8/8/5K2 w - - 0 1", true, false},     // bxc7 lands on the seventh rank
+    };
+    for (const row& r : rows) {
+        std::uint64_t nodes[2];
+        for (int on = 0; on < 2; on++) {
+            search_fixture_setup();
+            delta_pruning = on == 1;
+            board_from_moves(board, r.fen);
+            const int alpha = r.null_window ? 0 : -30000;
+            const int beta = r.null_window ? 1 : 30000;
+            enter_quiescence(board, alpha, beta, 0, 3, pv, 0);
+            nodes[on] = search_status[0].nodes;
+        }
+        if (r.pruned) {
+            EXPECT_LT(nodes[1], nodes[0]) << r.fen;
+        } else {
+            EXPECT_EQ(nodes[1], nodes[0]) << r.fen;
+        }
+    }
+    search_fixture_setup();
+}
