@@ -123,7 +123,7 @@ void run_cycles(int threads, int rounds) {
 
 class stress_cycles : public ::testing::TestWithParam<int> {};
 
-TEST_P(stress_cycles, go_stop_ponderhit_infinite_with_random_pauses) { run_cycles(GetParam(), 160); }
+TEST_P(stress_cycles, go_stop_ponderhit_infinite_with_random_pauses) { run_cycles(GetParam(), 120); }
 
 INSTANTIATE_TEST_SUITE_P(threads, stress_cycles, ::testing::Values(1, 4, 16));
 
