@@ -348,3 +348,42 @@ TEST(stress_search, quit_or_end_of_input_during_a_search) {
         }
     }
 }
+
+// Hundreds of searches sent in one burst, with no waiting for any answer:
+// stop and ponderhit then often arrive before the search has even armed its
+// abort, or when nothing runs at all. Every search here ends only on stop,
+// so each go gives exactly one bestmove, and each isready one readyok.
+TEST(stress_search, burst_of_searches_without_waiting) {
+    struct piece {
+        const char* text;
+        int gos;
+        int isreadys;
+    };
+    const piece pieces[] = {
+        {"go infinite\nstop\n", 1, 0},
+        {"go ponder\nponderhit\nstop\n", 1, 0},
+        {"stop\nponderhit\n", 0, 0},
+        {"go ponder\nstop\n", 1, 0},
+        {"go infinite\nisready\nponderhit\nstop\n", 1, 1},
+        {"go ponder wtime 1 btime 1\nstop\nponderhit\n", 1, 0},
+    };
+    for (int threads : {1, 16}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        uci_process engine;
+        ASSERT_TRUE(start_engine(engine, threads));
+        std::string burst;
+        int gos = 0, isreadys = 1;
+        for (int i = 0; i < 120; i++) {
+            const piece& p = pieces[i % std::size(pieces)];
+            burst += p.text;
+            gos += p.gos;
+            isreadys += p.isreadys;
+        }
+        ASSERT_TRUE(uci_send_raw(engine, burst + "isready\n"));
+        std::vector<std::string> lines;
+        for (int i = 0; i < isreadys; i++)
+            ASSERT_TRUE(uci_wait_for(engine, "readyok", &lines)) << uci_read_stderr(engine);
+        EXPECT_EQ(count_prefix(lines, "bestmove "), gos);
+        expect_clean_quit(engine);
+    }
+}
