@@ -86,7 +86,8 @@ TEST(protocol_services, my_malloc_failure_is_fatal_with_system_text) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer reports impossible allocations itself";
 #else
-  EXPECT_EXIT(my_malloc(SIZE_MAX / 2), testing::ExitedWithCode(1),
+  // Beyond any address space: half of it can be granted to a 32-bit process.
+  EXPECT_EXIT(my_malloc(SIZE_MAX - 65536), testing::ExitedWithCode(1),
               "^my_malloc\\(\\): malloc\\(\\): Cannot allocate memory\n$");
 #endif
 }
