@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "protocol/options.h"
 #include "search/hash_table.h"
 
 namespace {
@@ -34,6 +35,23 @@ TEST(hash_table_size, budget_from_megabytes) {
         {0, 1u << 23},   {3, 1u << 23},   {-5, 1u << 23},   {5000, 1u << 26}, {1L << 40, 1u << 26},
     };
     for (const row& r : rows) EXPECT_EQ(hash_entries_for_megabytes(r.megabytes), r.entries) << r.megabytes;
+}
+
+TEST(hash_table_size, allocation_follows_the_hash_option_and_empties_the_table) {
+    option_defaults();
+    hash_allocate_entries(16);
+    hash_write(key_in(1, 1), 5, 5, bound_exact, 5);
+    hash_new_search();
+    option_store("Hash", "4");
+    hash_allocate();
+    EXPECT_EQ(hash_table.entry_count, (1u << 18) + 3);
+    EXPECT_EQ(hash_table.index_mask, (1u << 18) - 1);
+    EXPECT_EQ(hash_table.generation, 0);
+    hash_entry e;
+    EXPECT_FALSE(hash_probe(key_in(1, 1), e));
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(hash_table.entries) % 64, 0u);
+    option_defaults();
+    hash_allocate_entries(16);
 }
 
 TEST_F(small_table, cleared_table_is_empty_with_spare_entries) {

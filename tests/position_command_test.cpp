@@ -163,3 +163,34 @@ TEST(position_command, through_the_engine) {
   EXPECT_EQ(status, 1);
   EXPECT_EQ(errors, "board_init_list(): illegal position\n");
 }
+
+// The engine searches the position the command reached: positions with one
+// legal move, or a mate in one, make the played moves visible in bestmove.
+TEST(position_command, the_engine_searches_the_position_reached) {
+  struct row {
+    std::string command;
+    std::string bestmove;
+  };
+  const std::string shuffle = " a1a2 h8h7 a2a1 h7h8";
+  const row rows[] = {
+      {"position fen 7k/8/8/8/8/8/6r1/K7 w - - 0 1", "bestmove a1b1"},
+      {"position fen 7k/8/8/8/8/8/8/K5R1 w - - 0 1 moves g1g7", "bestmove h8g7"},
+      {"position startpos moves f2f3 e7e5 g2g4", "bestmove d8h4"},
+      {"position moves f2f3 e7e5 g2g4", "bestmove d8h4"},
+      // The list ends at the illegal e2e2: the mate after it is not played.
+      {"position startpos moves f2f3 e7e5 g2g4 e2e2 d8h4", "bestmove d8h4"},
+      // Twelve thousand plies, then the only move.
+      {"position fen 7k/8/8/8/8/8/8/K5R1 w - - 0 1 moves" + repeated(shuffle, 3000) + " g1g7", "bestmove h8g7"},
+  };
+  for (const row& r : rows) {
+    int status = -1;
+    std::string errors;
+    std::vector<std::string> lines = uci_run_script(
+        "setoption name OwnBook value false\n" + r.command + "\ngo depth 3\nisready\n", &status, &errors);
+    EXPECT_EQ(status, 0) << r.command.substr(0, 80);
+    EXPECT_EQ(errors, "");
+    bool found = false;
+    for (const std::string& l : lines) found |= l.rfind(r.bestmove, 0) == 0;
+    EXPECT_TRUE(found) << r.command.substr(0, 80) << "\n" << (lines.empty() ? "" : lines.back());
+  }
+}

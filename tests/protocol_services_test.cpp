@@ -145,3 +145,14 @@ TEST(protocol_services, overlong_line_is_read_in_pieces) {
   EXPECT_EQ(lines.back(), "readyok");
   EXPECT_EQ(status, 0);
 }
+
+TEST(protocol_services, fatal_error_through_the_engine_exits_1_with_the_message_alone) {
+  int status = -1;
+  std::string errors;
+  std::vector<std::string> lines = uci_run_script("isready\ngo depth\nisready\n", &status, &errors);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(errors, "parse_go(): missing argument\n");
+  int answers = 0;
+  for (const std::string& line : lines) answers += line == "readyok";
+  EXPECT_EQ(answers, 1) << "nothing runs after the fatal line";
+}

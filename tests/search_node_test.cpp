@@ -10,6 +10,7 @@
 #include "control/search_state.h"
 #include "protocol/bitbases.h"
 #include "search/hash_table.h"
+#include "search/params.h"
 #include "search/quiescence.h"
 #include "search/search.h"
 #include "support/search_fixture.h"
@@ -264,4 +265,76 @@ TEST_F(search_case, a_stopped_worker_abandons_its_search_at_the_countdown) {
     EXPECT_LE(thread_slot[1].poll_countdown, 50);
     thread_slot[1].poll_interval = 1 << 30;
     thread_slot[1].poll_countdown = 1 << 30;
+}
+
+// After the null move White still mates at once (black's only move is Kg8,
+// then Rb8#), so against a window next to the mate scores the null move
+// fails high with a mate score.
+TEST_F(search_case, null_move_cut_is_capped_unless_verified) {
+    struct row {
+        const char* fen;
+        bool verification, endgame_only;
+        int score;
+    };
+    const char* const two_rooks = "7k/R7/8/8/8/8/8/1R4K1 w - - 0 1";
+    const char* const two_rooks_and_bishop = "7k/R7/8/8/8/8/8/1R4KB w - - 0 1";
+    const row rows[] = {
+        {two_rooks, false, false, 29744},             // no verification: the capped bound
+        {two_rooks, true, false, 29998},              // verified: the mate itself
+        {two_rooks, true, true, 29998},               // two pieces: an endgame, verified
+        {two_rooks_and_bishop, true, true, 29744},    // three pieces: not verified
+        {two_rooks_and_bishop, true, false, 29998},
+    };
+    for (const row& r : rows) {
+        search_fixture_setup();
+        verification_enabled = r.verification;
+        verification_endgame = r.endgame_only;
+        EXPECT_EQ(search(r.fen, 6, 1, node_cut, 29000, 29001), r.score) << r.fen << " " << r.verification;
+        hash_entry e;
+        ASSERT_TRUE(hash_probe(board.hash_key, e));
+        EXPECT_EQ(e.depth, 6);
+        EXPECT_EQ(e.gen_bound & 3, bound_lower);
+        EXPECT_EQ(score_from_hash(e.value, 1), r.score);
+        if (r.score == 29744) {
+            EXPECT_EQ(e.move, 0);
+        }
+    }
+    search_fixture_setup();
+}
+
+// Delta pruning through its observable effect, the number of nodes: with a
+// null window far above the stand-pat score, hopeless captures are skipped;
+// queen captures, captures of a pawn about to promote and pawn moves to the
+// seventh rank never are, and a wide window prunes nothing.
+TEST_F(search_case, delta_pruning_skips_only_hopeless_captures_at_null_windows) {
+    struct row {
+        const char* fen;
+        bool null_window;
+        bool pruned;
+    };
+    const row rows[] = {
+        {"4k3/q7/8/3p1p2/4P3/8/8/4K3 w - - 0 1", true, true},    // exd5, exf5: a pawn each
+        {"4k3/q7/8/3p1p2/4P3/8/8/4K3 w - - 0 1", false, false},  // the same, wide window
+        {"4k3/r7/8/3q4/4P3/8/8/4K3 w - - 0 1", true, false},     // exd5 takes a queen
+        {"4k3/q7/8/8/8/8/3p4/1N3K2 w - - 0 1", true, false},     // Nxd2: the pawn was about to promote
+        {"4k3/2p4q/1P6/8/8/8/8/5K2 w - - 0 1", true, false},     // bxc7 lands on the seventh rank
+    };
+    for (const row& r : rows) {
+        std::uint64_t nodes[2];
+        for (int on = 0; on < 2; on++) {
+            search_fixture_setup();
+            delta_pruning = on == 1;
+            board_from_moves(board, r.fen);
+            const int alpha = r.null_window ? 0 : -30000;
+            const int beta = r.null_window ? 1 : 30000;
+            enter_quiescence(board, alpha, beta, 0, 3, pv, 0);
+            nodes[on] = search_status[0].nodes;
+        }
+        if (r.pruned) {
+            EXPECT_LT(nodes[1], nodes[0]) << r.fen;
+        } else {
+            EXPECT_EQ(nodes[1], nodes[0]) << r.fen;
+        }
+    }
+    search_fixture_setup();
 }
