@@ -194,10 +194,6 @@ TEST(board_movegen, generators_agree_with_make_and_test) {
         for (int i = 0; i < pseudo.count; ++i) {
           const int mv = pseudo.moves[i];
           const bool safe = !attacked_after(b, mv);
-          if (mv_is_castle(mv)) {
-            // Castling is also illegal through an attacked square, which the
-            // generator has already excluded.
-          }
           if (!check) {
             ASSERT_EQ(keeps_king_safe(b, mv), safe) << fen << " " << move_string(mv);
           }
@@ -286,4 +282,27 @@ TEST(board_movegen, en_passant_moves_always_pass_the_king_test) {
   EXPECT_EQ(sorted(legal_texts(d)), sorted({"a6a5", "a6a7", "a6b5", "a6b7", "e5d6", "e5e6"}));
   find_checkers(d, info);
   EXPECT_TRUE(has_evasion(d, info));
+}
+
+TEST(board_movegen, mate_and_the_last_way_out) {
+  struct row {
+    const char* fen;
+    texts moves;  // all legal moves; none means mate
+  };
+  const row rows[] = {
+      {"R6k/8/6K1/8/8/8/8/8 b - - 0 1", {}},
+      {"6rk/5Npp/8/8/8/8/8/K7 b - - 0 1", {}},          // smothered
+      {"k7/8/8/8/8/8/PP6/K6r w - - 0 1", {}},
+      {"k7/8/8/8/8/2R5/PP6/K6r w - - 0 1", {"c3c1"}},   // only the block
+      {"k7/8/8/8/8/8/PP5R/K6r w - - 0 1", {"h2h1"}},     // only the capture
+      {"k7/8/8/8/8/8/PP1N4/K6r w - - 0 1", {"d2b1", "d2f1"}},
+  };
+  for (const row& r : rows) {
+    board_state& b = test_board(r.fen);
+    attack_info info;
+    find_checkers(b, info);
+    ASSERT_EQ(info.checker_count, 1) << r.fen;
+    EXPECT_EQ(sorted(legal_texts(b)), sorted(r.moves)) << r.fen;
+    EXPECT_EQ(has_evasion(b, info), !r.moves.empty()) << r.fen;
+  }
 }

@@ -157,6 +157,28 @@ TEST(eval_evaluate, king_shelter) {
   }
 }
 
+// Both kings sit behind full shelters (11 each); white's queen, knight and
+// bishop reach the squares around the black king, black's pieces reach
+// nothing near white's.
+TEST(eval_evaluate, king_attack_counts_pieces_reaching_the_zone) {
+  eval_restore_defaults();
+  struct attack_case {
+    const char* fen;
+    int king_safety;
+  } cases[] = {
+      // Queen h5 and knight g5: 2 pieces, 4 + 1 units: 128 x 5 x 20 / 256 = 50.
+      {"r2q2k1/5ppp/8/6NQ/8/8/5PPP/6K1 w - - 0 1", 50},
+      // The b1 bishop's diagonal is open up to g6: 192 x 6 x 20 / 256 = 90.
+      {"r2q2k1/5ppp/8/6NQ/8/8/5PPP/1B4K1 w - - 0 1", 90},
+      // A pawn on e4 stops it before it reaches the zone.
+      {"r2q2k1/5ppp/8/6NQ/4P3/8/5PPP/1B4K1 w - - 0 1", 50},
+  };
+  for (const attack_case& c : cases) {
+    EXPECT_EQ(explain(c.fen).king_safety[0], c.king_safety) << c.fen;
+    EXPECT_EQ(explain(flip_fen(c.fen)).king_safety[0], -c.king_safety) << c.fen << " (colour-flipped)";
+  }
+}
+
 // Both sides have king, rook, bishop and knight and no pawns: the
 // multipliers are 2 each, so a full evaluation is an eighth of the rough one.
 const char* const lazy_fen = "r1b1k1n1/8/8/8/8/8/8/R1B1K1N1 w - - 0 1";

@@ -296,3 +296,27 @@ TEST(protocol_command_loop, end_of_input_during_a_search_exits_0) {
   EXPECT_EQ(uci_wait_exit(engine), 0);
   EXPECT_EQ(uci_read_stderr(engine), "");
 }
+
+TEST(protocol_command_loop, ponderhit_releases_a_pondering_search_once) {
+  // Whether the search is still running or has ended and holds its result,
+  // ponderhit leads to exactly one bestmove.
+  uci_process engine;
+  ASSERT_TRUE(uci_start(engine));
+  ASSERT_TRUE(uci_send(engine, "position startpos moves e2e4"));
+  ASSERT_TRUE(uci_send(engine, "go ponder depth 3"));
+  ASSERT_TRUE(uci_send(engine, "isready"));
+  std::vector<std::string> seen;
+  ASSERT_TRUE(uci_wait_for(engine, "readyok", &seen));
+  EXPECT_EQ(count_starting(seen, "bestmove"), 0);
+  ASSERT_TRUE(uci_send(engine, "ponderhit"));
+  seen.clear();
+  ASSERT_TRUE(uci_wait_for(engine, "bestmove ", &seen));
+  EXPECT_TRUE(bestmove_origin_rank(seen.back()) == '7' || bestmove_origin_rank(seen.back()) == '8')
+      << "black to move: " << seen.back();
+  ASSERT_TRUE(uci_send(engine, "isready"));
+  seen.clear();
+  ASSERT_TRUE(uci_wait_for(engine, "readyok", &seen));
+  EXPECT_EQ(seen, std::vector<std::string>{"readyok"});
+  ASSERT_TRUE(uci_send(engine, "quit"));
+  EXPECT_EQ(uci_wait_exit(engine), 0);
+}

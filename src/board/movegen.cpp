@@ -10,6 +10,28 @@ inline void add(move_list& list, int mv) {
   ++list.count;
 }
 
+// The generators keep the count in a local: stores into the 16-bit move and
+// score arrays cannot alias it or the board, so nothing is reloaded.
+inline void add(move_list& list, int& n, int mv) {
+  list.moves[n] = static_cast<move16>(mv);
+  list.scores[n] = 0;
+  ++n;
+}
+
+inline void add_promotions(move_list& list, int& n, int from, int to) {
+  add(list, n, mv_make_kind(from, to, promote_queen));
+  add(list, n, mv_make_kind(from, to, promote_knight));
+  add(list, n, mv_make_kind(from, to, promote_rook));
+  add(list, n, mv_make_kind(from, to, promote_bishop));
+}
+
+inline void add_pawn_move(move_list& list, int& n, int from, int to) {
+  if (last_rank_sq[to])
+    add_promotions(list, n, from, to);
+  else
+    add(list, n, mv_make(from, to));
+}
+
 inline void add_promotions(move_list& list, int from, int to) {
   add(list, mv_make_kind(from, to, promote_queen));
   add(list, mv_make_kind(from, to, promote_knight));
@@ -89,6 +111,7 @@ bool king_evasions(const board_state& b, move_list& list, const attack_info& inf
 }  // namespace
 
 void list_captures(const board_state& b, move_list& list) {
+  int n = list.count;
   const int me = b.side_to_move;
   const int opp_flag = (me ^ 1) + 1;
   const int* occ = b.occupant;
@@ -100,23 +123,25 @@ void list_captures(const board_state& b, move_list& list) {
       for (; *inc != 0; ++inc) {
         int to = from + *inc;
         while (occ[to] == 0) to += *inc;
-        if (occ[to] & opp_flag) add(list, mv_make(from, to));
+        if (occ[to] & opp_flag) add(list, n, mv_make(from, to));
       }
     } else {
       for (; *inc != 0; ++inc)
-        if (occ[from + *inc] & opp_flag) add(list, mv_make(from, from + *inc));
+        if (occ[from + *inc] & opp_flag) add(list, n, mv_make(from, from + *inc));
     }
   }
   const int step = pawn_step[me];
   for (const int* p = b.pawn_list[me]; *p != 0; ++p) {
     const int from = *p;
-    if (occ[from + step - 1] & opp_flag) add_pawn_move(list, from, from + step - 1);
-    if (occ[from + step + 1] & opp_flag) add_pawn_move(list, from, from + step + 1);
-    if (rel_rank(from, me) == seventh_rank && occ[from + step] == 0) add_promotions(list, from, from + step);
+    if (occ[from + step - 1] & opp_flag) add_pawn_move(list, n, from, from + step - 1);
+    if (occ[from + step + 1] & opp_flag) add_pawn_move(list, n, from, from + step + 1);
+    if (rel_rank(from, me) == seventh_rank && occ[from + step] == 0) add_promotions(list, n, from, from + step);
   }
+  list.count = n;
 }
 
 void list_quiets(const board_state& b, move_list& list) {
+  int n = list.count;
   const int me = b.side_to_move;
   const int* occ = b.occupant;
   for (const int* p = b.piece_list[me]; *p != 0; ++p) {
@@ -125,10 +150,10 @@ void list_quiets(const board_state& b, move_list& list) {
     const int* inc = step_list[piece];
     if (code_is_slider(piece)) {
       for (; *inc != 0; ++inc)
-        for (int to = from + *inc; occ[to] == 0; to += *inc) add(list, mv_make(from, to));
+        for (int to = from + *inc; occ[to] == 0; to += *inc) add(list, n, mv_make(from, to));
     } else {
       for (; *inc != 0; ++inc)
-        if (occ[from + *inc] == 0) add(list, mv_make(from, from + *inc));
+        if (occ[from + *inc] == 0) add(list, n, mv_make(from, from + *inc));
     }
   }
   const int step = pawn_step[me];
@@ -136,13 +161,15 @@ void list_quiets(const board_state& b, move_list& list) {
     const int from = *p;
     const int rank = rel_rank(from, me);
     if (rank == seventh_rank || occ[from + step] != 0) continue;
-    add(list, mv_make(from, from + step));
-    if (rank == second_rank && occ[from + 2 * step] == 0) add(list, mv_make(from, from + 2 * step));
+    add(list, n, mv_make(from, from + step));
+    if (rank == second_rank && occ[from + 2 * step] == 0) add(list, n, mv_make(from, from + 2 * step));
   }
+  list.count = n;
   list_castlings(b, list);
 }
 
 void list_all_pseudo(const board_state& b, move_list& list) {
+  int n = list.count;
   const int me = b.side_to_move;
   const int opp_flag = (me ^ 1) + 1;
   const int* occ = b.occupant;
@@ -153,26 +180,27 @@ void list_all_pseudo(const board_state& b, move_list& list) {
     if (code_is_slider(piece)) {
       for (; *inc != 0; ++inc) {
         int to = from + *inc;
-        for (; occ[to] == 0; to += *inc) add(list, mv_make(from, to));
-        if (occ[to] & opp_flag) add(list, mv_make(from, to));
+        for (; occ[to] == 0; to += *inc) add(list, n, mv_make(from, to));
+        if (occ[to] & opp_flag) add(list, n, mv_make(from, to));
       }
     } else {
       for (; *inc != 0; ++inc) {
         const int target = occ[from + *inc];
-        if (target == 0 || (target & opp_flag)) add(list, mv_make(from, from + *inc));
+        if (target == 0 || (target & opp_flag)) add(list, n, mv_make(from, from + *inc));
       }
     }
   }
   const int step = pawn_step[me];
   for (const int* p = b.pawn_list[me]; *p != 0; ++p) {
     const int from = *p;
-    if (occ[from + step - 1] & opp_flag) add_pawn_move(list, from, from + step - 1);
-    if (occ[from + step + 1] & opp_flag) add_pawn_move(list, from, from + step + 1);
+    if (occ[from + step - 1] & opp_flag) add_pawn_move(list, n, from, from + step - 1);
+    if (occ[from + step + 1] & opp_flag) add_pawn_move(list, n, from, from + step + 1);
     if (occ[from + step] == 0) {
-      add_pawn_move(list, from, from + step);
-      if (rel_rank(from, me) == second_rank && occ[from + 2 * step] == 0) add(list, mv_make(from, from + 2 * step));
+      add_pawn_move(list, n, from, from + step);
+      if (rel_rank(from, me) == second_rank && occ[from + 2 * step] == 0) add(list, n, mv_make(from, from + 2 * step));
     }
   }
+  list.count = n;
 }
 
 void list_en_passant(const board_state& b, move_list& list) {
@@ -323,10 +351,41 @@ void list_legal(board_state& b, move_list& list) {
     list_en_passant(b, list);
     list_castlings(b, list);
   }
+  // The pins are found once; then only king moves, en passant and moves of
+  // pinned men need a test, with the same answers as keeps_king_safe.
+  const int me = b.side_to_move;
+  const int opp_flag = (me ^ 1) + 1;
+  const int own_flag = me + 1;
+  const int k = b.piece_list[me][0];
+  const int* occ = b.occupant;
+  int pinned_sq[8], pinned_inc[8];
+  int pins = 0;
+  for (const int* inc = king_steps; *inc != 0; ++inc) {
+    int s = k + *inc;
+    while (occ[s] == 0) s += *inc;
+    if (!(occ[s] & own_flag)) continue;
+    int t = s + *inc;
+    while (occ[t] == 0) t += *inc;
+    if ((occ[t] & opp_flag) && (occ[t] & step_sliders[*inc + 17])) {
+      pinned_sq[pins] = s;
+      pinned_inc[pins++] = *inc;
+    }
+  }
   int kept = 0;
   for (int i = 0; i < list.count; ++i) {
-    if (!keeps_king_safe(b, list.moves[i])) continue;
-    list.moves[kept] = list.moves[i];
+    const int mv = list.moves[i];
+    const int from = mv_from(mv);
+    bool legal = true;
+    if (from == k) {
+      legal = !sq_attacked_by(b, mv_to(mv), me ^ 1);
+    } else if (mv_is_en_passant(mv)) {
+      legal = keeps_king_safe(b, mv);
+    } else {
+      for (int p = 0; p < pins; ++p)
+        if (pinned_sq[p] == from) legal = delta_line_step[k - mv_to(mv) + delta_offset] == -pinned_inc[p];
+    }
+    if (!legal) continue;
+    list.moves[kept] = static_cast<move16>(mv);
     list.scores[kept] = list.scores[i];
     ++kept;
   }
