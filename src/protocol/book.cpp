@@ -17,8 +17,7 @@ std::FILE* book_file = nullptr;
 long book_entry_count = 0;
 
 void book_open_file(const char* name) {
-    book_file = nullptr;
-    book_entry_count = 0;
+    book_close();
     if (name == nullptr)
         return;
     // Only a regular file can be a book: a directory opens but cannot be
