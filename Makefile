@@ -52,7 +52,9 @@ test-fuzz: deps
 
 # 32-bit build in build-32/ (g++ -m32 from g++-multilib), GoogleTest built
 # from its Debian source package for that target; runs the tests matching
-# TESTS_32. Skipped without the multilib compiler.
+# TESTS_32. Skipped without the multilib compiler. g++ 12 gives false
+# -Wrestrict reports inside std::string for -m32 -O3; the 64-bit builds
+# keep that warning.
 TESTS_32 ?= board_|perft|eval|exchange|material|pawn|hash_
 test-32: deps
 	@if echo 'int main() { return 0; }' | $(CXX) -m32 -x c++ - -o /dev/null 2>/dev/null; then \
@@ -60,7 +62,7 @@ test-32: deps
 	    -DCMAKE_INSTALL_PREFIX=$(CURDIR)/build-32/gtest-install >/dev/null && \
 	  cmake --build build-32/googletest -j $(JOBS) >/dev/null && \
 	  cmake --install build-32/googletest >/dev/null && \
-	  cmake -S . -B build-32 -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-m32 \
+	  cmake -S . -B build-32 -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS="-m32 -Wno-restrict" \
 	    -DCMAKE_PREFIX_PATH=$(CURDIR)/build-32/gtest-install -DVELMOR_TESTS=ON >/dev/null && \
 	  cmake --build build-32 --target velmor velmor_tests -j $(JOBS) && \
 	  cd build-32 && ctest --output-on-failure -j $(JOBS) -R '$(TESTS_32)'; \

@@ -1,6 +1,7 @@
 // The book reader on files the tests write themselves: entry layout, the
 // binary search, the weighted choice and the fatal read errors.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -91,7 +92,11 @@ TEST_F(book_file_test, seventeen_bytes_hold_one_playable_entry) {
 TEST_F(book_file_test, missing_or_unreadable_files_mean_no_book) {
     const std::string missing = ::testing::TempDir() + "velmor_no_such_book.bin";
     const std::string directory = ::testing::TempDir();
-    for (const char* name : {missing.c_str(), "", directory.c_str(), static_cast<const char*>(nullptr)}) {
+    const std::string pipe = ::testing::TempDir() + "velmor_book_pipe_" + std::to_string(getpid());
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    paths.push_back(pipe);
+    for (const char* name : {missing.c_str(), "", directory.c_str(), pipe.c_str(), "/dev/null",
+                             static_cast<const char*>(nullptr)}) {
         book_open_file(name);
         EXPECT_EQ(book_file, nullptr) << (name ? name : "(null)");
         EXPECT_EQ(book_entry_count, 0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -32,7 +33,7 @@ TEST(hash_table_size, budget_from_megabytes) {
     const row rows[] = {
         {128, 1u << 23}, {100, 1u << 22}, {1024, 1u << 26}, {4, 1u << 18},
         // Out of range: below 4 means the default size, above 1024 is capped.
-        {0, 1u << 23},   {3, 1u << 23},   {-5, 1u << 23},   {5000, 1u << 26}, {1L << 40, 1u << 26},
+        {0, 1u << 23},   {3, 1u << 23},   {-5, 1u << 23},   {5000, 1u << 26}, {LONG_MAX, 1u << 26},
     };
     for (const row& r : rows) EXPECT_EQ(hash_entries_for_megabytes(r.megabytes), r.entries) << r.megabytes;
 }

@@ -5,9 +5,11 @@
 // defined fatal message and exit status 1 -- never a signal or a hang.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
-#include <sstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/uci_harness.h"
@@ -171,8 +173,8 @@ TEST(stress_input, uci_lists_a_long_stored_value_whole) {
 }
 
 // Every listed option (and the one that is not listed), set to every kind
-// of bad value, before and after the deferred set-up: the engine must go on
-// answering.
+// of bad value, before and after the deferred set-up, each followed by a
+// search: the engine must go on answering.
 TEST(stress_input, setoption_of_every_option_with_hostile_values) {
     std::vector<option_row> rows = listed_options();
     ASSERT_GE(rows.size(), 30u);
@@ -183,6 +185,12 @@ TEST(stress_input, setoption_of_every_option_with_hostile_values) {
     hidden.max = 100;
     rows.push_back(hidden);
 
+    const char* const search_positions[] = {
+        "position startpos moves e2e4 e7e5 g1f3 b8c6 f1b5",
+        "position fen 8/8/4k3/8/2p5/8/1P3K2/8 w - - 0 1",
+        "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    };
+    int round = 0;
     uci_process engine;
     ASSERT_TRUE(uci_start(engine));
     // Before engine_init only the values are stored; the set-up then reads them.
@@ -194,6 +202,14 @@ TEST(stress_input, setoption_of_every_option_with_hostile_values) {
             SCOPED_TRACE(row.name + " = \"" + value + "\"");
             ASSERT_TRUE(uci_send(engine, "setoption name " + row.name + " value " + value));
             ASSERT_TRUE(answers_isready(engine));
+            // A search under the value; infinite and stopped, so that depth
+            // and time options cannot make it long.
+            ASSERT_TRUE(uci_send(engine, search_positions[round++ % std::size(search_positions)]));
+            ASSERT_TRUE(uci_send(engine, "go infinite"));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            ASSERT_TRUE(uci_send(engine, "stop"));
+            std::vector<std::string> lines;
+            ASSERT_TRUE(uci_wait_for(engine, "bestmove ", &lines)) << uci_read_stderr(engine);
         }
         // Back to a sane value so later rows do not pay for this one.
         if (row.name == "Hash") {
@@ -211,4 +227,39 @@ TEST(stress_input, setoption_of_every_option_with_hostile_values) {
         ASSERT_TRUE(answers_isready(engine));
     }
     expect_clean_quit(engine);
+}
+
+// BookFile naming things that are no book file. A directory, an endless
+// device or a short system file give no book move; a pipe cannot be
+// positioned, which is the defined fatal end of book_open.
+TEST(stress_input, book_file_naming_special_files) {
+    struct special_case {
+        const char* path;
+        const char* fatal;  // nullptr: the engine must search and go on
+    };
+    const special_case cases[] = {
+        {"/", nullptr},
+        {"/tmp", nullptr},
+        {"/dev/zero", nullptr},
+        {"/dev/null", nullptr},
+        {"/proc/self/status", nullptr},
+        {"/dev/stdin", "book_open(): fseek(): Illegal seek\n"},
+    };
+    for (const special_case& c : cases) {
+        SCOPED_TRACE(c.path);
+        int status = -1;
+        std::string errors;
+        std::vector<std::string> lines = uci_run_script(
+            std::string("setoption name OwnBook value true\nsetoption name BookFile value ") + c.path +
+                "\nisready\nposition startpos\ngo depth 1\nisready\n",
+            &status, &errors);
+        if (c.fatal == nullptr) {
+            EXPECT_EQ(status, 0);
+            EXPECT_EQ(errors, "");
+            EXPECT_EQ(count_equal(lines, "readyok"), 2);
+        } else {
+            EXPECT_EQ(status, 1);
+            EXPECT_EQ(errors, c.fatal);
+        }
+    }
 }

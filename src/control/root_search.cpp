@@ -31,8 +31,7 @@ bool passed_after_move(const board_state& board, int from, int to) {
   for (int sq = to + step; board.occupant[sq] != 16; sq += step) {
     if (board.occupant[sq] == pawn) return false;
     if (board.occupant[sq] == enemy_pawn) return false;
-    if (board.occupant[sq - 1] == enemy_pawn || board.occupant[sq + 1] == enemy_pawn)
-      return false;
+    if (board.occupant[sq - 1] == enemy_pawn || board.occupant[sq + 1] == enemy_pawn) return false;
   }
   return true;
 }
@@ -128,8 +127,8 @@ void pv_to_hash(const std::uint16_t* pv, board_state& board) {
   }
 }
 
-static int root_search(move_list& list, board_state& board, int alpha, int beta, int d,
-                       int thread, bool windowed) {
+static int root_search(move_list& list, board_state& board, int alpha, int beta, int d, int thread,
+                       bool windowed) {
   search_status_record& status = search_status[thread];
   thread_slot_record& slot = thread_slot[thread];
   root_state_record& root = root_state[thread];

@@ -21,15 +21,14 @@ void book_open_file(const char* name) {
     book_entry_count = 0;
     if (name == nullptr)
         return;
+    // Only a regular file can be a book: a directory opens but cannot be
+    // read, and opening a pipe would wait for a writer that never comes.
+    struct stat status;
+    if (stat(name, &status) == 0 && !S_ISREG(status.st_mode))
+        return;
     std::FILE* file = std::fopen(name, "rb");
     if (file == nullptr)
         return;
-    // A directory opens like a file here but cannot be read: no book either.
-    struct stat status;
-    if (fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
-        std::fclose(file);
-        return;
-    }
     if (std::fseek(file, 0, SEEK_END) != 0)
         fatal_error("book_open(): fseek(): %s\n", std::strerror(errno));
     long size = std::ftell(file);
