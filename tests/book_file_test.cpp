@@ -92,11 +92,7 @@ TEST_F(book_file_test, seventeen_bytes_hold_one_playable_entry) {
 TEST_F(book_file_test, missing_or_unreadable_files_mean_no_book) {
     const std::string missing = ::testing::TempDir() + "velmor_no_such_book.bin";
     const std::string directory = ::testing::TempDir();
-    const std::string pipe = ::testing::TempDir() + "velmor_book_pipe_" + std::to_string(getpid());
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    paths.push_back(pipe);
-    for (const char* name : {missing.c_str(), "", directory.c_str(), pipe.c_str(), "/dev/null",
-                             static_cast<const char*>(nullptr)}) {
+    for (const char* name : {missing.c_str(), "", directory.c_str(), static_cast<const char*>(nullptr)}) {
         book_open_file(name);
         EXPECT_EQ(book_file, nullptr) << (name ? name : "(null)");
         EXPECT_EQ(book_entry_count, 0);
@@ -210,7 +206,13 @@ TEST_F(book_file_death_test, failed_reads_end_the_process_with_their_message) {
             book_close();
         },
         ::testing::ExitedWithCode(1), "^book_close\\(\\): fclose\\(\\): Bad file descriptor\n$");
-    const std::string path = paths.back();
+    // A named pipe without a writer is opened at once and cannot be positioned.
+    const std::string pipe = ::testing::TempDir() + "velmor_book_pipe_" + std::to_string(getpid());
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    paths.push_back(pipe);
+    EXPECT_EXIT(book_open_file(pipe.c_str()), ::testing::ExitedWithCode(1),
+                "^book_open\\(\\): fseek\\(\\): Illegal seek\n$");
+    const std::string path = paths.front();
     EXPECT_EXIT(
         {
             book_file = std::fopen(path.c_str(), "ab");

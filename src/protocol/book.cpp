@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "board/board.h"
 #include "board/movegen.h"
@@ -20,14 +22,21 @@ void book_open_file(const char* name) {
     book_close();
     if (name == nullptr)
         return;
-    // Only a regular file can be a book: a directory opens but cannot be
-    // read, and opening a pipe would wait for a writer that never comes.
+    // A directory opens like a file but cannot be read: no book. Opening
+    // does not wait for a writer on a named pipe; the pipe then fails to
+    // seek like any other unpositionable file.
     struct stat status;
-    if (stat(name, &status) == 0 && !S_ISREG(status.st_mode))
+    if (stat(name, &status) == 0 && S_ISDIR(status.st_mode))
         return;
-    std::FILE* file = std::fopen(name, "rb");
-    if (file == nullptr)
+    int fd = open(name, O_RDONLY | O_NONBLOCK);
+    if (fd < 0)
         return;
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* file = fdopen(fd, "rb");
+    if (file == nullptr) {
+        close(fd);
+        return;
+    }
     if (std::fseek(file, 0, SEEK_END) != 0)
         fatal_error("book_open(): fseek(): %s\n", std::strerror(errno));
     long size = std::ftell(file);
