@@ -1,6 +1,7 @@
 // The book reader on files the tests write themselves: entry layout, the
 // binary search, the weighted choice and the fatal read errors.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -205,7 +206,13 @@ TEST_F(book_file_death_test, failed_reads_end_the_process_with_their_message) {
             book_close();
         },
         ::testing::ExitedWithCode(1), "^book_close\\(\\): fclose\\(\\): Bad file descriptor\n$");
-    const std::string path = paths.back();
+    // A named pipe without a writer is opened at once and cannot be positioned.
+    const std::string pipe = ::testing::TempDir() + "velmor_book_pipe_" + std::to_string(getpid());
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    paths.push_back(pipe);
+    EXPECT_EXIT(book_open_file(pipe.c_str()), ::testing::ExitedWithCode(1),
+                "^book_open\\(\\): fseek\\(\\): Illegal seek\n$");
+    const std::string path = paths.front();
     EXPECT_EXIT(
         {
             book_file = std::fopen(path.c_str(), "ab");

@@ -160,9 +160,9 @@ TEST(control_window, repeated_fail_lows_stay_inside_the_score_range) {
 }
 
 TEST(control_report, mate_distance_in_moves) {
-  const int cases[][2] = {{29999, 1}, {29998, 1}, {29997, 2}, {29995, 3}, {-29998, -1},
-                          {-29996, -2}, {29745, 128}, {29744, 0}, {-29744, 0}, {0, 0},
-                          {3500, 0}};
+  const int cases[][2] = {{29999, 1},   {29998, 1},   {29997, 2},   {29995, 3},
+                          {-29998, -1}, {-29996, -2}, {29745, 128}, {29744, 0},
+                          {-29744, 0},  {0, 0},       {3500, 0}};
   for (const auto& c : cases) EXPECT_EQ(report_mate_distance(c[0]), c[1]) << c[0];
 }
 
@@ -266,10 +266,10 @@ TEST(control_report, score_drop_is_judged_on_the_best_line_only) {
     int dropped;
   };
   const drop_case cases[] = {
-      {0, 6, 50, 100, 1},   // 50 below: dropped
-      {0, 6, 51, 100, 0},   // 49 below: not
-      {0, 1, -500, 100, 0}, // depth 1 never counts
-      {1, 6, -500, 100, 0}, // a weaker second line is no drop
+      {0, 6, 50, 100, 1},    // 50 below: dropped
+      {0, 6, 51, 100, 0},    // 49 below: not
+      {0, 1, -500, 100, 0},  // depth 1 never counts
+      {1, 6, -500, 100, 0},  // a weaker second line is no drop
   };
   for (const drop_case& c : cases) {
     search_reset();
@@ -540,15 +540,27 @@ TEST(control_iterate, mates_found_with_their_variation_also_through_the_table) {
 }
 
 TEST(control_iterate, multipv_lines_have_distinct_moves_and_own_values) {
-  prepare_search("r1bqkbnr/pppp1ppp/2n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3", 6, 3);
-  iterate_main();
-  for (int k = 0; k < 3; ++k) {
-    EXPECT_EQ(pv_line[0][k].depth, 6) << k;
-    EXPECT_NE(pv_line[0][k].move, 0) << k;
-    for (int j = 0; j < k; ++j) EXPECT_NE(pv_line[0][k].move, pv_line[0][j].move) << j << k;
+  // A quiet opening with close scores, and one where taking the queen is far
+  // ahead of everything else, so that the weaker lines fall far outside a
+  // window centred on the best line.
+  const char* const fens[] = {
+      "r1bqkbnr/pppp1ppp/2n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3",
+      "rnb1kbnr/pppp1ppp/8/4p1q1/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3",
+  };
+  for (const char* fen : fens) {
+    SCOPED_TRACE(fen);
+    prepare_search(fen, 6, 3);
+    iterate_main();
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(pv_line[0][k].depth, 6) << k;
+      EXPECT_NE(pv_line[0][k].move, 0) << k;
+      for (int j = 0; j < k; ++j) EXPECT_NE(pv_line[0][k].move, pv_line[0][j].move) << j << k;
+      // Each line was searched to an exact score of its own.
+      EXPECT_EQ(pv_line[0][k].bound, bound_exact_line) << k;
+    }
   }
-  // Each line was searched to an exact score of its own.
-  for (int k = 0; k < 3; ++k) EXPECT_EQ(pv_line[0][k].bound, bound_exact_line) << k;
+  EXPECT_EQ(text_of(pv_line[0][0].move), "f3g5");
+  EXPECT_GT(pv_line[0][0].value, pv_line[0][1].value + 300);
 }
 
 TEST(control_iterate, fewer_legal_moves_than_lines_and_no_legal_move) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "board/attacks.h"
+#include "board/make_move.h"
 #include "board/move_text.h"
 #include "board/movegen.h"
 #include "search/move_order.h"
@@ -294,4 +295,57 @@ TEST_F(picker_case, cut_statistics_give_the_quiet_ratio) {
     EXPECT_EQ(cut_tries[0][i], 1);
     EXPECT_EQ(cut_hits[0][i], 1);
     EXPECT_EQ(history_score[0][i], 0);
+}
+
+namespace {
+
+std::vector<std::string> sorted(std::vector<std::string> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+}  // namespace
+
+// Over many positions from short random games, the main picker hands out
+// every legal move exactly once, whatever hash move and killers it is given
+// (legal ones, captures, moves of the other side, nonsense).
+TEST_F(picker_case, every_legal_move_exactly_once_along_random_games) {
+    const char* const roots[] = {
+        start_fen,
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+        "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+    };
+    unsigned seed = 12345;
+    auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % static_cast<unsigned>(n));
+    };
+    int positions = 0;
+    for (const char* root : roots) {
+        board_from_moves(board, root);
+        for (int ply = 0; ply < 40; ply++) {
+            move_list legal;
+            list_legal(board, legal);
+            if (legal.count == 0) break;
+            std::vector<std::string> expected = sorted(move_texts(legal));
+            const int tries[][3] = {
+                {0, 0, 0},
+                {legal.moves[next(legal.count)], legal.moves[next(legal.count)], legal.moves[next(legal.count)]},
+                {mv_make(sq_make(4 + next(8), 4 + next(8)), sq_make(4 + next(8), 4 + next(8))),
+                 mv_make(sq_make(4 + next(8), 4 + next(8)), sq_make(4 + next(8), 4 + next(8))),
+                 legal.moves[next(legal.count)]},
+            };
+            for (const auto& t : tries) {
+                killer_moves[0][3][0] = static_cast<std::uint16_t>(t[1]);
+                killer_moves[0][3][1] = static_cast<std::uint16_t>(t[2] != t[1] ? t[2] : 0);
+                EXPECT_EQ(sorted(walk(t[0])), expected) << root << " ply " << ply;
+            }
+            positions++;
+            undo_record undo;
+            make_move(board, legal.moves[next(legal.count)], undo);
+        }
+    }
+    EXPECT_GT(positions, 100);
 }

@@ -44,7 +44,8 @@ std::vector<std::string> pv_moves(const std::string& line) {
   return words(line.substr(at + 4));
 }
 
-std::set<std::string> legal_texts(const std::string& fen, const std::vector<std::string>& played = {}) {
+std::set<std::string> legal_texts(const std::string& fen,
+                                  const std::vector<std::string>& played = {}) {
   board_state board;
   board_from_fen(board, fen.c_str());
   for (const std::string& text : played) {
@@ -210,8 +211,8 @@ TEST(search_uci, mate_scores_survive_the_table_between_searches) {
   ASSERT_TRUE(uci_start_ready(engine));
   for (int run_index = 0; run_index < 2; ++run_index) {
     SCOPED_TRACE(run_index);
-    search_run run = run_search(engine, "position fen 2r3k1/5ppp/8/8/8/8/3Q1PPP/3R2K1 w - - 0 1",
-                                "go depth 10");
+    search_run run =
+        run_search(engine, "position fen 2r3k1/5ppp/8/8/8/8/3Q1PPP/3R2K1 w - - 0 1", "go depth 10");
     std::string last;
     for (const std::string& line : run.lines)
       if (begins(line, "info multipv ")) last = line;
@@ -219,8 +220,8 @@ TEST(search_uci, mate_scores_survive_the_table_between_searches) {
     EXPECT_NE(last.find(" pv d2d8 c8d8 d1d8"), std::string::npos) << last;
     EXPECT_EQ(bestmove_word(run.bestmove), "d2d8");
   }
-  search_run mated = run_search(engine, "position fen 2rQ2k1/5ppp/8/8/8/8/5PPP/3R2K1 b - - 1 1",
-                                "go depth 10");
+  search_run mated =
+      run_search(engine, "position fen 2rQ2k1/5ppp/8/8/8/8/5PPP/3R2K1 b - - 1 1", "go depth 10");
   std::string last;
   for (const std::string& line : mated.lines)
     if (begins(line, "info multipv ")) last = line;
@@ -252,31 +253,38 @@ TEST(search_uci, root_without_legal_moves_answers_the_null_move) {
 TEST(search_uci, multipv_lines_are_distinct_and_in_score_order) {
   uci_process engine;
   ASSERT_TRUE(uci_start_ready(engine, {"setoption name MultiPV value 3"}));
-  const std::string fen = "r1bqkbnr/pppp1ppp/2n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3";
-  search_run run = run_search(engine, "position fen " + fen, "go depth 7");
-  std::vector<std::vector<std::string>> blocks = final_blocks(run.lines);
-  ASSERT_EQ(blocks.size(), 7u);
-  // One "info depth N" per depth, however many lines it searches.
-  for (int d = 1; d <= 7; ++d) {
-    int heads = 0;
-    for (const std::string& line : run.lines) heads += line == "info depth " + std::to_string(d);
-    EXPECT_EQ(heads, 1) << d;
-  }
-  for (std::size_t d = 0; d < blocks.size(); ++d) {
-    SCOPED_TRACE(testing::Message() << "depth " << d + 1);
-    ASSERT_EQ(blocks[d].size(), 3u);
-    std::set<std::string> first_moves;
-    for (std::size_t j = 0; j < 3; ++j) {
-      const std::string& line = blocks[d][j];
-      EXPECT_EQ(field(line, "multipv"), std::to_string(j + 1)) << line;
-      EXPECT_EQ(field(line, "depth"), std::to_string(d + 1)) << line;
-      first_moves.insert(pv_moves(line).at(0));
-      if (j > 0) {
-        EXPECT_GE(score_rank(blocks[d][j - 1]), score_rank(line)) << line;
-      }
+  // Close scores in one, a queen to take far ahead of the rest in the other.
+  for (const std::string fen :
+       {"r1bqkbnr/pppp1ppp/2n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3",
+        "rnb1kbnr/pppp1ppp/8/4p1q1/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3"}) {
+    SCOPED_TRACE(fen);
+    search_run run = run_search(engine, "position fen " + fen, "go depth 7");
+    std::vector<std::vector<std::string>> blocks = final_blocks(run.lines);
+    ASSERT_EQ(blocks.size(), 7u);
+    // One "info depth N" per depth, however many lines it searches.
+    for (int d = 1; d <= 7; ++d) {
+      int heads = 0;
+      for (const std::string& line : run.lines) heads += line == "info depth " + std::to_string(d);
+      EXPECT_EQ(heads, 1) << d;
     }
-    EXPECT_EQ(first_moves.size(), 3u);
-    for (const std::string& move : first_moves) EXPECT_EQ(legal_texts(fen).count(move), 1u);
+    for (std::size_t d = 0; d < blocks.size(); ++d) {
+      SCOPED_TRACE(testing::Message() << "depth " << d + 1);
+      ASSERT_EQ(blocks[d].size(), 3u);
+      std::set<std::string> first_moves;
+      for (std::size_t j = 0; j < 3; ++j) {
+        const std::string& line = blocks[d][j];
+        EXPECT_EQ(field(line, "multipv"), std::to_string(j + 1)) << line;
+        EXPECT_EQ(field(line, "depth"), std::to_string(d + 1)) << line;
+        first_moves.insert(pv_moves(line).at(0));
+        // Every line ends its depth with an exact score of its own.
+        EXPECT_EQ(line.find("bound"), std::string::npos) << line;
+        if (j > 0) {
+          EXPECT_GE(score_rank(blocks[d][j - 1]), score_rank(line)) << line;
+        }
+      }
+      EXPECT_EQ(first_moves.size(), 3u);
+      for (const std::string& move : first_moves) EXPECT_EQ(legal_texts(fen).count(move), 1u);
+    }
   }
 }
 
@@ -322,8 +330,8 @@ TEST(search_uci, bound_words_follow_the_score) {
       const std::string& after = w[10];
       if (after == "lowerbound") ++lower;
       if (after == "upperbound") ++upper;
-      EXPECT_TRUE(after == "time" || ((after == "lowerbound" || after == "upperbound") &&
-                                      w[11] == "time"))
+      EXPECT_TRUE(after == "time" ||
+                  ((after == "lowerbound" || after == "upperbound") && w[11] == "time"))
           << line;
     }
     // Whatever the windows did, the last line of the search is exact.

@@ -3,9 +3,6 @@
 // counts the engine reports are the sums over the threads that searched.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -17,50 +14,9 @@
 #include "protocol/go.h"
 #include "protocol/options.h"
 #include "protocol/position_command.h"
+#include "support/engine_io.h"
 
 namespace {
-
-// The searches print their reports; keep them out of the test log.
-struct quiet_output {
-  int saved = -1;
-  quiet_output() {
-    std::fflush(stdout);
-    saved = dup(1);
-    int null_fd = open("/dev/null", O_WRONLY);
-    dup2(null_fd, 1);
-    close(null_fd);
-  }
-  ~quiet_output() {
-    std::fflush(stdout);
-    dup2(saved, 1);
-    close(saved);
-  }
-};
-
-// The search polls descriptor 0 for commands: give it a pipe that stays
-// open, so that the test binary's own input (perhaps at its end, which the
-// engine takes for the end of the session) is never read.
-struct command_pipe {
-  int write_fd = -1;
-  int saved = -1;
-  command_pipe() {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    saved = dup(0);
-    dup2(fds[0], 0);
-    close(fds[0]);
-    write_fd = fds[1];
-    // as the engine's start-up does: no bytes may hide in a stdio buffer
-    std::setvbuf(stdin, nullptr, _IONBF, 0);
-    std::clearerr(stdin);
-  }
-  ~command_pipe() {
-    dup2(saved, 0);
-    close(saved);
-    close(write_fd);
-  }
-  void send(const char* text) const { ASSERT_EQ(write(write_fd, text, std::strlen(text)), static_cast<ssize_t>(std::strlen(text))); }
-};
 
 void run(const char* command) {
   char line[256];
@@ -132,7 +88,7 @@ TEST(threads_pool, workers_search_and_the_pool_is_rebuilt) {
   thread_pool_resize(3);
   ASSERT_EQ(thread_count, 3);
   // read by the search's first poll, acted on once depth 1 is complete
-  input.send("isready\nstop\n");
+  ASSERT_TRUE(input.send("isready\nstop\n"));
   run("go infinite");
   EXPECT_EQ(bestmove_pending, 0);
   EXPECT_EQ(hold_bestmove, 0);

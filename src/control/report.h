@@ -5,11 +5,11 @@
 #include <mutex>
 
 struct report_line {
-  int mate = 0;      // 0, or moves to mate: positive mating, negative mated
+  int mate = 0;  // 0, or moves to mate: positive mating, negative mated
   int depth = 0;
   int seldepth = 0;
   int value = 0;
-  int bound = 0;     // the line's own bound: 1 upper, 2 lower, 3 exact
+  int bound = 0;  // the line's own bound: 1 upper, 2 lower, 3 exact
   double time_ms = 0;
   std::uint64_t nodes = 0;
   char pv_text[512] = {};

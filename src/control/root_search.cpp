@@ -12,32 +12,20 @@
 
 namespace {
 
-constexpr int score_none_value = -32767;
-
-bool is_pawn(int code) { return (code & 15) != 0 && (code & 0xF0) == 0; }
-
-int move_from(int move) { return (move >> 6) & 63; }
-int move_to(int move) { return move & 63; }
-// 64-square index to the 16 x 16 board.
-int square_of(int sq64) { return ((sq64 >> 3) + 4) * 16 + (sq64 & 7) + 4; }
-
 // A pawn on its destination square with no enemy pawn ahead of it on its own
 // or a neighbouring file and no own pawn ahead on its own file.
 bool passed_after_move(const board_state& board, int from, int to) {
   const int side = board.side_to_move;
   const int pawn = board.occupant[from];
   const int enemy_pawn = pawn ^ 15;
-  const int step = side == 0 ? 16 : -16;
-  for (int sq = to + step; board.occupant[sq] != 16; sq += step) {
+  const int step = side == white ? 16 : -16;
+  for (int sq = to + step; board.occupant[sq] != edge_code; sq += step) {
     if (board.occupant[sq] == pawn) return false;
     if (board.occupant[sq] == enemy_pawn) return false;
-    if (board.occupant[sq - 1] == enemy_pawn || board.occupant[sq + 1] == enemy_pawn)
-      return false;
+    if (board.occupant[sq - 1] == enemy_pawn || board.occupant[sq + 1] == enemy_pawn) return false;
   }
   return true;
 }
-
-bool side_in_check(const board_state& board) { return in_check(board); }
 
 void begin_move(int move, int index, int count, int depth, int thread) {
   root_state_record& root = root_state[thread];
@@ -99,17 +87,17 @@ void root_sort(move_list& list) {
 int root_new_depth(int depth, int move, board_state& board, bool single_reply,
                    int& capture_extended) {
   capture_extended = 0;
-  const int from = square_of(move_from(move));
-  const int to = square_of(move_to(move));
+  const int from = mv_from(move);
+  const int to = mv_to(move);
   const int target = board.occupant[to];
-  if (target != 0 && !is_pawn(target)) {
+  if (target != code_empty && !code_is_pawn(target)) {
     const int a = board.piece_count[0];
     const int b = board.piece_count[1];
     if (a + b == 3 || (a == 3 && b == 2) || (a == 2 && b == 3)) return depth;
   }
   if (single_reply || gives_check(board, move)) return depth;
-  if (is_pawn(board.occupant[from]) && passed_after_move(board, from, to)) return depth;
-  if (target == 0 || exchange_score(board, move) < -100) return depth - 1;
+  if (code_is_pawn(board.occupant[from]) && passed_after_move(board, from, to)) return depth;
+  if (target == code_empty || exchange_score(board, move) < -100) return depth - 1;
   capture_extended = 1;
   return depth;
 }
@@ -117,19 +105,19 @@ int root_new_depth(int depth, int move, board_state& board, bool single_reply,
 void pv_to_hash(const std::uint16_t* pv, board_state& board) {
   undo_record undo[max_pv_length];
   int made = 0;
-  while (made < max_pv_length && pv[made] != 0 && pv[made] != 11) {
+  while (made < max_pv_length && pv[made] != no_move && pv[made] != null_move) {
     make_move(board, pv[made], undo[made]);
     ++made;
   }
   while (made > 0) {
     --made;
     unmake_move(board, pv[made], undo[made]);
-    hash_write(board.hash_key, pv[made], -127, 0, -30000);
+    hash_write(board.hash_key, pv[made], hash_depth_hint, 0, -score_mate);
   }
 }
 
-static int root_search(move_list& list, board_state& board, int alpha, int beta, int d,
-                       int thread, bool windowed) {
+static int root_search(move_list& list, board_state& board, int alpha, int beta, int d, int thread,
+                       bool windowed) {
   search_status_record& status = search_status[thread];
   thread_slot_record& slot = thread_slot[thread];
   root_state_record& root = root_state[thread];
@@ -139,10 +127,10 @@ static int root_search(move_list& list, board_state& board, int alpha, int beta,
   ++status.nodes;
   slot.poll_countdown -= 1;
   if (k == 0)
-    for (int i = 0; i < list.count; ++i) list.scores[i] = score_none_value;
-  int best = score_none_value;
+    for (int i = 0; i < list.count; ++i) list.scores[i] = score_none;
+  int best = score_none;
   int a = alpha;
-  const bool single_reply = list.count == 1 && side_in_check(board);
+  const bool single_reply = list.count == 1 && in_check(board);
   std::uint16_t child[max_pv_length];
 
   for (int i = 0; i < list.count; ++i) {
@@ -156,7 +144,7 @@ static int root_search(move_list& list, board_state& board, int alpha, int beta,
     make_move(board, m, undo);
     child[0] = 0;
     int v;
-    if (!windowed || best == score_none_value) {
+    if (!windowed || best == score_none) {
       v = -search_node(board, -beta, -a, nd, 1, child, 0, capture_extended, thread);
     } else {
       v = -search_node(board, -a - 1, -a, nd, 1, child, 1, capture_extended, thread);
@@ -176,7 +164,7 @@ static int root_search(move_list& list, board_state& board, int alpha, int beta,
     unmake_move(board, m, undo);
     list.scores[i] = static_cast<std::int16_t>(v > a ? (v < beta ? v : beta) : alpha);
     if (v > best) {
-      if (best == score_none_value) {
+      if (best == score_none) {
         set_line(line, m, v, v >= beta ? 2 : (v > a ? 3 : 1), d, child);
       } else if (v <= a) {
         best = v;

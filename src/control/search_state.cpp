@@ -69,7 +69,8 @@ void status_update(int thread) {
   search_status_record& status = search_status[thread];
   const search_timer& timer = status.timer;
   double real = elapsed_real(timer);
-  status.speed = real >= 1.0 ? static_cast<double>(static_cast<std::uint64_t>(status.nodes)) / real : 0.0;
+  status.speed =
+      real >= 1.0 ? static_cast<double>(static_cast<std::uint64_t>(status.nodes)) / real : 0.0;
   double real2 = elapsed_real(timer);
   double cpu = timer.elapsed_cpu;
   if (timer.running) cpu += now_cpu() - timer.start_cpu;
@@ -102,7 +103,6 @@ double speed_total() {
   for (int t = 0; t < thread_count; ++t) sum += search_status[t].speed;
   return sum;
 }
-
 
 void window_clamp(search_window& w) {
   if (w.alpha < -30000) w.alpha = -30000;

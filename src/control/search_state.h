@@ -33,16 +33,16 @@ struct relaxed_value {
 
 using flag_byte = std::atomic<std::uint8_t>;
 
-constexpr int max_lines = 10;      // principal variations per thread
-constexpr int max_pv_length = 256; // moves in one variation, no_move included
+constexpr int max_lines = 10;       // principal variations per thread
+constexpr int max_pv_length = 256;  // moves in one variation, no_move included
 
-constexpr int bound_upper_line = 1; // line value <= alpha of its window
-constexpr int bound_lower_line = 2; // line value >= beta
+constexpr int bound_upper_line = 1;  // line value <= alpha of its window
+constexpr int bound_lower_line = 2;  // line value >= beta
 constexpr int bound_exact_line = 3;
 
 struct search_limits_record {
-  board_state board;     // the root position; set by position, searched by go
-  move_list root_moves;  // legal moves of board, built by go
+  board_state board;      // the root position; set by position, searched by go
+  move_list root_moves;   // legal moves of board, built by go
   flag_byte infinite{0};  // never stop by own limits (ponder, infinite)
   std::uint8_t has_depth_limit = 0;
   int max_depth = 0;

@@ -7,7 +7,6 @@
 #include "eval/material.h"
 #include "eval/pawns.h"
 #include "protocol/options.h"
-#include "protocol/options.h"
 #include "search/move_order.h"
 #include "search/params.h"
 
@@ -28,8 +27,9 @@ int worker_index[max_threads];
 int workers_started = 1;
 
 // Deep searches keep move lists on the stack; do not depend on the
-// platform's default thread stack, which may be small.
-constexpr std::size_t worker_stack_bytes = 16u * 1024u * 1024u;
+// platform's default thread stack, which may be small. A few kilobytes a
+// ply over at most a few hundred plies fit well within this.
+constexpr std::size_t worker_stack_bytes = 8u * 1024u * 1024u;
 
 void wait_for_wake_up(int thread) {
   worker_wake_record& wake = worker_wake[thread];

@@ -2,8 +2,8 @@
 
 #include "board/move_text.h"
 #include "control/search_state.h"
-#include "search/hash_table.h"
 #include "protocol/services.h"
+#include "search/hash_table.h"
 
 int best_move_thread() {
   int chosen = 0;
@@ -15,7 +15,8 @@ int best_move_thread() {
   for (int t = 1; t < thread_count; ++t) {
     const pv_line_record& best = pv_line[chosen][0];
     const pv_line_record& line = pv_line[t][0];
-    if (reached(line) > reached(best) || (reached(line) == reached(best) && line.value > best.value))
+    if (reached(line) > reached(best) ||
+        (reached(line) == reached(best) && line.value > best.value))
       chosen = t;
   }
   return chosen;

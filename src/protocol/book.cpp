@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "board/board.h"
 #include "board/movegen.h"
@@ -17,17 +19,22 @@ std::FILE* book_file = nullptr;
 long book_entry_count = 0;
 
 void book_open_file(const char* name) {
-    book_file = nullptr;
-    book_entry_count = 0;
+    book_close();
     if (name == nullptr)
         return;
-    std::FILE* file = std::fopen(name, "rb");
-    if (file == nullptr)
-        return;
-    // A directory opens like a file here but cannot be read: no book either.
+    // A directory opens like a file but cannot be read: no book. Opening
+    // does not wait for a writer on a named pipe; the pipe then fails to
+    // seek like any other unpositionable file.
     struct stat status;
-    if (fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
-        std::fclose(file);
+    if (stat(name, &status) == 0 && S_ISDIR(status.st_mode))
+        return;
+    int fd = open(name, O_RDONLY | O_NONBLOCK);
+    if (fd < 0)
+        return;
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* file = fdopen(fd, "rb");
+    if (file == nullptr) {
+        close(fd);
         return;
     }
     if (std::fseek(file, 0, SEEK_END) != 0)

@@ -23,7 +23,7 @@ extern long book_entry_count;
 // Opens the file named by option "BookFile" (relative to the working
 // directory). A missing or unreadable file simply means no book.
 void book_open();
-// The same with an explicit file name.
+// The same with an explicit file name; a book still open is closed first.
 void book_open_file(const char* name);
 // Closes an open book; no book afterwards.
 void book_close();

@@ -210,7 +210,7 @@ void parse_go(char* line) {
     workers_wake();
     iterate_main();
     workers_stop();
-    // No clock ran for a book move: its report keeps the zeroed figures.
+    // Final statistics of every thread, now that all have stopped.
     for (int t = 0; t < thread_count; ++t) status_update(t);
   }
 
