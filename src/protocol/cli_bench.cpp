@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int bench_default_depth = 10;
+constexpr int bench_default_depth = 9;
 
 const char* const bench_positions[] = {
     // Openings
