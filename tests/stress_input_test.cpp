@@ -137,6 +137,8 @@ TEST(stress_input, lines_longer_than_the_line_buffer) {
         {"setoption with a value longer than the buffer",
          "setoption name BookFile value " + std::string(100000, 'b'), 0},
         {"setoption Hash with 70000 digits", "setoption name Hash value " + std::string(70000, '9'), 0},
+        {"setoption Bitbases Path longer than the buffer",
+         "setoption name Bitbases Path value /" + std::string(100000, 'a'), 0},
         {"position with a move list cut in the middle of a move", "position startpos moves " + knight_dance, 0},
         {"go with arguments beyond the buffer", "go " + std::string(70000, 'z'), 0},
     };

@@ -34,15 +34,18 @@ if(VELMOR_FUZZ)
       VELMOR_BUILD_DIR="${CMAKE_BINARY_DIR}")
     add_dependencies(velmor_fuzzers ${target})
 
-    # New inputs go to the build tree's corpus, never into the seed folder.
+    # New inputs go to the build tree's corpus, never into the seed folder;
+    # it starts empty on every run, since libFuzzer replays the whole corpus
+    # before it looks at the clock and a grown one would lengthen the run.
     set(work ${CMAKE_BINARY_DIR}/fuzz/${corpus})
-    file(MAKE_DIRECTORY ${work}/corpus)
+    file(MAKE_DIRECTORY ${work})
     set(dictionary)
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${corpus}.dict)
       set(dictionary -dict=${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${corpus}.dict)
     endif()
     add_test(NAME ${target}
-      COMMAND ${target} -max_total_time=${VELMOR_FUZZ_SECONDS} -timeout=20
+      COMMAND sh -c "rm -rf corpus && mkdir corpus && exec \"$0\" \"$@\""
+        $<TARGET_FILE:${target}> -max_total_time=${VELMOR_FUZZ_SECONDS} -timeout=20
         -rss_limit_mb=4096 -max_len=16384 -close_fd_mask=3 -print_final_stats=1
         -artifact_prefix=${work}/ ${dictionary}
         ${work}/corpus ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${corpus}

@@ -101,7 +101,9 @@ std::string shared_book_path() {
     return std::string(VELMOR_SOURCE_DIR) + "/../shared/data/books/performance.bin";
 }
 
-void run_lines(const std::string& text) {
+// Runs the lines as standard input until the engine would end the process;
+// returns the exit status it would have had.
+int run_lines(const std::string& text) {
     int pipe_fds[2];
     if (pipe(pipe_fds) != 0)
         std::abort();
@@ -120,7 +122,8 @@ void run_lines(const std::string& text) {
     try {
         for (;;)
             command_step();
-    } catch (const fuzz_exit&) {
+    } catch (const fuzz_exit& end) {
+        return end.status;
     }
 }
 
@@ -141,6 +144,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     searching = 0;
     hold_bestmove = 0;
     bestmove_pending = 0;
-    run_lines("position startpos\n" + tamed_input(data, size));
+    int status = run_lines("position startpos\n" + tamed_input(data, size));
+    // The input always ends in stop, read after every go: at the end of
+    // input no search may still run and no result may still be held.
+    if (status == 0)
+        fuzz_require(searching == 0 && bestmove_pending == 0);
     return 0;
 }
