@@ -122,7 +122,7 @@ TEST(stress_input, lines_longer_than_the_line_buffer) {
     struct long_line_case {
         const char* what;
         std::string text;
-        int readyok_before_final;  // readyok lines the text itself yields
+        int readyok_from_text;  // readyok lines the text itself yields
     };
     const std::string knight_dance = [] {
         std::string moves;
@@ -146,16 +146,14 @@ TEST(stress_input, lines_longer_than_the_line_buffer) {
         SCOPED_TRACE(c.what);
         uci_process engine;
         ASSERT_TRUE(uci_start(engine));
+        // uci marks the end: its uciok follows every readyok due before it.
         ASSERT_TRUE(uci_send(engine, c.text));
+        ASSERT_TRUE(uci_send(engine, "isready"));
+        ASSERT_TRUE(uci_send(engine, "uci"));
         std::vector<std::string> seen;
-        ASSERT_TRUE(answers_isready(engine, &seen));
-        // The final isready is answered after those the text produced.
-        if (c.readyok_before_final > 0) {
-            std::vector<std::string> more;
-            for (int i = 0; i < c.readyok_before_final; i++)
-                ASSERT_TRUE(uci_wait_for(engine, "readyok", &more));
-        }
-        EXPECT_EQ(count_equal(seen, "readyok"), 1);
+        ASSERT_TRUE(uci_wait_for(engine, "uciok", &seen)) << uci_read_stderr(engine);
+        EXPECT_EQ(count_equal(seen, "readyok"), c.readyok_from_text + 1);
+        ASSERT_TRUE(answers_isready(engine));
         expect_clean_quit(engine);
     }
 }
