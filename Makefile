@@ -34,7 +34,7 @@ test-release: deps
 	cd build && ctest --output-on-failure -j $(JOBS)
 
 test-sanitize: deps
-	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMOR_SANITIZE=ON -DVELMOR_TESTS=ON >/dev/null
+	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Sanitize -DVELMOR_SANITIZE=ON -DVELMOR_TESTS=ON >/dev/null
 	cmake --build build-sanitize -j $(JOBS)
 	cd build-sanitize && ctest --output-on-failure -j $(JOBS)
 
@@ -63,7 +63,7 @@ test-32: deps
 	  cmake --build build-32/googletest -j $(JOBS) >/dev/null && \
 	  cmake --install build-32/googletest >/dev/null && \
 	  cmake -S . -B build-32 -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS="-m32 -Wno-restrict" \
-	    -DCMAKE_PREFIX_PATH=$(CURDIR)/build-32/gtest-install -DVELMOR_TESTS=ON >/dev/null && \
+	    -DCMAKE_PREFIX_PATH=$(CURDIR)/build-32/gtest-install -DVELMOR_TESTS=ON -DVELMOR_TEST_FILTER='$(TESTS_32)' >/dev/null && \
 	  cmake --build build-32 --target velmor velmor_tests -j $(JOBS) && \
 	  cd build-32 && ctest --output-on-failure -j $(JOBS) -R '$(TESTS_32)'; \
 	else echo "test-32: no 32-bit compiler (package g++-multilib), skipped"; fi
