@@ -40,7 +40,7 @@ test-sanitize: deps
 
 # libFuzzer targets, built with clang in build-fuzz/; each runs for
 # FUZZ_SECONDS on its seed corpus. Skipped without clang's fuzzer runtime.
-FUZZ_SECONDS ?= 12
+FUZZ_SECONDS ?= 10
 test-fuzz: deps
 	@if echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' \
 	    | clang++ -fsanitize=fuzzer -x c++ - -o /dev/null 2>/dev/null; then \

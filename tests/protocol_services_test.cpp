@@ -141,7 +141,11 @@ TEST(protocol_services, last_line_without_newline_is_still_read) {
 TEST(protocol_services, overlong_line_is_read_in_pieces) {
   // 65535 characters fill one read; the rest of the line is a line of its own.
   int status = -1;
-  std::vector<std::string> lines = uci_run_script(std::string(65535, 'x') + "isready\n", &status);
+  // Built in two steps: g++ 12 at -O3 reports a false bound overrun for
+  // operator+ on a long temporary string.
+  std::string input(65535, 'x');
+  input += "isready\n";
+  std::vector<std::string> lines = uci_run_script(input, &status);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), "readyok");
   EXPECT_EQ(status, 0);

@@ -202,12 +202,16 @@ TEST(stress_input, setoption_of_every_option_with_hostile_values) {
             SCOPED_TRACE(row.name + " = \"" + value + "\"");
             ASSERT_TRUE(uci_send(engine, "setoption name " + row.name + " value " + value));
             ASSERT_TRUE(answers_isready(engine));
-            // A search under the value; infinite and stopped, so that depth
-            // and time options cannot make it long.
+            // A short search under the value. "Search Depth" overrides the
+            // command's depth, so under it the search is infinite and stopped.
             ASSERT_TRUE(uci_send(engine, search_positions[round++ % std::size(search_positions)]));
-            ASSERT_TRUE(uci_send(engine, "go infinite"));
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            ASSERT_TRUE(uci_send(engine, "stop"));
+            if (row.name == "Search Depth") {
+                ASSERT_TRUE(uci_send(engine, "go infinite"));
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                ASSERT_TRUE(uci_send(engine, "stop"));
+            } else {
+                ASSERT_TRUE(uci_send(engine, "go depth 3"));
+            }
             std::vector<std::string> lines;
             ASSERT_TRUE(uci_wait_for(engine, "bestmove ", &lines)) << uci_read_stderr(engine);
         }
@@ -217,6 +221,9 @@ TEST(stress_input, setoption_of_every_option_with_hostile_values) {
         }
         if (row.name == "Number of Threads") {
             ASSERT_TRUE(uci_send(engine, "setoption name Number of Threads value 2"));
+        }
+        if (row.name == "Search Depth" || row.name == "Search Time") {
+            ASSERT_TRUE(uci_send(engine, "setoption name " + row.name + " value 0"));
         }
     }
     // Malformed setoption lines: no name, no value, the wrong order.

@@ -70,6 +70,13 @@ void expect_clean_quit(uci_process& engine) {
     EXPECT_EQ(uci_read_stderr(engine), "");
 }
 
+// The sanitizer build runs several times slower; it gets half the rounds.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int stress_rounds = 60;
+#else
+constexpr int stress_rounds = 120;
+#endif
+
 const char* const cycle_positions[] = {
     "position startpos",
     "position startpos moves e2e4 c7c5 g1f3 d7d6 d2d4 c5d4 f3d4 g8f6 b1c3 a7a6",
@@ -123,7 +130,7 @@ void run_cycles(int threads, int rounds) {
 
 class stress_cycles : public ::testing::TestWithParam<int> {};
 
-TEST_P(stress_cycles, go_stop_ponderhit_infinite_with_random_pauses) { run_cycles(GetParam(), 120); }
+TEST_P(stress_cycles, go_stop_ponderhit_infinite_with_random_pauses) { run_cycles(GetParam(), stress_rounds); }
 
 INSTANTIATE_TEST_SUITE_P(threads, stress_cycles, ::testing::Values(1, 4, 16));
 
@@ -373,7 +380,7 @@ TEST(stress_search, burst_of_searches_without_waiting) {
         ASSERT_TRUE(start_engine(engine, threads));
         std::string burst;
         int gos = 0, isreadys = 1;
-        for (int i = 0; i < 120; i++) {
+        for (int i = 0; i < stress_rounds; i++) {
             const piece& p = pieces[i % std::size(pieces)];
             burst += p.text;
             gos += p.gos;

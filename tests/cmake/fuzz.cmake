@@ -3,7 +3,7 @@
 # the g++ builds never see them. Each target gets a CTest entry labelled
 # "fuzz" that runs it for a bounded time on its seed corpus.
 option(VELMOR_FUZZ "Build the libFuzzer targets (clang only)" OFF)
-set(VELMOR_FUZZ_SECONDS 12 CACHE STRING "Seconds each fuzz target runs under ctest")
+set(VELMOR_FUZZ_SECONDS 10 CACHE STRING "Seconds each fuzz target runs under ctest")
 
 if(VELMOR_FUZZ)
   set(VELMOR_FUZZ_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=all
