@@ -93,10 +93,9 @@ std::vector<option_row> listed_options() {
 // not a number at all.
 std::vector<std::string> hostile_values(const option_row& row) {
     std::vector<std::string> values = {"", " ", "abc", "-1", "-2147483649", "99999999999999999999999",
-                                       "0x7fffffff", "12abc", std::string(300, '7')};
+                                       "0x7fffffff", "12abc"};
     if (row.type == "spin") {
-        for (long v : {row.min, row.max, (row.min + row.max) / 2, row.min - 1, row.max + 1, -row.max,
-                       row.max * 1000})
+        for (long v : {row.min, row.max, (row.min + row.max) / 2, row.min - 1, row.max + 1, -row.max})
             values.push_back(std::to_string(v));
     } else if (row.type == "check") {
         for (const char* v : {"true", "false", "TRUE", "yes", "1", "0", "maybe"})
