@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sanitizer/common_interface_defs.h>
 #include <unistd.h>
 
 #include "board/attacks.h"
@@ -19,7 +20,11 @@
 [[noreturn]] void fuzz_process_exit(int status) { throw fuzz_exit{status}; }
 
 [[noreturn]] void fuzz_failure(const char* condition, const char* file, int line) {
-    std::fprintf(stderr, "%s:%d: fuzz requirement failed: %s\n", file, line, condition);
+    // Through the sanitizer's report channel: it stays open when the fuzzer
+    // closes the target's standard error (-close_fd_mask).
+    char text[512];
+    std::snprintf(text, sizeof(text), "%s:%d: fuzz requirement failed: %s", file, line, condition);
+    __sanitizer_report_error_summary(text);
     std::abort();
 }
 
@@ -75,7 +80,9 @@ bool same_board(const board_state& a, const board_state& b) {
     std::size_t used = offsetof(board_state, key_history) + sizeof(std::uint64_t) * a.history_size;
     for (std::size_t at = 0; at < used; at++) {
         if (x[at] != y[at]) {
-            std::fprintf(stderr, "boards differ at byte %zu of the record\n", at);
+            char text[96];
+            std::snprintf(text, sizeof(text), "boards differ at byte %zu of the record", at);
+            __sanitizer_report_error_summary(text);
             return false;
         }
     }
