@@ -20,6 +20,25 @@ void send_status_lines() {
   send_line("info hashfull %.0f", hash_fill_permille());
 }
 
+// The first iteration normally ends within a few hundred nodes, before the
+// abort is armed. Only a board no game reaches (dozens of men en prise) keeps
+// it going for seconds; there a stop or the hard time limit must still end
+// the search, answering the first root move if no line holds a move yet.
+void abort_first_iteration(const root_state_record& root) {
+  const bool stopped = thread_slot[0].stop.load(std::memory_order_relaxed) != 0;
+  const bool out_of_time = search_limits.has_time_limit &&
+                           search_limits.infinite.load(std::memory_order_relaxed) == 0 &&
+                           search_status[0].time >= search_limits.time_max;
+  if ((!stopped && !out_of_time) || root.list.count == 0) return;
+  pv_line_record& line = pv_line[0][0];
+  if (line.move == no_move) {
+    line.move = root.list.moves[0];
+    line.pv[0] = root.list.moves[0];
+    line.pv[1] = no_move;
+  }
+  throw search_abort{};
+}
+
 }  // namespace
 
 void poll_check(int thread) {
@@ -47,7 +66,10 @@ void poll_check(int thread) {
       root.limit_reached = 1;
   }
 
-  if (slot.abort_armed.load(std::memory_order_relaxed) == 0) return;
+  if (slot.abort_armed.load(std::memory_order_relaxed) == 0) {
+    if (thread == 0) abort_first_iteration(root);
+    return;
+  }
   if (slot.stop.load(std::memory_order_relaxed) != 0) throw search_abort{};
   if (root.limit_reached && search_limits.infinite.load(std::memory_order_relaxed) == 0)
     throw search_abort{};
