@@ -21,11 +21,6 @@
 #include "protocol/services.h"
 #include "search/hash_table.h"
 
-#ifdef VELMOR_FUZZ
-// The fuzz targets end one run where the engine would end the process.
-[[noreturn]] void fuzz_process_exit(int status);
-#endif
-
 std::uint8_t init_done = 0;
 std::uint8_t searching = 0;
 std::uint8_t hold_bestmove = 0;
@@ -59,13 +54,7 @@ void engine_init() {
 
 static void quit_now() {
   workers_exit();
-  // Workers may still be searching: no static destructors under them.
-  std::fflush(stdout);
-#ifdef VELMOR_FUZZ
-  fuzz_process_exit(0);
-#else
-  std::_Exit(0);
-#endif
+  process_exit(0);
 }
 
 void command_execute(char* line) {

@@ -50,13 +50,18 @@ void fatal_error(const char* format, ...) {
   va_start(args, format);
   std::vfprintf(stderr, format, args);
   va_end(args);
+  process_exit(1);
+}
+
+void process_exit(int status) {
   // Worker threads may still be searching: leave without running static
   // destructors under them. Both streams are unbuffered, nothing is lost.
+  std::fflush(stdout);
   std::fflush(stderr);
 #ifdef VELMOR_FUZZ
-  fuzz_process_exit(1);
+  fuzz_process_exit(status);
 #else
-  std::_Exit(1);
+  std::_Exit(status);
 #endif
 }
 
@@ -70,14 +75,7 @@ void* my_malloc(std::size_t size) {
 
 void my_file_read_line(char* buffer, int size) {
   if (std::fgets(buffer, size, stdin) == nullptr) {
-    if (std::feof(stdin)) {
-      std::fflush(stdout);
-#ifdef VELMOR_FUZZ
-      fuzz_process_exit(0);
-#else
-      std::_Exit(0);
-#endif
-    }
+    if (std::feof(stdin)) process_exit(0);
     fatal_error("my_file_read_line(): fgets(): %s\n", std::strerror(errno));
   }
   char* newline = std::strchr(buffer, '\n');

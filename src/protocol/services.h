@@ -10,6 +10,10 @@ void send_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Writes the formatted text to standard error as is and exits with status 1.
 [[noreturn]] void fatal_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Ends the process at once with the given status (quit, end of input, fatal
+// errors); a fuzz build ends one run instead.
+[[noreturn]] void process_exit(int status);
+
 void* my_malloc(std::size_t size);
 
 // Reads one line of standard input into buffer (newline removed, carriage

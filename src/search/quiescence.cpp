@@ -58,17 +58,8 @@ int quiescence_search(board_state& board, int alpha, int beta, int q, int height
     find_checkers(board, check);
     const bool in_check = check.checker_count > 0;
 
-    int lower = height - 29998;
-    if (alpha < lower && in_check && !has_evasion(board, check)) lower = height - score_mate;
-    if (alpha < lower) {
-        alpha = lower;
-        if (lower >= beta) return lower;
-    }
-    const int upper = 29999 - height;
-    if (upper < beta) {
-        beta = upper;
-        if (upper <= alpha) return upper;
-    }
+    int closed = 0;
+    if (mate_distance_window(board, check, in_check, height, alpha, beta, closed)) return closed;
     const int a0 = alpha;
     const int b0 = beta;
 

@@ -4,7 +4,36 @@
 
 #include <cstdint>
 
+#include "board/attacks.h"
 #include "board/board.h"
+#include "board/movegen.h"
+#include "search/hash_table.h"
+
+// Mate-distance bounds shared by both searches: no score better than a mate
+// at the next ply can still be reached here, and a side to move in check
+// without an evasion is mated now. Narrows the window; true, with the score
+// to return in result, when the window closes.
+inline bool mate_distance_window(const board_state& board, const attack_info& check, bool in_check,
+                                 int height, int& alpha, int& beta, int& result) {
+  int lower = height - 29998;
+  if (alpha < lower && in_check && !has_evasion(board, check)) lower = height - score_mate;
+  if (alpha < lower) {
+    alpha = lower;
+    if (lower >= beta) {
+      result = lower;
+      return true;
+    }
+  }
+  const int upper = 29999 - height;
+  if (upper < beta) {
+    beta = upper;
+    if (upper <= alpha) {
+      result = upper;
+      return true;
+    }
+  }
+  return false;
+}
 
 // Counts the node itself and applies the draw tests, then searches it.
 int enter_quiescence(board_state& board, int alpha, int beta, int q, int height, std::uint16_t* pv, int thread);

@@ -186,17 +186,8 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
     }
     if (!probed && board.men_total <= 4 && recognised_draw(board, thread)) return 0;
 
-    int lower = height - 29998;
-    if (alpha < lower && in_check && !has_evasion(board, check)) lower = height - score_mate;
-    if (alpha < lower) {
-        alpha = lower;
-        if (lower >= beta) return lower;
-    }
-    const int upper = 29999 - height;
-    if (upper < beta) {
-        beta = upper;
-        if (upper <= alpha) return upper;
-    }
+    int closed = 0;
+    if (mate_distance_window(board, check, in_check, height, alpha, beta, closed)) return closed;
     const int alpha0 = alpha;
     const int beta0 = beta;
 
