@@ -25,7 +25,11 @@ struct poll_case {
   int move_index;
   bool limit_expected;
   bool abort_expected;
+  // the first iteration still running with a root move to answer
+  bool root_has_move = false;
 };
+
+constexpr int e2e4 = 12 << 6 | 28;
 
 class poll_decision : public ::testing::TestWithParam<poll_case> {};
 
@@ -49,6 +53,9 @@ TEST_P(poll_decision, notes_limits_and_aborts) {
   root.score_dropped = c.dropped ? 1 : 0;
   root.score_dropped_before = c.dropped_before ? 1 : 0;
   root.current_move_index = c.move_index;
+  root.list.count = c.root_has_move ? 1 : 0;
+  root.list.moves[0] = e2e4;
+  pv_line[0][0] = pv_line_record{};
   // a stopped clock that reads exactly the elapsed time
   status.timer = search_timer{};
   status.timer.elapsed_real = c.elapsed;
@@ -62,6 +69,10 @@ TEST_P(poll_decision, notes_limits_and_aborts) {
   EXPECT_EQ(root.limit_reached != 0, c.limit_expected);
   EXPECT_EQ(aborted, c.abort_expected);
   EXPECT_DOUBLE_EQ(status.time, c.elapsed);
+  // an abort before any line holds a move still leaves one to play
+  if (aborted && !c.armed) {
+    EXPECT_EQ(pv_line[0][0].move, e2e4);
+  }
   search_reset();
 }
 
@@ -82,9 +93,15 @@ INSTANTIATE_TEST_SUITE_P(
         poll_case{"zero_limits", true, false, false, -1, 1, 0, 0, 0.0, false, false, 0, true, true},
         // pondering and infinite analysis note the limit and go on
         poll_case{"limit_while_infinite", true, false, true, 5, 6, 0, 0, 3.0, false, false, 0, true, false},
-        // before the first line is complete nothing aborts, not even stop
+        // before the first line is complete only stop and the maximum time
+        // abort, and only with a root move to answer
         poll_case{"limit_not_armed", false, false, false, -1, 1, 0, 0, 3.0, false, false, 0, true, false},
         poll_case{"stop_not_armed", false, true, false, -1, 1, -1, 0, 0, false, false, 0, false, false},
+        poll_case{"maximum_time_not_armed", false, false, false, -1, 1, 0, 0, 3.0, false, false, 0, true, true, true},
+        poll_case{"planned_time_not_armed", false, false, false, -1, 1, 1, 5, 3.0, false, false, 0, true, false, true},
+        poll_case{"depth_limit_not_armed", false, false, false, 0, 1, -1, 0, 0, false, false, 0, true, false, true},
+        poll_case{"infinite_not_armed", false, false, true, -1, 1, 0, 0, 3.0, false, false, 0, true, false, true},
+        poll_case{"stop_not_armed_with_move", false, true, false, -1, 1, -1, 0, 0, false, false, 0, false, true, true},
         poll_case{"stop", true, true, false, -1, 1, -1, 0, 0, false, false, 0, false, true},
         poll_case{"stop_while_infinite", true, true, true, -1, 1, -1, 0, 0, false, false, 0, false, true}),
     [](const ::testing::TestParamInfo<poll_case>& info) { return std::string(info.param.name); });
