@@ -21,26 +21,9 @@
 #include "search/hash_table.h"
 #include "search/move_order.h"
 #include "search/params.h"
+#include "support/engine_io.h"
 
 namespace {
-
-template <typename Body>
-std::string captured_stdout(Body body) {
-  std::fflush(stdout);
-  std::FILE* sink = std::tmpfile();
-  int saved = ::dup(1);
-  ::dup2(::fileno(sink), 1);
-  body();
-  std::fflush(stdout);
-  ::dup2(saved, 1);
-  ::close(saved);
-  std::string text;
-  std::rewind(sink);
-  int c;
-  while ((c = std::fgetc(sink)) != EOF) text.push_back(static_cast<char>(c));
-  std::fclose(sink);
-  return text;
-}
 
 std::vector<std::string> split_lines(const std::string& text) {
   std::vector<std::string> lines;

@@ -10,30 +10,7 @@
 
 #include "protocol/services.h"
 #include "support/uci_harness.h"
-
-namespace {
-
-// Runs body with standard output sent to a temporary file; returns the bytes
-// written.
-template <typename Body>
-std::string captured_stdout(Body body) {
-  std::fflush(stdout);
-  std::FILE* sink = std::tmpfile();
-  int saved = ::dup(1);
-  ::dup2(::fileno(sink), 1);
-  body();
-  std::fflush(stdout);
-  ::dup2(saved, 1);
-  ::close(saved);
-  std::string text;
-  std::rewind(sink);
-  int c;
-  while ((c = std::fgetc(sink)) != EOF) text.push_back(static_cast<char>(c));
-  std::fclose(sink);
-  return text;
-}
-
-}  // namespace
+#include "support/engine_io.h"
 
 TEST(protocol_services, text_equal_nocase_cases) {
   struct text_case {

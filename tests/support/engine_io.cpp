@@ -43,3 +43,20 @@ quiet_output::~quiet_output() {
   dup2(saved, 1);
   close(saved);
 }
+
+std::string captured_stdout(const std::function<void()>& body) {
+  std::fflush(stdout);
+  std::FILE* sink = std::tmpfile();
+  int saved = dup(1);
+  dup2(fileno(sink), 1);
+  body();
+  std::fflush(stdout);
+  dup2(saved, 1);
+  close(saved);
+  std::string text;
+  std::rewind(sink);
+  int c;
+  while ((c = std::fgetc(sink)) != EOF) text.push_back(static_cast<char>(c));
+  std::fclose(sink);
+  return text;
+}

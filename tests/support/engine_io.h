@@ -2,6 +2,9 @@
 // it: a command pipe on descriptor 0 and a muted descriptor 1.
 #pragma once
 
+#include <functional>
+#include <string>
+
 // Descriptor 0 becomes a pipe that stays open (the search polls it for
 // commands; the test binary's own input may be at its end, which the engine
 // takes for the end of the session). stdin is made unbuffered, as the
@@ -25,3 +28,7 @@ struct quiet_output {
   quiet_output(const quiet_output&) = delete;
   quiet_output& operator=(const quiet_output&) = delete;
 };
+
+// Runs body with descriptor 1 sent to a temporary file; returns the bytes
+// written.
+std::string captured_stdout(const std::function<void()>& body);
