@@ -100,13 +100,14 @@ TEST(control_window, decisions_after_a_line) {
       {-30000, 30000, 16, 35, true, 19, 51, 16},
       // exact mate score: window kept
       {-30000, 30000, 16, 29990, true, -30000, 30000, 16},
-      {-100, 30000, 16, -29995, false, -30000, 30000, 16},
+      {-100, 30000, 16, -29995, false, -30000, 30000, 32},
       // fail high and low: one side widens, the step doubles
       {0, 32, 16, 40, false, 0, 48, 32},
       {0, 32, 16, -5, false, -16, 32, 32},
-      // a mate bound opens its side to the mate score at once
-      {-50, -10, 64, -29990, false, -30000, -10, 64},
-      {10, 50, 16, 29995, false, 10, 30000, 16},
+      // a mate bound opens its side to the mate score at once; the step
+      // still doubles, as after every failed search
+      {-50, -10, 64, -29990, false, -30000, -10, 128},
+      {10, 50, 16, 29995, false, 10, 30000, 32},
       // never beyond the score range
       {-29700, -29600, 512, -29700, false, -30000, -29600, 1024},
       {29100, 29300, 512, 29300, false, 29100, 29812, 1024},

@@ -126,20 +126,20 @@ bool window_update(search_window& w, int& delta, int value) {
   }
   if (value >= w.beta) {
     if (w.beta >= 30000) return true;
-    if (value > 29744) {
+    // A mate bound opens its side at once, but it is still a failed search:
+    // the step grows as after any other.
+    if (value > 29744)
       w.beta = 30000;
-    } else {
+    else
       w.beta += delta;
-      widen(delta);
-    }
+    widen(delta);
   } else {
     if (w.alpha <= -30000) return true;
-    if (value < -29744) {
+    if (value < -29744)
       w.alpha = -30000;
-    } else {
+    else
       w.alpha -= delta;
-      widen(delta);
-    }
+    widen(delta);
   }
   window_clamp(w);
   return false;

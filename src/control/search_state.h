@@ -141,8 +141,9 @@ struct search_window {
 // for. Returns true when the line is done (w then holds the window for the
 // next search of this line: v -/+ delta around an exact value, unchanged
 // after an exact mate score); false when it must be searched again with the
-// widened w. A mate score that is only a bound opens its side to the mate
-// score; a side that cannot widen any more ends the line as it stands.
+// widened w and delta doubled. A mate score that is only a bound opens its
+// side to the mate score (delta doubles all the same); a side that cannot
+// widen any more ends the line as it stands.
 bool window_update(search_window& w, int& delta, int value);
 
 // Keeps a window inside the mate scores, so that repeated widening can never
