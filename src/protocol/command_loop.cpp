@@ -19,6 +19,7 @@
 #include "protocol/go.h"
 #include "protocol/options.h"
 #include "protocol/position_command.h"
+#include "protocol/uci_poll.h"
 #include "search/hash_table.h"
 
 std::uint8_t init_done = 0;
@@ -94,7 +95,7 @@ void command_execute(char* line) {
   }
   if (std::strcmp(line, "stop") == 0) {
     if (searching) {
-      for (thread_slot_record& slot : thread_slot) slot.stop = 1;
+      for (search_thread_record& record : search_thread) record.stop = 1;
       hold_bestmove = 0;
     } else if (bestmove_pending) {
       report_best_move();
@@ -139,4 +140,6 @@ void engine_startup() {
   bestmove_pending = 0;
   search_reset();
   board_from_fen(search_limits.board, start_fen);
+  // From here on a running search answers the commands waiting on the input.
+  search_poll = uci_poll;
 }

@@ -22,5 +22,6 @@ void command_step();
 void command_execute(char* line);
 
 // Start-up before the command loop: streams, seed, banner, defaults, tables,
-// bitbases, flags, search state, start position.
+// bitbases, flags, search state, start position, and uci_poll installed as
+// the search's poll.
 void engine_startup();

@@ -93,7 +93,7 @@ int quiescence_search(board_state& board, int alpha, int beta, int q, int height
         }
         if (delta_pruning) delta_base = e + delta_margin;
         const int entry =
-            q < search_status[thread].check_ply_limit ? plan_quiescence_captures : plan_quiescence_checks;
+            q < search_thread[thread].check_ply_limit ? plan_quiescence_captures : plan_quiescence_checks;
         picker_start_quiescence(picker, board, check, entry);
     }
 
