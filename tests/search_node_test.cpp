@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/bitbase_library.h"
 #include "board/move_text.h"
 #include "control/search_state.h"
-#include "protocol/bitbases.h"
 #include "search/hash_table.h"
 #include "search/params.h"
 #include "search/quiescence.h"

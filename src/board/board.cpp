@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "base/services.h"
 #include "board/attacks.h"
 #include "board/keys.h"
-#include "eval/piece_square.h"
-#include "protocol/services.h"
+#include "board/sq_bonus.h"
 
 namespace {
 [[noreturn]] void bad_fen(int pos) { fatal_error("board_from_fen(): bad FEN (pos=%d)\n", pos); }

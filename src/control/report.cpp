@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "base/services.h"
 #include "board/move_text.h"
 #include "control/search_state.h"
-#include "protocol/services.h"
 
 report_line report_lines[10];
 std::mutex output_lock;

@@ -1,12 +1,12 @@
 #include "control/root_search.h"
 
+#include "base/services.h"
 #include "board/attacks.h"
+#include "board/exchange.h"
 #include "board/make_move.h"
 #include "board/move_text.h"
 #include "control/report.h"
 #include "control/search_state.h"
-#include "protocol/services.h"
-#include "search/exchange.h"
 #include "search/hash_table.h"
 #include "search/search.h"
 

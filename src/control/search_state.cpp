@@ -1,7 +1,7 @@
 #include "control/search_state.h"
 
+#include "base/services.h"
 #include "control/root_search.h"
-#include "protocol/services.h"
 #include "search/move_order.h"
 #include "search/params.h"
 

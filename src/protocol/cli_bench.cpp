@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/services.h"
 #include "board/board.h"
 #include "board/movegen.h"
 #include "control/search_state.h"
 #include "protocol/cli.h"
 #include "protocol/command_loop.h"
 #include "protocol/options.h"
-#include "protocol/services.h"
 #include "search/hash_table.h"
 #include "search/params.h"
 

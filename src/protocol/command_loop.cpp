@@ -5,6 +5,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "base/bitbase_library.h"
+#include "base/services.h"
 #include "board/board.h"
 #include "control/search_state.h"
 #include "control/workers.h"
@@ -12,13 +14,11 @@
 #include "eval/material.h"
 #include "eval/pawns.h"
 #include "eval/piece_square.h"
-#include "protocol/bitbases.h"
 #include "protocol/best_move.h"
 #include "protocol/book.h"
 #include "protocol/go.h"
 #include "protocol/options.h"
 #include "protocol/position_command.h"
-#include "protocol/services.h"
 #include "search/hash_table.h"
 
 std::uint8_t init_done = 0;

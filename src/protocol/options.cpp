@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/bitbase_library.h"
+#include "base/services.h"
 #include "board/board.h"
 #include "control/search_state.h"
 #include "control/workers.h"
@@ -11,10 +13,8 @@
 #include "eval/material.h"
 #include "eval/pawns.h"
 #include "eval/piece_square.h"
-#include "protocol/bitbases.h"
 #include "protocol/book.h"
 #include "protocol/command_loop.h"
-#include "protocol/services.h"
 #include "search/hash_table.h"
 
 option_entry option_table[] = {

@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/services.h"
 #include "control/search_state.h"
 #include "protocol/command_loop.h"
-#include "protocol/services.h"
 #include "search/hash_table.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "base/services.h"
 #include "control/search_state.h"
 #include "protocol/options.h"
-#include "protocol/services.h"
 #include "search/hash_table.h"
 #include "search/move_order.h"
 
