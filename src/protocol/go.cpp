@@ -13,6 +13,7 @@
 #include "protocol/best_move.h"
 #include "protocol/book.h"
 #include "protocol/command_loop.h"
+#include "protocol/option_records.h"
 #include "protocol/options.h"
 #include "search/hash_table.h"
 #include "search/params.h"
@@ -206,7 +207,7 @@ void parse_go(char* line) {
     }
     hash_new_search();
     // Shared by every thread and read-only while they search: set once here.
-    search_setup();
+    search_setup(options_read().search);
     workers_wake();
     iterate_main();
     workers_stop();

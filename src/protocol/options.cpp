@@ -1,3 +1,4 @@
+#include "protocol/option_records.h"
 #include "protocol/options.h"
 
 #include <climits>
@@ -128,13 +129,10 @@ void option_list() {
 // The weights and tables derived from options; run at the end of every
 // setoption, whatever the line held.
 static void rerun_setups() {
-  pawn_setup();
-  material_setup();
   if (book_file != nullptr) book_close();
   if (option_bool("OwnBook")) book_open();
-  build_sq_bonus();
+  eval_apply_weights(options_read().eval);
   board_refresh_pst(search_limits.board);
-  eval_setup();
 }
 
 void handle_setoption(char* line) {
@@ -152,15 +150,12 @@ void handle_setoption(char* line) {
       egbb_load(option_get("Bitbases Path"), option_spin("Bitbases Cache Size"));
     }
     if (init_done) {
-      if (text_equal_nocase(name, "Hash") && option_int("Hash") > 3) {
-        hash_allocate();  // releases the old table first
+      const option_records records = options_read();
+      if (text_equal_nocase(name, "Hash") && records.hash_megabytes > 3) {
+        hash_allocate(records.hash_megabytes);  // releases the old table first
       }
-      if (text_equal_nocase(name, "Number of Threads")) {
-        int wanted = option_int("Number of Threads");
-        if (wanted > max_threads) wanted = max_threads;
-        if (wanted < 1) wanted = 1;
-        if (wanted != thread_count) thread_pool_rebuild();
-      }
+      if (text_equal_nocase(name, "Number of Threads") && records.thread_count != thread_count)
+        thread_pool_resize(records.thread_count);
     }
   }
   rerun_setups();

@@ -8,7 +8,6 @@
 #endif
 
 #include "base/services.h"
-#include "protocol/options.h"
 
 hash_table_record hash_table;
 
@@ -72,8 +71,8 @@ std::uint32_t hash_entries_for_megabytes(long megabytes) {
     return n;
 }
 
-void hash_allocate() {
-    hash_allocate_entries(hash_entries_for_megabytes(option_int("Hash")));
+void hash_allocate(long megabytes) {
+    hash_allocate_entries(hash_entries_for_megabytes(megabytes));
 }
 
 void hash_allocate_entries(std::uint32_t n) {

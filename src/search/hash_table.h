@@ -60,12 +60,13 @@ struct hash_table_record {
 
 extern hash_table_record hash_table;
 
-// Entries (a power of two) that a budget of so many megabytes buys; the
-// "Hash" rule for out-of-range values is applied first.
+// Entries (a power of two) that a budget of so many megabytes buys; a
+// budget below 4 means the default of 128, one above 1024 is taken as 1024.
 std::uint32_t hash_entries_for_megabytes(long megabytes);
 
-// Sizes the table from the "Hash" option and clears it.
-void hash_allocate();
+// Sizes the table for a budget of so many megabytes (the option's value)
+// and clears it.
+void hash_allocate(long megabytes);
 // Allocates n + 3 entries (n a power of two) and clears them.
 void hash_allocate_entries(std::uint32_t n);
 void hash_clear();
