@@ -205,7 +205,7 @@ TEST(eval_evaluate, lazy_exits_only_outside_their_margins) {
   for (const window_case& w : windows) {
     const eval_breakdown t = explain(lazy_fen, w.alpha, w.beta);
     EXPECT_EQ(t.exit_step, w.exit_step) << w.alpha << " " << w.beta;
-    // A lazy exit returns the rough score, neither scaled nor clamped.
+    // A lazy exit returns the rough score, not scaled by the multipliers.
     EXPECT_EQ(t.score, w.exit_step ? rough : full.score) << w.alpha << " " << w.beta;
     EXPECT_EQ(eval_of(lazy_fen, w.alpha, w.beta), t.score);
   }
@@ -227,6 +227,32 @@ TEST(eval_evaluate, lazy_exits_only_outside_their_margins) {
 
   // Three entries in one piece list: no lazy exit at all.
   EXPECT_EQ(explain("r1b1k1n1/8/8/8/8/8/8/R1B1K3 w - - 0 1", 20000, 20001).exit_step, 0);
+}
+
+// A huge imbalance at a high Material weight: the rough score is far beyond
+// the mate band, and neither exit may hand it out as it is (the table would
+// store it as a mate, and it may not even fit in 16 bits).
+TEST(eval_evaluate, lazy_exits_stay_inside_the_mate_band) {
+  eval_restore_defaults();
+  eval_set_option("Material", "400");
+  const char* const fen = "QQQQQQQQ/QRRBBNNK/8/8/8/8/8/n1n1n2k w - - 0 1";
+  const char* const black_fen = "QQQQQQQQ/QRRBBNNK/8/8/8/8/8/n1n1n2k b - - 0 1";
+  struct clamp_case {
+    const char* fen;
+    int alpha, beta;
+    int score, exit_step;
+  } cases[] = {
+      {fen, 0, 1, 29744, 5},                   // first exit, above the window
+      {black_fen, -1, 0, -29744, 5},           // first exit, below it, black to move
+      {fen, 29545, 29546, 29744, 8},           // only the clamped score is near enough
+      {fen, full_alpha, full_beta, 29744, 0},  // the full evaluation clamps too
+  };
+  for (const clamp_case& c : cases) {
+    const eval_breakdown t = explain(c.fen, c.alpha, c.beta);
+    EXPECT_EQ(t.score, c.score) << c.fen << " " << c.alpha << " " << c.beta;
+    EXPECT_EQ(t.exit_step, c.exit_step) << c.fen << " " << c.alpha << " " << c.beta;
+  }
+  eval_restore_defaults();
 }
 
 // The option groups switch their own terms off and nothing else.

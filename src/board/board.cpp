@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/services.h"
 #include "board/attacks.h"
 #include "board/keys.h"
-#include "eval/piece_square.h"
-#include "protocol/services.h"
+#include "board/sq_bonus.h"
 
 namespace {
 bool bad_fen(fen_error& error, int pos) {

@@ -5,12 +5,12 @@
 
 #include "board/attacks.h"
 #include "board/board.h"
+#include "board/exchange.h"
 #include "board/types.h"
 #include "eval/draw_rules.h"
 #include "eval/material.h"
 #include "eval/pawns.h"
 #include "protocol/options.h"
-#include "search/exchange.h"
 
 int piece_weight = 256;
 int king_weight = 256;
@@ -341,6 +341,16 @@ void patterns(const board_state& board, int& op, int& eg) {
 
 int blend(int phase, int op, int eg) { return (phase * eg + (256 - phase) * op) / 256; }
 
+int clamp_score(int v) { return v > score_clamp ? score_clamp : (v < -score_clamp ? -score_clamp : v); }
+
+// The rough score of a lazy exit, for the side to move. Clamped like the full
+// score: with a high Material weight it could otherwise pass the mate band
+// and be stored in the table as a mate.
+int lazy_score(const board_state& board, int phase, int op, int eg) {
+  const int v = clamp_score(blend(phase, op, eg));
+  return board.side_to_move == black ? -v : v;
+}
+
 template <bool explain>
 int evaluate_impl(const board_state& board, int alpha, int beta, int thread, eval_breakdown* terms) {
   const material_entry material = material_probe(board, thread);
@@ -387,8 +397,7 @@ int evaluate_impl(const board_state& board, int alpha, int beta, int thread, eva
 
   const bool lazy_allowed = lazy_eval && board.piece_count[white] > 3 && board.piece_count[black] > 3;
   if (lazy_allowed) {
-    int v = blend(phase, op, eg);
-    if (board.side_to_move == black) v = -v;
+    const int v = lazy_score(board, phase, op, eg);
     if (v - lazy_margin >= beta || v + lazy_margin <= alpha) {
       if constexpr (explain) terms->exit_step = 5;
       return v;
@@ -415,8 +424,7 @@ int evaluate_impl(const board_state& board, int alpha, int beta, int thread, eva
   }
 
   if (lazy_allowed) {
-    int v = blend(phase, op, eg);
-    if (board.side_to_move == black) v = -v;
+    const int v = lazy_score(board, phase, op, eg);
     if (v - lazy_mobility_margin >= beta || v + lazy_mobility_margin <= alpha) {
       if constexpr (explain) terms->exit_step = 8;
       return v;
@@ -443,8 +451,7 @@ int evaluate_impl(const board_state& board, int alpha, int beta, int thread, eva
   }
   if (score > 0) score = (score * draw_mul[white]) / 16;
   if (score < 0) score = (score * draw_mul[black]) / 16;
-  if (score > score_clamp) score = score_clamp;
-  if (score < -score_clamp) score = -score_clamp;
+  score = clamp_score(score);
   if (board.side_to_move == black) score = -score;
   if constexpr (explain) {
     terms->draw_mul[0] = draw_mul[0];

@@ -15,7 +15,8 @@ extern int lazy_mobility_margin;
 void eval_setup();
 
 // alpha and beta only allow the two early exits when a rough score is far
-// outside the window. Touches only the thread's own material and pawn tables.
+// outside the window; the score, lazy or not, lies within -29744..29744.
+// Touches only the thread's own material and pawn tables.
 int evaluate(const board_state& board, int alpha, int beta, int thread);
 
 // Shelter penalty (>= 0) that colour's king would have on square.

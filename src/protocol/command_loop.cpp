@@ -5,6 +5,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "base/bitbase_library.h"
+#include "base/services.h"
 #include "board/board.h"
 #include "control/search_state.h"
 #include "control/workers.h"
@@ -12,13 +14,12 @@
 #include "eval/material.h"
 #include "eval/pawns.h"
 #include "eval/piece_square.h"
-#include "protocol/bitbases.h"
 #include "protocol/best_move.h"
 #include "protocol/book.h"
 #include "protocol/go.h"
 #include "protocol/options.h"
 #include "protocol/position_command.h"
-#include "protocol/services.h"
+#include "protocol/uci_poll.h"
 #include "search/hash_table.h"
 
 std::uint8_t init_done = 0;
@@ -124,7 +125,7 @@ void command_execute(char* raw_line) {
   }
   if (first_word_is(line, "stop")) {
     if (searching) {
-      for (thread_slot_record& slot : thread_slot) slot.stop = 1;
+      for (search_thread_record& record : search_thread) record.stop = 1;
       hold_bestmove = 0;
     } else if (bestmove_pending) {
       report_best_move();
@@ -173,4 +174,6 @@ void engine_startup() {
   bestmove_pending = 0;
   search_reset();
   board_from_fen(search_limits.board, start_fen);
+  // From here on a running search answers the commands waiting on the input.
+  search_poll = uci_poll;
 }

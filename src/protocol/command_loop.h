@@ -32,5 +32,6 @@ char* command_line_trim(char* line);
 void refuse_input(const char* message);
 
 // Start-up before the command loop: streams, seed, banner, defaults, tables,
-// bitbases, flags, search state, start position.
+// bitbases, flags, search state, start position, and uci_poll installed as
+// the search's poll.
 void engine_startup();

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/services.h"
 #include "board/board.h"
 #include "board/movegen.h"
 #include "control/report.h"
@@ -13,7 +14,6 @@
 #include "protocol/book.h"
 #include "protocol/command_loop.h"
 #include "protocol/options.h"
-#include "protocol/services.h"
 #include "search/hash_table.h"
 #include "search/params.h"
 

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/bitbase_library.h"
+#include "base/services.h"
 #include "board/board.h"
 #include "control/search_state.h"
 #include "control/workers.h"
@@ -12,10 +14,8 @@
 #include "eval/material.h"
 #include "eval/pawns.h"
 #include "eval/piece_square.h"
-#include "protocol/bitbases.h"
 #include "protocol/book.h"
 #include "protocol/command_loop.h"
-#include "protocol/services.h"
 #include "search/hash_table.h"
 
 static_assert(hash_max_megabytes == 65536 || hash_max_megabytes == 1024);

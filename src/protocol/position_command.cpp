@@ -5,7 +5,7 @@
 #include "board/make_move.h"
 #include "board/move_text.h"
 #include "protocol/command_loop.h"
-#include "protocol/services.h"
+#include "base/services.h"
 
 namespace {
 

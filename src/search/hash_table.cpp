@@ -7,8 +7,8 @@
 #include <sys/mman.h>
 #endif
 
+#include "base/services.h"
 #include "protocol/options.h"
-#include "protocol/services.h"
 
 hash_table_record hash_table;
 

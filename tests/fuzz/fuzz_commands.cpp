@@ -21,9 +21,9 @@
 #include <string>
 #include <unistd.h>
 
+#include "base/services.h"
 #include "fuzz/fuzz_support.h"
 #include "protocol/command_loop.h"
-#include "protocol/services.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include <unistd.h>
 
-#include "protocol/services.h"
-#include "support/uci_harness.h"
+#include "base/services.h"
 #include "support/engine_io.h"
+#include "support/uci_harness.h"
 
 TEST(protocol_services, text_equal_nocase_cases) {
   struct text_case {
