@@ -100,7 +100,5 @@ struct attack_info {
 void find_checkers(const board_state& board, attack_info& info);
 bool in_check(const board_state& board);
 bool sq_attacked_by(const board_state& board, int square, int colour);
-// The man on from attacks to (pawns excluded); callers pre-test delta_attackers.
-bool man_hits_sq(const board_state& board, int from, int to);
 bool path_clear(const board_state& board, int from, int to, int inc);
 bool pinned_to_king(const board_state& board, int square, int colour);
