@@ -140,8 +140,15 @@ int book_pick(board_state& board) {
         return 0;
     move_list legal;
     list_legal(board, legal);
-    for (int i = 0; i < legal.count; i++)
-        if (book_move_matches(best, legal.moves[i]))
-            return legal.moves[i];
+    for (int i = 0; i < legal.count; i++) {
+        const int move = legal.moves[i];
+        if (book_move_matches(best, move))
+            return move;
+        // The book writes castling as the king taking the rook the board's
+        // right names, wherever that rook starts.
+        if (mv_is_castle(move) &&
+            book_move_matches(best, mv_make(mv_from(move), board.castle_paths[castle_right_of(mv_to(move))].rook_from)))
+            return move;
+    }
     return 0;
 }

@@ -44,7 +44,7 @@ int cli_eval(int argc, char** argv) {
   build_sq_bonus();
   eval_setup();
 
-  board_from_fen(eval_board, length ? fen_text : start_fen);
+  board_from_any_fen(eval_board, length ? fen_text : start_fen);
 
   eval_breakdown terms;
   const int score = evaluate_explained(eval_board, -30000, 30000, 0, terms);

@@ -83,7 +83,7 @@ void command_execute(char* line) {
   if (begins_with(line, "position ")) {
     if (searching || bestmove_pending) return;
     if (!init_done) engine_init();
-    handle_position(search_limits.board, line);
+    handle_position(search_limits.board, line, option_bool("UCI_Chess960"));
     return;
   }
   if (std::strcmp(line, "quit") == 0) quit_now();

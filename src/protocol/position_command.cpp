@@ -5,14 +5,14 @@
 #include "board/make_move.h"
 #include "board/move_text.h"
 
-void handle_position(board_state& board, char* line) {
+void handle_position(board_state& board, char* line, bool chess960) {
   char* fen = std::strstr(line, "fen ");
   char* moves = std::strstr(line, "moves ");
   if (fen != nullptr) {
     if (moves != nullptr) moves[-1] = 0;
-    board_from_fen(board, fen + 4);
+    board_from_fen(board, fen + 4, chess960);
   } else {
-    board_from_fen(board, start_fen);
+    board_from_fen(board, start_fen, chess960);
   }
   if (moves == nullptr) return;
 
