@@ -118,3 +118,9 @@ void board_refresh_pst(board_state& board);
 void board_trim_history(board_state& board);
 
 inline int king_square(const board_state& board, int colour) { return board.piece_list[colour][0]; }
+
+// The man a move takes on its destination, code_empty for none. Castling
+// takes nothing, though a Chess960 king may land on its own rook.
+inline int victim_on_to(const board_state& board, int mv) {
+  return mv_is_castle(mv) ? code_empty : board.occupant[mv_to(mv)];
+}

@@ -89,7 +89,7 @@ int root_new_depth(int depth, int move, board_state& board, bool single_reply,
   capture_extended = 0;
   const int from = mv_from(move);
   const int to = mv_to(move);
-  const int target = board.occupant[to];
+  const int target = victim_on_to(board, move);
   if (target != code_empty && !code_is_pawn(target)) {
     const int a = board.piece_count[0];
     const int b = board.piece_count[1];
