@@ -153,8 +153,10 @@ void grant_castling(board_state& board, const char* letters, bool chess960) {
     }
   }
   for (std::uint8_t& v : board.castle_keep) v = 15;
+  board.castle_classic = 1;
   for (int r = 0; r < castle_right_count; ++r) {
     const int colour = r / 2;
+    if (king_sq[colour] != castle_standard_king[colour] || rook_sq[r] != castle_standard_rook[r]) board.castle_classic = 0;
     board.castle_paths[r] = castle_path_for(r, king_sq[colour], rook_sq[r]);
     board.castle_keep[king_sq[colour]] &= static_cast<std::uint8_t>(~(3 << (2 * colour)));
     board.castle_keep[rook_sq[r]] &= static_cast<std::uint8_t>(~(1 << r));
@@ -166,6 +168,7 @@ void grant_castling(board_state& board, const char* letters, bool chess960) {
 castle_path castle_path_for(int right, int king_from, int rook_from) {
   castle_path path{};
   path.king_from = static_cast<std::uint8_t>(king_from);
+  path.king_to = static_cast<std::uint8_t>(castle_king_to[right]);
   path.rook_from = static_cast<std::uint8_t>(rook_from);
   const int colour = right / 2;
   const int king_to = castle_king_to[right];

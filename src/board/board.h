@@ -43,6 +43,7 @@ constexpr int castle_right_of(int king_to) { return (sq_rank(king_to) == 11 ? 2 
 constexpr int castle_list_size = 8;
 struct castle_path {
   std::uint8_t king_from;
+  std::uint8_t king_to;
   std::uint8_t rook_from;
   std::uint8_t lifted;  // square read as empty by the attack test, 0 for none
   std::uint8_t empty[castle_list_size];
@@ -80,6 +81,8 @@ struct board_state {
   std::uint64_t material_hash;
   // Castling moves are written and read as the king taking its own rook.
   int chess960;
+  // Every path below is the classic one: castling as in standard chess.
+  int castle_classic;
   // Fixed at set-up, never changed by moves.
   castle_path castle_paths[castle_right_count];
   std::uint8_t castle_keep[256];  // rights kept by a move from or to each square

@@ -96,6 +96,7 @@ std::string board_difference(const board_state& a, const board_state& b) {
   VELMOR_SAME(pawn_hash)
   VELMOR_SAME(material_hash)
   VELMOR_SAME(chess960)
+  VELMOR_SAME(castle_classic)
   if (std::memcmp(a.castle_paths, b.castle_paths, sizeof(a.castle_paths)) != 0) return "castle_paths";
   VELMOR_SAME_ARRAY(castle_keep)
 #undef VELMOR_SAME
