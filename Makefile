@@ -5,9 +5,14 @@ JOBS ?= $(shell n=$$(nproc 2>/dev/null || echo 2); [ $$n -gt 8 ] && n=8; echo $$
 
 all: release
 
+# ARCH=native builds for this machine's own instruction set; the default
+# binary runs on any machine of the compiler's target family.
+ARCH ?=
+
+# build/velmor with profile feedback and link-time optimisation where the
+# compiler has them (tools/release-build.sh), else the plain -O3 build.
 release:
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVELMOR_TESTS=OFF >/dev/null
-	cmake --build build --target velmor -j $(JOBS)
+	JOBS=$(JOBS) ARCH=$(ARCH) tools/release-build.sh -DVELMOR_TESTS=OFF
 
 run: release
 	./build/velmor
@@ -28,8 +33,10 @@ deps:
 	  fi; \
 	fi
 
+# The tests drive the released binary; the test programs themselves link
+# the plain -O3 library.
 test-release: deps
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVELMOR_TESTS=ON >/dev/null
+	JOBS=$(JOBS) ARCH=$(ARCH) tools/release-build.sh -DVELMOR_TESTS=ON
 	cmake --build build -j $(JOBS)
 	cd build && ctest --output-on-failure -j $(JOBS)
 

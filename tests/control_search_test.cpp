@@ -72,8 +72,8 @@ void prepare_search(const char* fen, int depth, int lines, bool quiet = true) {
   if (search_limits.root_moves.count < 2) search_limits.max_depth = 4;
   report_lines_clear();
   // No poll: it would read the test's standard input and watch the clock.
-  thread_slot[0].poll_interval = 1 << 30;
-  thread_slot[0].poll_countdown = 1 << 30;
+  search_thread[0].poll_interval = 1 << 30;
+  search_thread[0].poll_countdown = 1 << 30;
   hash_new_search();
   search_setup();
 }
@@ -400,8 +400,8 @@ TEST(control_state, reset_clears_every_line_of_every_thread) {
   engine_ready();
   for (int t = 0; t < max_threads; ++t) {
     search_status[t].pv_index = t % max_lines;
-    search_status[t].nodes = 1234;
-    thread_slot[t].stop = 1;
+    search_thread[t].nodes = 1234;
+    search_thread[t].stop = 1;
     root_state[t].limit_reached = 1;
     for (pv_line_record& line : pv_line[t]) {
       line.move = 777;
@@ -417,9 +417,9 @@ TEST(control_state, reset_clears_every_line_of_every_thread) {
   EXPECT_EQ(search_limits.infinite, 0);
   EXPECT_EQ(search_limits.multipv, 4);
   for (int t = 0; t < max_threads; ++t) {
-    EXPECT_EQ(static_cast<std::uint64_t>(search_status[t].nodes), 0u);
-    EXPECT_EQ(thread_slot[t].stop, 0);
-    EXPECT_EQ(thread_slot[t].poll_countdown, 10000);
+    EXPECT_EQ(static_cast<std::uint64_t>(search_thread[t].nodes), 0u);
+    EXPECT_EQ(search_thread[t].stop, 0);
+    EXPECT_EQ(search_thread[t].poll_countdown, 10000);
     EXPECT_EQ(root_state[t].limit_reached, 0);
     for (int k = 0; k < max_lines; ++k) {
       const pv_line_record& line = pv_line[t][k];
@@ -576,7 +576,7 @@ TEST(control_iterate, same_search_twice_from_a_cleared_table_is_identical) {
     hash_clear();
     prepare_search(fen, 6, 1);
     iterate_main();
-    nodes[run] = search_status[0].nodes;
+    nodes[run] = search_thread[0].nodes;
     moves[run] = pv_line[0][0].move;
   }
   EXPECT_EQ(nodes[0], nodes[1]);

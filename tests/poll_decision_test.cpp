@@ -1,11 +1,14 @@
 // The poll's limit tests and abort decision on the main thread's records,
 // with its clock held still: which state notes a reached limit, and which
-// abandons the search.
+// abandons the search. The decision needs no input: the poll of a search
+// without a command loop makes it alone; the command loop's poll runs the
+// waiting commands first.
 #include <gtest/gtest.h>
 
+#include "control/poll_rules.h"
 #include "control/search_state.h"
 #include "protocol/command_loop.h"
-#include "protocol/poll.h"
+#include "protocol/uci_poll.h"
 #include "support/engine_io.h"
 
 namespace {
@@ -35,13 +38,12 @@ class poll_decision : public ::testing::TestWithParam<poll_case> {};
 
 TEST_P(poll_decision, notes_limits_and_aborts) {
   const poll_case& c = GetParam();
-  command_pipe input;  // nothing waiting
   search_reset();
   thread_slot_record& slot = thread_slot[0];
   root_state_record& root = root_state[0];
   search_status_record& status = search_status[0];
   slot.abort_armed = c.armed ? 1 : 0;
-  slot.stop = c.stop ? 1 : 0;
+  search_thread[0].stop = c.stop ? 1 : 0;
   slot.last_report_time = 1e9;  // no status line
   search_limits.infinite = c.infinite ? 1 : 0;
   search_limits.has_depth_limit = c.max_depth >= 0 ? 1 : 0;
@@ -62,7 +64,7 @@ TEST_P(poll_decision, notes_limits_and_aborts) {
 
   bool aborted = false;
   try {
-    poll_check(0);
+    poll_without_input(0);
   } catch (const search_abort&) {
     aborted = true;
   }
@@ -119,7 +121,7 @@ TEST(poll_commands, waiting_lines_are_executed_inside_the_search) {
   ASSERT_TRUE(input.send("isready\nisready\n"));
   {
     quiet_output quiet;
-    EXPECT_NO_THROW(poll_check(0));
+    EXPECT_NO_THROW(uci_poll(0));
   }
   EXPECT_FALSE(input_available());
   ASSERT_TRUE(input.send("stop\nisready\n"));
@@ -127,13 +129,13 @@ TEST(poll_commands, waiting_lines_are_executed_inside_the_search) {
   {
     quiet_output quiet;
     try {
-      poll_check(0);
+      uci_poll(0);
     } catch (const search_abort&) {
       aborted = true;
     }
   }
   EXPECT_TRUE(aborted);
-  for (int t = 0; t < max_threads; ++t) EXPECT_EQ(thread_slot[t].stop.load(), 1) << t;
+  for (int t = 0; t < max_threads; ++t) EXPECT_EQ(search_thread[t].stop.load(), 1) << t;
   EXPECT_TRUE(input_available());
   searching = 0;
   search_reset();

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/bitbase_library.h"
 #include "board/move_text.h"
 #include "control/search_state.h"
-#include "protocol/bitbases.h"
 #include "search/hash_table.h"
 #include "search/params.h"
 #include "search/quiescence.h"
@@ -25,7 +25,7 @@ struct search_case : ::testing::Test {
     int search(const char* fen, int depth, int height = 1, int type = node_pv, int alpha = -30000,
                int beta = 30000, const std::vector<std::string>& moves = {}) {
         board_from_moves(board, fen, moves);
-        search_status[0].depth = depth;
+        search_thread[0].depth = depth;
         return search_node(board, alpha, beta, depth, height, pv, type, false, 0);
     }
     bool stored(std::uint64_t key) {
@@ -76,10 +76,10 @@ TEST_F(search_case, mate_in_2_variation_and_table_reads_at_other_heights) {
     EXPECT_EQ(pv[3], 0);
     // The stored exact result answers a null-window search at once, shifted
     // to the height where it is read.
-    const std::uint64_t before = search_status[0].nodes;
+    const std::uint64_t before = search_thread[0].nodes;
     EXPECT_EQ(search(mate_in_2, 4, 1, node_cut, 29995, 29996), 29996);
     EXPECT_EQ(search(mate_in_2, 4, 3, node_cut, 29993, 29994), 29994);
-    EXPECT_EQ(search_status[0].nodes - before, 2u);
+    EXPECT_EQ(search_thread[0].nodes - before, 2u);
 }
 
 TEST_F(search_case, repetition_scores_zero_even_with_a_mate_on_the_board) {
@@ -237,7 +237,7 @@ TEST_F(bitbase_case, probe_arguments_and_conditions) {
     for (const row& r : rows) {
         probe_calls.clear();
         board_from_moves(board, r.fen, r.moves);
-        search_status[0].depth = r.iteration;
+        search_thread[0].depth = r.iteration;
         // At depth 1 the children are quiescence nodes, which never probe:
         // only the node itself can ask.
         hash_clear();
@@ -249,22 +249,22 @@ TEST_F(bitbase_case, probe_arguments_and_conditions) {
 
 TEST_F(search_case, a_stopped_worker_abandons_its_search_at_the_countdown) {
     board_from_moves(board, start_fen);
-    thread_slot[1].stop = 1;
-    thread_slot[1].poll_interval = 50;
-    thread_slot[1].poll_countdown = 50;
-    search_status[1].depth = 6;
+    search_thread[1].stop = 1;
+    search_thread[1].poll_interval = 50;
+    search_thread[1].poll_countdown = 50;
+    search_thread[1].depth = 6;
     EXPECT_THROW(search_node(board, -30000, 30000, 6, 1, pv, node_pv, false, 1), search_abort);
-    EXPECT_EQ(search_status[1].nodes, 50u);
-    EXPECT_EQ(thread_slot[1].poll_countdown, 50);
+    EXPECT_EQ(search_thread[1].nodes, 50u);
+    EXPECT_EQ(search_thread[1].poll_countdown, 50);
     // Without the stop flag the countdown just reloads.
-    thread_slot[1].stop = 0;
+    search_thread[1].stop = 0;
     board_from_moves(board, start_fen);
     search_node(board, -30000, 30000, 2, 1, pv, node_pv, false, 1);
-    EXPECT_GT(search_status[1].nodes, 50u);
-    EXPECT_GE(thread_slot[1].poll_countdown, 1);
-    EXPECT_LE(thread_slot[1].poll_countdown, 50);
-    thread_slot[1].poll_interval = 1 << 30;
-    thread_slot[1].poll_countdown = 1 << 30;
+    EXPECT_GT(search_thread[1].nodes, 50u);
+    EXPECT_GE(search_thread[1].poll_countdown, 1);
+    EXPECT_LE(search_thread[1].poll_countdown, 50);
+    search_thread[1].poll_interval = 1 << 30;
+    search_thread[1].poll_countdown = 1 << 30;
 }
 
 // After the null move White still mates at once (black's only move is Kg8,
@@ -328,7 +328,7 @@ TEST_F(search_case, delta_pruning_skips_only_hopeless_captures_at_null_windows) 
             const int alpha = r.null_window ? 0 : -30000;
             const int beta = r.null_window ? 1 : 30000;
             enter_quiescence(board, alpha, beta, 0, 3, pv, 0);
-            nodes[on] = search_status[0].nodes;
+            nodes[on] = search_thread[0].nodes;
         }
         if (r.pruned) {
             EXPECT_LT(nodes[1], nodes[0]) << r.fen;

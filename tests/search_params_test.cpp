@@ -131,8 +131,8 @@ TEST(search_params_root, root_order_by_squares_then_by_ordering) {
     EXPECT_EQ(move_texts(list), std::vector<std::string>({"b1a3", "b1c3", "g1f3", "g1h3", "a2a3", "a2a4", "b2b3",
                                                           "b2b4", "c2c3", "c2c4", "d2d3", "d2d4", "e2e3", "e2e4",
                                                           "f2f3", "f2f4", "g2g3", "g2g4", "h2h3", "h2h4"}));
-    EXPECT_EQ(search_status[0].check_plies, 1);
-    EXPECT_EQ(search_status[0].check_ply_limit, 0);
+    EXPECT_EQ(search_thread[0].check_plies, 1);
+    EXPECT_EQ(search_thread[0].check_ply_limit, 0);
 
     // The table's move leads whatever its depth and bound; a capture comes
     // next, the queen promotion, the quiet moves by squares, and the

@@ -14,6 +14,7 @@
 #include "protocol/go.h"
 #include "protocol/options.h"
 #include "protocol/position_command.h"
+#include "protocol/uci_poll.h"
 #include "support/engine_io.h"
 
 namespace {
@@ -38,7 +39,7 @@ void expect_every_thread_searched(int count) {
   ASSERT_EQ(thread_count, count);
   std::uint64_t sum = 0;
   for (int t = 0; t < max_threads; ++t) {
-    std::uint64_t nodes = search_status[t].nodes;
+    std::uint64_t nodes = search_thread[t].nodes;
     if (t < count) {
       EXPECT_GT(nodes, 0u) << "thread " << t;
       EXPECT_TRUE(is_root_move(pv_line[t][0].move)) << "thread " << t;
@@ -57,6 +58,8 @@ void expect_every_thread_searched(int count) {
 
 TEST(threads_pool, workers_search_and_the_pool_is_rebuilt) {
   command_pipe input;
+  // The command loop's poll, as the engine installs it at start-up.
+  search_poll = uci_poll;
   option_defaults();
   option_store("OwnBook", "false");
   option_store("Hash", "16");

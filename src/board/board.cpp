@@ -1,16 +1,24 @@
 #include "board/board.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
+#include "base/services.h"
 #include "board/attacks.h"
 #include "board/keys.h"
-#include "eval/piece_square.h"
-#include "protocol/services.h"
+#include "board/sq_bonus.h"
 
 namespace {
-[[noreturn]] void bad_fen(int pos) { fatal_error("board_from_fen(): bad FEN (pos=%d)\n", pos); }
-[[noreturn]] void illegal_position() { fatal_error("board_init_list(): illegal position\n"); }
+bool bad_fen(fen_error& error, int pos) {
+  std::snprintf(error.text, sizeof error.text, "board_from_fen(): bad FEN (pos=%d)\n", pos);
+  return false;
+}
+
+bool illegal_position(fen_error& error) {
+  std::snprintf(error.text, sizeof error.text, "board_init_list(): illegal position\n");
+  return false;
+}
 
 int letter_kind(char c) {
   if (c == 0) return -1;
@@ -18,22 +26,22 @@ int letter_kind(char c) {
   return hit ? static_cast<int>(hit - piece_letters) : -1;
 }
 
-// Lists one colour's pieces and pawns; an impossible set ends the process.
-void list_colour(board_state& board, int colour) {
+// Lists one colour's pieces and pawns; false for an impossible set.
+bool list_colour(board_state& board, int colour) {
   board.material_sum[colour] = 0;
   int n = 0;
   for (int i = 0; i < 64; ++i) {
     const int sq = sq64_to_sq[i];
     const int piece = board.occupant[sq];
     if (piece == 0 || code_is_pawn(piece) || !code_has_colour(piece, colour)) continue;
-    if (piece > 255 || code_to_kind[piece] < 0 || n >= 16) illegal_position();
+    if (piece > 255 || code_to_kind[piece] < 0 || n >= 16) return false;
     board.kind_count[code_to_kind[piece]] += 1;
     board.list_index[sq] = n;
     board.piece_list[colour][n++] = sq;
     if (!code_is_king(piece)) board.material_sum[colour] += exchange_value[piece];
     board.men_total += 1;
   }
-  if (board.kind_count[kind_white_king + colour] != 1) illegal_position();
+  if (board.kind_count[kind_white_king + colour] != 1) return false;
   if (board.kind_count[kind_white_bishop] >= 10) send_line("illegal position!");
   board.piece_list[colour][n] = 0;
   board.piece_count[colour] = n;
@@ -59,7 +67,7 @@ void list_colour(board_state& board, int colour) {
   for (int i = 0; i < 64; ++i) {
     const int sq = sq64_to_sq[i];
     if (board.occupant[sq] != pawn) continue;
-    if (m >= 8 || last_rank_sq[sq]) illegal_position();
+    if (m >= 8 || last_rank_sq[sq]) return false;
     board.kind_count[code_to_kind[pawn]] += 1;
     board.pawn_ranks[colour][sq_file(sq)] |= rset_at[rel_rank(sq, colour)];
     board.list_index[sq] = m;
@@ -69,7 +77,7 @@ void list_colour(board_state& board, int colour) {
   }
   board.pawn_list[colour][m] = 0;
   board.pawn_count[colour] = m;
-  if (n + m > 16) illegal_position();
+  return n + m <= 16;
 }
 
 // The side to move could take the enemy king.
@@ -81,9 +89,9 @@ bool king_capturable(const board_state& board) {
   return sq_attacked_by(board, k, me);
 }
 // Reads the castling letters from position p up to the blank after them and
-// returns the blank's position: white letters before black ones, at most
-// two per colour, none repeated, and K never after Q (nor k after q).
-int read_castling_field(const char* text, int p, char* letters) {
+// leaves p there: white letters before black ones, at most two per colour,
+// none repeated, and K never after Q (nor k after q). False for a bad field.
+bool read_castling_field(const char* text, int& p, char* letters, fen_error& error) {
   int count[2] = {0, 0};
   bool long_named[2] = {false, false};
   int n = 0;
@@ -91,19 +99,19 @@ int read_castling_field(const char* text, int p, char* letters) {
     const char c = text[p];
     const bool upper = c >= 'A' && c <= 'Z';
     const char lower = upper ? static_cast<char>(c - 'A' + 'a') : c;
-    if (lower != 'k' && lower != 'q' && (lower < 'a' || lower > 'h')) bad_fen(p);
+    if (lower != 'k' && lower != 'q' && (lower < 'a' || lower > 'h')) return bad_fen(error, p);
     const int colour = upper ? white : black;
-    if (colour == white && count[black] > 0) bad_fen(p);
-    if (count[colour] == 2) bad_fen(p);
-    if (lower == 'k' && long_named[colour]) bad_fen(p);
+    if (colour == white && count[black] > 0) return bad_fen(error, p);
+    if (count[colour] == 2) return bad_fen(error, p);
+    if (lower == 'k' && long_named[colour]) return bad_fen(error, p);
     for (int i = 0; i < n; ++i)
-      if (letters[i] == c) bad_fen(p);
+      if (letters[i] == c) return bad_fen(error, p);
     if (lower == 'q') long_named[colour] = true;
     count[colour] += 1;
     letters[n++] = c;
   }
   letters[n] = 0;
-  return p;
+  return true;
 }
 
 // The square of the rook a castling letter names for a king on king_sq, or
@@ -210,10 +218,12 @@ bool castling_is_standard(const board_state& board) {
 
 void board_from_any_fen(board_state& board, const char* text) {
   board_from_fen(board, text, true);
+  // Both rules read the same text alike but for the rights they grant.
   if (castling_is_standard(board)) board_from_fen(board, text, false);
 }
 
-void board_from_fen(board_state& board, const char* text, bool chess960) {
+bool board_read_fen(board_state& board, const char* text, fen_error& error, bool chess960) {
+  error.text[0] = '\0';
   for (int& v : board.occupant) v = edge_code;
   for (int i = 0; i < 64; ++i) board.occupant[sq64_to_sq[i]] = 0;
   board.side_to_move = -1;
@@ -228,16 +238,16 @@ void board_from_fen(board_state& board, const char* text, bool chess960) {
       const char c = text[p];
       if (c >= '1' && c <= '8') {
         file += c - '0';
-        if (file > 12) bad_fen(p);
+        if (file > 12) return bad_fen(error, p);
       } else {
         const int kind = letter_kind(c);
-        if (kind < 0) bad_fen(p);
+        if (kind < 0) return bad_fen(error, p);
         board.occupant[sq_make(file, rank)] = kind_to_code[kind];
         ++file;
       }
       ++p;
     }
-    if (text[p] != (rank > 4 ? '/' : ' ')) bad_fen(p);
+    if (text[p] != (rank > 4 ? '/' : ' ')) return bad_fen(error, p);
     ++p;
   }
 
@@ -246,19 +256,19 @@ void board_from_fen(board_state& board, const char* text, bool chess960) {
   else if (text[p] == 'b')
     board.side_to_move = black;
   else
-    bad_fen(p);
+    return bad_fen(error, p);
   ++p;
-  if (text[p] != ' ') bad_fen(p);
+  if (text[p] != ' ') return bad_fen(error, p);
   ++p;
 
   // Castling letters now; they are granted once the field is read.
   char letters[castle_right_count + 1] = {};
   if (text[p] == '-') {
     ++p;
-    if (text[p] != ' ') bad_fen(p);
+    if (text[p] != ' ') return bad_fen(error, p);
     ++p;
   } else {
-    p = read_castling_field(text, p, letters);
+    if (!read_castling_field(text, p, letters, error)) return false;
     ++p;
   }
   grant_castling(board, letters, chess960);
@@ -267,10 +277,10 @@ void board_from_fen(board_state& board, const char* text, bool chess960) {
   if (text[p] == '-') {
     ++p;
   } else {
-    if (text[p] < 'a' || text[p] > 'h') bad_fen(p);
+    if (text[p] < 'a' || text[p] > 'h') return bad_fen(error, p);
     const int file = text[p] - 'a' + 4;
     ++p;
-    if (text[p] != (board.side_to_move == white ? '6' : '3')) bad_fen(p);
+    if (text[p] != (board.side_to_move == white ? '6' : '3')) return bad_fen(error, p);
     const int rank = text[p] - '1' + 4;
     ++p;
     // Kept only when the side to move has a pawn that can take.
@@ -295,10 +305,20 @@ void board_from_fen(board_state& board, const char* text, bool chess960) {
     board.halfmove_clock = clock;
   }
 
-  board_init_list(board);
+  return board_list_checked(board, error);
+}
+
+void board_from_fen(board_state& board, const char* text, bool chess960) {
+  fen_error error;
+  if (!board_read_fen(board, text, error, chess960)) fatal_error("%s", error.text);
 }
 
 void board_init_list(board_state& board) {
+  fen_error error;
+  if (!board_list_checked(board, error)) fatal_error("%s", error.text);
+}
+
+bool board_list_checked(board_state& board, fen_error& error) {
   for (int& v : board.list_index) v = -1;
   board.men_total = 0;
   for (int& v : board.kind_count) v = 0;
@@ -306,8 +326,7 @@ void board_init_list(board_state& board) {
   // records byte for byte.
   std::memset(board.piece_list, 0, sizeof(board.piece_list));
   std::memset(board.pawn_list, 0, sizeof(board.pawn_list));
-  list_colour(board, white);
-  list_colour(board, black);
+  if (!list_colour(board, white) || !list_colour(board, black)) return illegal_position(error);
 
   board.recapture_sq = 0;
   board.last_mover = 0;
@@ -322,11 +341,12 @@ void board_init_list(board_state& board) {
   board.pawn_hash = full_pawn_hash(board);
   board.material_hash = full_material_hash(board);
 
-  if (king_capturable(board)) illegal_position();
+  if (king_capturable(board)) return illegal_position(error);
   // Three checkers cannot arise in play, and the checker record holds two.
   attack_info info;
   find_checkers(board, info);
-  if (info.checker_count > 2) illegal_position();
+  if (info.checker_count > 2) return illegal_position(error);
+  return true;
 }
 
 void board_clone(board_state& destination, const board_state& source) {

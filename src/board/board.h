@@ -89,17 +89,29 @@ struct board_state {
   std::uint64_t key_history[key_history_size];  // key before each move made
 };
 
-// Reads FEN text into the board; a malformed text or an impossible position
-// ends the process with its message. The castling field may hold KQkq,
-// Shredder-FEN file letters or X-FEN. With chess960 false only the classic
-// rights are granted (king on e1/e8, rook in the corner named); with it true
-// a right may have its king anywhere on its first rank and its rook on
-// either side of it (KQkq naming the outermost rook), and the board writes
-// castling as the king taking its rook. Rights whose men are not in place
-// are dropped.
+// Why a FEN was refused: the whole message with its newline, naming the
+// function and, for malformed text, the offending character position, as in
+// "board_from_fen(): bad FEN (pos=18)\n".
+struct fen_error {
+  char text[64];
+};
+
+// Reads FEN text into the board. False for a malformed text or an impossible
+// position, with the message in error; the board is then left half-written,
+// so a caller that must keep its position reads into a scratch board.
+// The castling field may hold KQkq, Shredder-FEN file letters or X-FEN. With
+// chess960 false only the classic rights are granted (king on e1/e8, rook in
+// the corner named); with it true a right may have its king anywhere on its
+// first rank and its rook on either side of it (KQkq naming the outermost
+// rook), and the board writes castling as the king taking its rook. Rights
+// whose men are not in place are dropped.
+bool board_read_fen(board_state& board, const char* text, fen_error& error, bool chess960 = false);
+
+// board_read_fen for callers with no way to go on (the command-line tools):
+// a refused text ends the process with its message.
 void board_from_fen(board_state& board, const char* text, bool chess960 = false);
 
-// Reads FEN text for a tool that knows no mode: by Chess960 rules exactly
+// board_from_fen for a tool that knows no mode: by Chess960 rules exactly
 // when they grant a right the classic rules cannot (a king off the e-file
 // or a rook off the corner), else by the classic rules.
 void board_from_any_fen(board_state& board, const char* text);
@@ -109,7 +121,11 @@ bool castling_is_standard(const board_state& board);
 
 // Derives lists, counters, sums, the key stack and the keys from the squares,
 // side to move, castling rights, en-passant square and half-move clock.
+// An impossible position ends the process with its message.
 void board_init_list(board_state& board);
+
+// board_init_list that reports an impossible position in error instead.
+bool board_list_checked(board_state& board, fen_error& error);
 
 void board_clone(board_state& destination, const board_state& source);
 

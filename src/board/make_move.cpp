@@ -1,8 +1,8 @@
 #include "board/make_move.h"
 
 #include "board/keys.h"
+#include "board/sq_bonus.h"
 #include "board/types.h"
-#include "eval/piece_square.h"
 
 namespace {
 template <bool update>

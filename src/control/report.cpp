@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "base/services.h"
 #include "board/move_text.h"
 #include "control/search_state.h"
-#include "protocol/services.h"
 
 report_line report_lines[10];
 std::mutex output_lock;
@@ -59,11 +59,11 @@ void report_pv(int thread) {
   report_line& entry = report_lines[k];
   entry.mate = report_mate_distance(line.value);
   entry.depth = line.depth;
-  entry.seldepth = status.seldepth;
+  entry.seldepth = search_thread[0].seldepth;
   entry.value = line.value;
   entry.bound = line.bound;
   entry.time_ms = status.time * 1000;
-  entry.nodes = status.nodes;
+  entry.nodes = search_thread[0].nodes;
   report_pv_text(line.pv, entry.pv_text);
 
   const int last = search_limits.multipv;

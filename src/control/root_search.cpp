@@ -1,12 +1,12 @@
 #include "control/root_search.h"
 
+#include "base/services.h"
 #include "board/attacks.h"
+#include "board/exchange.h"
 #include "board/make_move.h"
 #include "board/move_text.h"
 #include "control/report.h"
 #include "control/search_state.h"
-#include "protocol/services.h"
-#include "search/exchange.h"
 #include "search/hash_table.h"
 #include "search/search.h"
 
@@ -119,13 +119,14 @@ void pv_to_hash(const std::uint16_t* pv, board_state& board) {
 static int root_search(move_list& list, board_state& board, int alpha, int beta, int d, int thread,
                        bool windowed) {
   search_status_record& status = search_status[thread];
-  thread_slot_record& slot = thread_slot[thread];
+  search_thread_record& counters = search_thread[thread];
   root_state_record& root = root_state[thread];
   const int k = status.pv_index;
   pv_line_record& line = pv_line[thread][k];
 
-  ++status.nodes;
-  slot.poll_countdown -= 1;
+  // The root counts as a node but never polls: its moves' searches will.
+  ++counters.nodes;
+  counters.poll_countdown -= 1;
   if (k == 0)
     for (int i = 0; i < list.count; ++i) list.scores[i] = score_none;
   int best = score_none;

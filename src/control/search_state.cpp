@@ -1,7 +1,7 @@
 #include "control/search_state.h"
 
+#include "base/services.h"
 #include "control/root_search.h"
-#include "protocol/services.h"
 #include "search/move_order.h"
 #include "search/params.h"
 
@@ -20,20 +20,17 @@ void search_reset() {
   search_limits.time_planned = 0;
   search_limits.time_max = 0;
   search_limits.quiet = 0;
+  search_limits.start_time = 0;
   for (int t = 0; t < max_threads; ++t) {
+    search_thread_reset(t);
     search_status_record& status = search_status[t];
-    status.nodes = 0;
-    status.seldepth = 0;
     status.time = 0;
     status.speed = 0;
     status.cpu_load = 0;
     thread_slot_record& slot = thread_slot[t];
     slot.abort_armed = 0;
-    slot.stop = 0;
     slot.done = 0;
     slot.exited = 0;
-    slot.poll_countdown = 10000;
-    slot.poll_interval = 10000;
     slot.last_report_time = 0;
     root_state_record& root = root_state[t];
     root.depth = 0;
@@ -70,7 +67,7 @@ void status_update(int thread) {
   const search_timer& timer = status.timer;
   double real = elapsed_real(timer);
   status.speed =
-      real >= 1.0 ? static_cast<double>(static_cast<std::uint64_t>(status.nodes)) / real : 0.0;
+      real > 0.0 ? static_cast<double>(static_cast<std::uint64_t>(search_thread[thread].nodes)) / real : 0.0;
   double real2 = elapsed_real(timer);
   double cpu = timer.elapsed_cpu;
   if (timer.running) cpu += now_cpu() - timer.start_cpu;
@@ -83,18 +80,21 @@ void status_update(int thread) {
   status.time = real;
 }
 
-void timer_start(int thread) {
+void timer_start(int thread) { timer_start_from(thread, 0); }
+
+void timer_start_from(int thread, double start_real) {
   search_timer& timer = search_status[thread].timer;
   timer.elapsed_real = 0;
   timer.elapsed_cpu = 0;
   timer.running = 1;
-  timer.start_real = now_real();
+  const double now = now_real();
+  timer.start_real = start_real > 0 && start_real <= now ? start_real : now;
   timer.start_cpu = now_cpu();
 }
 
 std::uint64_t nodes_total() {
   std::uint64_t sum = 0;
-  for (int t = 0; t < thread_count; ++t) sum += search_status[t].nodes;
+  for (int t = 0; t < thread_count; ++t) sum += search_thread[t].nodes;
   return sum;
 }
 
@@ -151,7 +151,7 @@ static void iterate_depths() {
   thread_slot_record& slot = thread_slot[0];
   root.list = search_limits.root_moves;
   status.board = search_limits.board;
-  timer_start(0);
+  timer_start_from(0, search_limits.start_time);
   ordering_reset(0);
   search_setup_thread(root.list, status.board, 0);
 
@@ -166,7 +166,7 @@ static void iterate_depths() {
     if (!search_limits.quiet) send_line("info depth %d", d);
     for (int k = 0; k <= last; ++k) {
       status.pv_index = k;
-      status.depth = d;
+      search_thread[0].depth = d;
       // Only the best line can show the root in trouble, so its flags carry
       // through the weaker lines of the same depth.
       if (k == 0) root.score_dropped = 0;
@@ -184,7 +184,7 @@ static void iterate_depths() {
       }
       status_update(0);
       if (k == last && !search_limits.quiet)
-        send_line("info depth %d seldepth %d time %.0f nodes %lld nps %.0f", d, status.seldepth,
+        send_line("info depth %d seldepth %d time %.0f nodes %lld nps %.0f", d, search_thread[0].seldepth,
                   status.time * 1000, static_cast<long long>(nodes_total()), speed_total());
       slot.abort_armed = 1;
       if (d == 1) {
@@ -204,7 +204,7 @@ static void iterate_depths() {
         if (t0 >= 0.6 * planned && !root.score_dropped_before && !root.best_changed)
           root.limit_reached = 1;
       }
-      if (slot.stop) return;
+      if (search_thread[0].stop) return;
       if (root.limit_reached && !search_limits.infinite) return;
     }
   }

@@ -8,30 +8,7 @@
 #include "board/board.h"
 #include "board/movegen.h"
 #include "board/types.h"
-
-// Thrown by the node-count hook when a thread's search must end; caught only
-// where a thread's iterative deepening starts. After it, only the result lines
-// and the statistics may be trusted.
-struct search_abort {};
-
-// A value written by one thread and read, approximately, by others (node and
-// speed totals). Relaxed loads and stores: no read-modify-write, no lock.
-template <typename T>
-struct relaxed_value {
-  std::atomic<T> value{};
-  operator T() const { return value.load(std::memory_order_relaxed); }
-  relaxed_value& operator=(T v) {
-    value.store(v, std::memory_order_relaxed);
-    return *this;
-  }
-  relaxed_value& operator+=(T v) {
-    value.store(value.load(std::memory_order_relaxed) + v, std::memory_order_relaxed);
-    return *this;
-  }
-  relaxed_value& operator++() { return *this += T(1); }
-};
-
-using flag_byte = std::atomic<std::uint8_t>;
+#include "search/thread_record.h"
 
 constexpr int max_lines = 10;       // principal variations per thread
 constexpr int max_pv_length = 256;  // moves in one variation, no_move included
@@ -52,15 +29,17 @@ struct search_limits_record {
   double time_planned = 0;  // seconds
   double time_max = 0;      // seconds
   std::uint8_t quiet = 0;   // no info or bestmove lines (bench)
+  // now_real() when the go's line was read, so that the set-up the go waited
+  // for counts against its limits; 0: the clock starts with the search.
+  double start_time = 0;
 };
 
+// A thread's control flags; the stop flag and the counters the search
+// writes at every node are in its search_thread record.
 struct thread_slot_record {
-  flag_byte abort_armed{0};
-  flag_byte stop{0};
-  flag_byte done{0};
-  flag_byte exited{0};
-  int poll_countdown = 10000;
-  int poll_interval = 10000;
+  flag_byte abort_armed{0};  // a poll may abort: the first line is complete
+  flag_byte done{0};         // the worker finished its search (release)
+  flag_byte exited{0};       // the worker left its thread body (release)
   double last_report_time = 0;
 };
 
@@ -75,12 +54,7 @@ struct search_timer {
 struct search_status_record {
   board_state board;  // the thread's working board
   search_timer timer;
-  int seldepth = 0;
-  int depth = 0;
   int pv_index = 0;
-  int check_plies = 0;
-  int check_ply_limit = 0;
-  relaxed_value<std::uint64_t> nodes;
   double time = 0;
   relaxed_value<double> speed;
   double cpu_load = 0;
@@ -125,6 +99,10 @@ void status_update(int thread);
 
 // Starts the thread's stopwatch from zero.
 void timer_start(int thread);
+
+// Starts the thread's stopwatch as if it had started at start_real (a
+// now_real() reading not in the future); 0 means now.
+void timer_start_from(int thread, double start_real);
 
 // Sums over the running threads, read without synchronisation.
 std::uint64_t nodes_total();

@@ -74,7 +74,7 @@ void workers_wake() {
 }
 
 void workers_stop() {
-  for (int t = 1; t < workers_started; ++t) thread_slot[t].stop.store(1, std::memory_order_relaxed);
+  for (int t = 1; t < workers_started; ++t) search_thread[t].stop.store(1, std::memory_order_relaxed);
   // The acquire pairs with the worker's release of done: its result lines
   // and counters are complete once done is seen.
   for (int t = 1; t < workers_started; ++t)
@@ -130,7 +130,7 @@ void iterate_worker(int thread) {
     timer_start(thread);
     ordering_reset(thread);
     search_setup_thread(root.list, status.board, thread);
-    status.depth = 1;
+    search_thread[thread].depth = 1;
     thread_slot[thread].abort_armed.store(1, std::memory_order_relaxed);
     status.board = search_limits.board;
     // The main thread's window rule, on the worker's single line.
@@ -148,7 +148,7 @@ void iterate_worker(int thread) {
       }
       status_update(thread);
       if (depth == 63) return;
-      status.depth = depth + 1;
+      search_thread[thread].depth = depth + 1;
       thread_slot[thread].abort_armed.store(1, std::memory_order_relaxed);
       status.board = search_limits.board;
       if (depth + 1 <= 4) window = search_window{};

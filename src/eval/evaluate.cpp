@@ -5,12 +5,12 @@
 
 #include "board/attacks.h"
 #include "board/board.h"
+#include "board/exchange.h"
 #include "board/types.h"
 #include "eval/draw_rules.h"
 #include "eval/material.h"
 #include "eval/pawns.h"
 #include "protocol/options.h"
-#include "search/exchange.h"
 
 int piece_weight = 256;
 int king_weight = 256;

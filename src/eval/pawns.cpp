@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/services.h"
 #include "board/board.h"
 #include "board/types.h"
 #include "protocol/options.h"
-#include "protocol/services.h"
 
 int pawn_weight = 256;
 

@@ -3,8 +3,6 @@
 #include "board/types.h"
 #include "protocol/options.h"
 
-sq_bonus_pair sq_bonus[12][64];
-
 namespace {
 constexpr int prof_pawn_files[8] = {-3, -1, 0, 1, 1, 0, -1, -3};
 constexpr int prof_knight_centre[8] = {-4, -2, 0, 1, 1, 0, -2, -4};

@@ -3,15 +3,7 @@
 // so every sum is from white's point of view.
 #pragma once
 
-#include <cstdint>
-
-struct sq_bonus_pair {
-  std::int16_t opening;
-  std::int16_t endgame;
-};
-
-// Indexed by kind index and sq64.
-extern sq_bonus_pair sq_bonus[12][64];
+#include "board/sq_bonus.h"
 
 // Reads "Piece Square Activity", "King Safety" and "Pawn Structure".
 void build_sq_bonus();

@@ -1,8 +1,8 @@
 #include "protocol/best_move.h"
 
+#include "base/services.h"
 #include "board/move_text.h"
 #include "control/search_state.h"
-#include "protocol/services.h"
 #include "search/hash_table.h"
 
 int best_move_thread() {

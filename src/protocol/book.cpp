@@ -10,10 +10,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/services.h"
 #include "board/board.h"
 #include "board/movegen.h"
 #include "protocol/options.h"
-#include "protocol/services.h"
 
 std::FILE* book_file = nullptr;
 long book_entry_count = 0;

@@ -1,17 +1,16 @@
 // velmor bench [DEPTH]: a fixed set of positions searched to a fixed depth,
 // one thread, a cleared 16 MB table for each; the node total is the
 // engine's search signature and must not vary from run to run.
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/services.h"
 #include "board/board.h"
 #include "board/movegen.h"
 #include "control/search_state.h"
 #include "protocol/cli.h"
 #include "protocol/command_loop.h"
 #include "protocol/options.h"
-#include "protocol/services.h"
 #include "search/hash_table.h"
 #include "search/params.h"
 
@@ -83,14 +82,13 @@ std::uint64_t bench_search(const char* fen, int depth) {
   list_legal(search_limits.board, search_limits.root_moves);
   if (search_limits.root_moves.count == 0) search_limits.multipv = -1;
   if (search_limits.root_moves.count < 2) search_limits.max_depth = 4;
-  // The poll would read standard input and print status lines; a countdown
-  // that never runs out keeps the run free of both, and of the clock.
-  thread_slot[0].poll_interval = INT_MAX / 2;
-  thread_slot[0].poll_countdown = INT_MAX / 2;
+  // No input to read and no status lines to print: the poll only honours
+  // the stop flag, which nothing sets, so the clock never cuts a run short.
+  search_poll = search_poll_stop_only;
   hash_new_search();
   search_setup();
   iterate_main();
-  return search_status[0].nodes;
+  return search_thread[0].nodes;
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "search/move_order.h"
 
+#include "board/exchange.h"
 #include "board/move_text.h"
-#include "search/exchange.h"
 
 std::uint16_t killer_moves[max_threads][max_height][2];
 std::uint16_t history_score[max_threads][history_size];

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "control/search_state.h"
+#include "base/services.h"
 #include "protocol/options.h"
-#include "protocol/services.h"
 #include "search/hash_table.h"
 #include "search/move_order.h"
+#include "search/thread_record.h"
 
 bool null_move_enabled;
 bool null_move_fail_high;
@@ -86,7 +86,7 @@ void root_order(move_list& list, const board_state& board, int thread) {
 }
 
 void search_setup_thread(move_list& list, const board_state& board, int thread) {
-    search_status[thread].check_plies = quiescence_check_plies;
-    search_status[thread].check_ply_limit = 1 - quiescence_check_plies;
+    search_thread[thread].check_plies = quiescence_check_plies;
+    search_thread[thread].check_ply_limit = 1 - quiescence_check_plies;
     root_order(list, board, thread);
 }

@@ -1,12 +1,12 @@
 #include "search/quiescence.h"
 
 #include "board/attacks.h"
-#include "board/move_text.h"
+#include "board/exchange.h"
 #include "board/make_move.h"
+#include "board/move_text.h"
 #include "board/movegen.h"
 #include "eval/evaluate.h"
 #include "eval/recognisers.h"
-#include "search/exchange.h"
 #include "search/hash_table.h"
 #include "search/move_order.h"
 #include "search/params.h"
@@ -93,7 +93,7 @@ int quiescence_search(board_state& board, int alpha, int beta, int q, int height
         }
         if (delta_pruning) delta_base = e + delta_margin;
         const int entry =
-            q < search_status[thread].check_ply_limit ? plan_quiescence_captures : plan_quiescence_checks;
+            q < search_thread[thread].check_ply_limit ? plan_quiescence_captures : plan_quiescence_checks;
         picker_start_quiescence(picker, board, check, entry);
     }
 

@@ -1,13 +1,13 @@
 #include "search/search.h"
 
+#include "base/bitbase_library.h"
 #include "board/attacks.h"
-#include "board/move_text.h"
+#include "board/exchange.h"
 #include "board/make_move.h"
+#include "board/move_text.h"
 #include "board/movegen.h"
 #include "eval/evaluate.h"
 #include "eval/recognisers.h"
-#include "protocol/bitbases.h"
-#include "search/exchange.h"
 #include "search/hash_table.h"
 #include "search/move_order.h"
 #include "search/params.h"
@@ -143,7 +143,7 @@ node_result verification_search(board_state& board, int alpha0, int beta0, int d
 
 int search_node(board_state& board, int alpha, int beta, int depth, int height, std::uint16_t* pv, int type,
                 bool ext, int thread) {
-    search_status_record& status = search_status[thread];
+    search_thread_record& status = search_thread[thread];
     if (depth <= 0) {
         status.check_ply_limit = type == node_pv ? -status.check_plies : 1 - status.check_plies;
         return enter_quiescence(board, alpha, beta, 0, height, pv, thread);

@@ -27,14 +27,14 @@ void search_fixture_setup() {
     search_setup();
     for (int t = 0; t < 2; t++) {
         ordering_reset(t);
-        search_status[t].nodes = 0;
-        search_status[t].seldepth = 0;
-        search_status[t].depth = 0;
-        search_status[t].check_plies = quiescence_check_plies;
-        search_status[t].check_ply_limit = 1 - quiescence_check_plies;
-        thread_slot[t].stop = 0;
-        thread_slot[t].poll_interval = 1 << 30;
-        thread_slot[t].poll_countdown = 1 << 30;
+        search_thread[t].nodes = 0;
+        search_thread[t].seldepth = 0;
+        search_thread[t].depth = 0;
+        search_thread[t].check_plies = quiescence_check_plies;
+        search_thread[t].check_ply_limit = 1 - quiescence_check_plies;
+        search_thread[t].stop = 0;
+        search_thread[t].poll_interval = 1 << 30;
+        search_thread[t].poll_countdown = 1 << 30;
     }
 }
 

@@ -1,4 +1,4 @@
-#include "search/exchange.h"
+#include "board/exchange.h"
 
 #include "board/attacks.h"
 #include "board/board.h"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "board/board.h"
+#include "board/exchange.h"
 #include "board/move_text.h"
-#include "search/exchange.h"
 #include "support/eval_positions.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include <unistd.h>
 
-#include "protocol/bitbases.h"
+#include "base/bitbase_library.h"
 #include "support/uci_harness.h"
 
 namespace fs = std::filesystem;

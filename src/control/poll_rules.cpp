@@ -1,13 +1,7 @@
-#include "protocol/poll.h"
+#include "control/poll_rules.h"
 
-#include <sys/select.h>
-
-#include <cerrno>
-#include <cstring>
-
+#include "base/services.h"
 #include "control/search_state.h"
-#include "protocol/command_loop.h"
-#include "protocol/services.h"
 #include "search/hash_table.h"
 
 namespace {
@@ -25,7 +19,7 @@ void send_status_lines() {
 // it going for seconds; there a stop or the hard time limit must still end
 // the search, answering the first root move if no line holds a move yet.
 void abort_first_iteration(const root_state_record& root) {
-  const bool stopped = thread_slot[0].stop.load(std::memory_order_relaxed) != 0;
+  const bool stopped = search_thread[0].stop.load(std::memory_order_relaxed) != 0;
   const bool out_of_time = search_limits.has_time_limit &&
                            search_limits.infinite.load(std::memory_order_relaxed) == 0 &&
                            search_status[0].time >= search_limits.time_max;
@@ -41,22 +35,22 @@ void abort_first_iteration(const root_state_record& root) {
 
 }  // namespace
 
-void poll_check(int thread) {
+void poll_report(int thread) {
   status_update(thread);
   thread_slot_record& slot = thread_slot[thread];
   const search_status_record& status = search_status[thread];
-
   if (thread == 0 && status.time >= slot.last_report_time + 1.0) {
     slot.last_report_time = status.time;
     send_status_lines();
   }
+}
 
-  // Commands are executed here, between two nodes: isready is answered at
-  // once, stop and ponderhit change the flags tested below.
-  while (thread_slot[0].stop.load(std::memory_order_relaxed) == 0 && input_available())
-    command_step();
-
+void poll_limits(int thread) {
+  const thread_slot_record& slot = thread_slot[thread];
+  const search_status_record& status = search_status[thread];
   root_state_record& root = root_state[thread];
+
+  // Limits reached: noted even when they cannot end the search yet.
   if (search_limits.has_depth_limit && root.depth > search_limits.max_depth) root.limit_reached = 1;
   if (search_limits.has_time_limit) {
     double elapsed = status.time;
@@ -66,22 +60,22 @@ void poll_check(int thread) {
       root.limit_reached = 1;
   }
 
+  // The abort: only once the first line is complete, except for the rescue
+  // of a first iteration that runs far too long.
   if (slot.abort_armed.load(std::memory_order_relaxed) == 0) {
     if (thread == 0) abort_first_iteration(root);
     return;
   }
-  if (slot.stop.load(std::memory_order_relaxed) != 0) throw search_abort{};
+  if (search_thread[thread].stop.load(std::memory_order_relaxed) != 0) throw search_abort{};
   if (root.limit_reached && search_limits.infinite.load(std::memory_order_relaxed) == 0)
     throw search_abort{};
 }
 
-bool input_available() {
-  fd_set readable;
-  FD_ZERO(&readable);
-  FD_SET(0, &readable);
-  timeval no_wait{0, 0};
-  int result = select(1, &readable, nullptr, nullptr, &no_wait);
-  if (result > 0) return true;
-  if (result == 0 || errno == EINTR) return false;
-  fatal_error("input_available(): select(): %s\n", std::strerror(errno));
+void poll_without_input(int thread) {
+  if (thread != 0) {
+    search_poll_stop_only(thread);
+    return;
+  }
+  poll_report(0);
+  poll_limits(0);
 }

@@ -1,4 +1,4 @@
-#include "protocol/bitbases.h"
+#include "base/bitbase_library.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 
 #include <dlfcn.h>
 
-#include "protocol/services.h"
+#include "base/services.h"
 
 std::uint8_t bitbases_loaded = 0;
 egbb_probe_function egbb_probe = nullptr;

@@ -1,4 +1,4 @@
-#include "protocol/services.h"
+#include "base/services.h"
 
 #include <cctype>
 #include <cerrno>

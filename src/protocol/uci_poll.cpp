@@ -1,0 +1,35 @@
+#include "protocol/uci_poll.h"
+
+#include <sys/select.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "base/services.h"
+#include "control/poll_rules.h"
+#include "protocol/command_loop.h"
+#include "search/thread_record.h"
+
+void uci_poll(int thread) {
+  if (thread != 0) {
+    search_poll_stop_only(thread);
+    return;
+  }
+  poll_report(0);
+  // Commands are executed here, between two nodes: isready is answered at
+  // once, stop and ponderhit change the flags the limits test below.
+  while (search_thread[0].stop.load(std::memory_order_relaxed) == 0 && input_available())
+    command_step();
+  poll_limits(0);
+}
+
+bool input_available() {
+  fd_set readable;
+  FD_ZERO(&readable);
+  FD_SET(0, &readable);
+  timeval no_wait{0, 0};
+  int result = select(1, &readable, nullptr, nullptr, &no_wait);
+  if (result > 0) return true;
+  if (result == 0 || errno == EINTR) return false;
+  fatal_error("input_available(): select(): %s\n", std::strerror(errno));
+}

@@ -1,0 +1,12 @@
+// The command loop's poll, installed at start-up as the search's poll: it
+// lets a running search answer the commands waiting on standard input.
+#pragma once
+
+// Main thread: the status lines, then every command waiting on the input
+// (isready answered at once, stop and ponderhit change the flags), then the
+// limits and the abort decision. Workers: their stop flag only. Throws
+// search_abort when the search must end.
+void uci_poll(int thread);
+
+// True when standard input holds bytes that can be read without waiting.
+bool input_available();

@@ -1,0 +1,85 @@
+// What the search of one thread writes at every node (node count, selective
+// depth, poll countdown) and the flags it reads there, one cache line per
+// thread; and the poll hook through which a running search lets its owner
+// look at the clock and the input.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "board/types.h"
+
+// Thrown through the search frames when a thread's search must end; caught
+// only where a thread's iterative deepening starts. After it, only the
+// result lines and the statistics may be trusted.
+struct search_abort {};
+
+// A value written by one thread and read, approximately, by others (node and
+// speed totals). Relaxed loads and stores: no read-modify-write, no lock.
+template <typename T>
+struct relaxed_value {
+  std::atomic<T> value{};
+  operator T() const { return value.load(std::memory_order_relaxed); }
+  relaxed_value& operator=(T v) {
+    value.store(v, std::memory_order_relaxed);
+    return *this;
+  }
+  relaxed_value& operator+=(T v) {
+    value.store(value.load(std::memory_order_relaxed) + v, std::memory_order_relaxed);
+    return *this;
+  }
+  relaxed_value& operator++() { return *this += T(1); }
+};
+
+using flag_byte = std::atomic<std::uint8_t>;
+
+// Nodes between two polls of a thread.
+constexpr int poll_interval_nodes = 10000;
+
+// Bytes of the cache line that no two threads' records may share.
+constexpr int cache_line_bytes = 64;
+
+struct alignas(cache_line_bytes) search_thread_record {
+  relaxed_value<std::uint64_t> nodes;
+  int poll_countdown = poll_interval_nodes;  // nodes left before the next poll
+  int poll_interval = poll_interval_nodes;
+  int seldepth = 0;         // greatest height reached
+  int depth = 0;            // the iteration being searched
+  int check_plies = 0;      // quiescence plies with quiet checks, at the search start
+  int check_ply_limit = 0;  // quiescence ply below which quiet checks stop
+  flag_byte stop{0};        // the owner wants this thread's search to end
+};
+static_assert(sizeof(search_thread_record) == cache_line_bytes);
+
+extern search_thread_record search_thread[max_threads];
+
+// Run by a thread when its poll countdown runs out. May throw search_abort
+// to end that thread's search; must not touch the thread's board.
+using search_poll_function = void (*)(int thread);
+
+// The installed poll; search_poll_stop_only until an owner installs its own.
+// Set only while no search runs.
+extern search_poll_function search_poll;
+
+// The poll of a search with no owner watching: ends the thread's search
+// once its stop flag is set.
+void search_poll_stop_only(int thread);
+
+// Node-count hook, run at every node the search enters. The countdown stays
+// inline; only when it runs out does the call go through the poll pointer.
+inline void count_node(int thread) {
+  search_thread_record& record = search_thread[thread];
+  record.nodes += 1;
+  if (--record.poll_countdown <= 0) {
+    record.poll_countdown += record.poll_interval;
+    search_poll(thread);
+  }
+}
+
+// Notes a height reached for the thread's selective depth.
+inline void note_height(int height, int thread) {
+  if (height > search_thread[thread].seldepth) search_thread[thread].seldepth = height;
+}
+
+// Zeroes the thread's counters and stop flag and restarts its countdown.
+void search_thread_reset(int thread);
