@@ -13,6 +13,7 @@
 #include "protocol/best_move.h"
 #include "protocol/book.h"
 #include "protocol/command_loop.h"
+#include "protocol/option_records.h"
 #include "protocol/options.h"
 #include "search/hash_table.h"
 #include "search/params.h"
@@ -209,7 +210,7 @@ void parse_go(char* line, double started) {
     }
     hash_new_search();
     // Shared by every thread and read-only while they search: set once here.
-    search_setup();
+    search_setup(options_read().search);
     workers_wake();
     iterate_main();
     workers_stop();

@@ -1,3 +1,4 @@
+#include "protocol/option_records.h"
 #include "protocol/options.h"
 
 #include <climits>
@@ -144,18 +145,16 @@ void option_list() {
 // The weights and tables derived from options; run at the end of every
 // setoption, whatever the line held.
 static void rerun_setups() {
-  pawn_setup();
-  material_setup();
   if (book_file != nullptr) book_close();
   if (option_bool("OwnBook")) book_open();
-  build_sq_bonus();
+  eval_apply_weights(options_read().eval);
   board_refresh_pst(search_limits.board);
-  eval_setup();
 }
 
 void hash_allocate_announced() {
-  const std::size_t wanted = hash_entries_for_megabytes(option_int("Hash"));
-  const std::size_t obtained = hash_allocate();
+  const long megabytes_wanted = options_read().hash_megabytes;
+  const std::size_t wanted = hash_entries_for_megabytes(megabytes_wanted);
+  const std::size_t obtained = hash_allocate(megabytes_wanted);
   auto megabytes = [](std::size_t entries) { return static_cast<unsigned long>(entries * sizeof(hash_cell) >> 20); };
   if (obtained < wanted)
     send_line("info string Hash %lu MB is more than the system gives, using %lu MB", megabytes(wanted),
@@ -193,15 +192,12 @@ void handle_setoption(char* line) {
       egbb_load(option_get("Bitbases Path"), option_spin("Bitbases Cache Size"));
     }
     if (init_done) {
-      if (text_equal_nocase(name, "Hash") && option_int("Hash") > 3) {
+      const option_records records = options_read();
+      if (text_equal_nocase(name, "Hash") && records.hash_megabytes > 3) {
         hash_allocate_announced();  // releases the old table first
       }
-      if (text_equal_nocase(name, "Number of Threads")) {
-        int wanted = option_int("Number of Threads");
-        if (wanted > max_threads) wanted = max_threads;
-        if (wanted < 1) wanted = 1;
-        if (wanted != thread_count) thread_pool_rebuild();
-      }
+      if (text_equal_nocase(name, "Number of Threads") && records.thread_count != thread_count)
+        thread_pool_resize(records.thread_count);
     }
   }
   rerun_setups();

@@ -8,7 +8,6 @@
 #endif
 
 #include "base/services.h"
-#include "protocol/options.h"
 
 hash_table_record hash_table;
 
@@ -78,8 +77,8 @@ std::size_t hash_entries_for_megabytes(long megabytes) {
     return static_cast<std::size_t>(n);
 }
 
-std::size_t hash_allocate() {
-    return hash_allocate_entries(hash_entries_for_megabytes(option_int("Hash")));
+std::size_t hash_allocate(long megabytes) {
+    return hash_allocate_entries(hash_entries_for_megabytes(megabytes));
 }
 
 std::size_t hash_allocate_entries(std::size_t n) {

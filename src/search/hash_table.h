@@ -66,7 +66,7 @@ struct hash_table_record {
 extern hash_table_record hash_table;
 
 // Entries (a power of two, at most 2^32) that a budget of so many megabytes
-// buys; the "Hash" rule for out-of-range values is applied first (below 4:
+// buys; out-of-range budgets are brought in first (below 4: the default of
 // 128, above hash_max_megabytes: that).
 std::size_t hash_entries_for_megabytes(long megabytes);
 
@@ -74,9 +74,10 @@ std::size_t hash_entries_for_megabytes(long megabytes);
 // that the system refuses is halved down towards it.
 constexpr std::size_t hash_fallback_entries = std::size_t{1} << 18;
 
-// Sizes the table from the "Hash" option; it starts empty. Returns the
-// entries obtained (fewer than asked when memory ran short).
-std::size_t hash_allocate();
+// Sizes the table for a budget of so many megabytes (the option's value);
+// it starts empty. Returns the entries obtained (fewer than asked when
+// memory ran short).
+std::size_t hash_allocate(long megabytes);
 // Allocates n + 3 empty entries (n a power of two, at most 2^32), halving n
 // while the system refuses and n is above hash_fallback_entries; returns
 // the n obtained. Fatal only when even that fails.
