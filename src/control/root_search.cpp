@@ -23,7 +23,7 @@ void announce_move(int move, int index, int thread) {
   status_update(0);
   if (search_status[0].time >= 1.0 && !search_limits.quiet) {
     char text[8];
-    move_text(move, text);
+    board_move_text(search_limits.board, move, text);
     send_line("info currmove %s currmovenumber %d", text, index + 1);
   }
 }

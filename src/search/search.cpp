@@ -66,7 +66,7 @@ bool few_pieces_left(const board_state& board) {
 
 child_depth_record child_depth(board_state& board, int move, int depth, int type, bool single_reply,
                                bool few_pieces, bool parent_extended) {
-    const int victim = board.occupant[mv_to(move)];
+    const int victim = victim_on_to(board, move);
     const bool capture = victim != 0;
     // Extensions: a capture of a piece into a bare ending, the only reply to
     // a check, a check that is not a losing sacrifice at a cut node.
@@ -283,8 +283,7 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
     int searched_count = 0;
 
     for (int m; (m = picker_next(picker, thread)) != 0;) {
-        const int to = mv_to(m);
-        const int victim = board.occupant[to];
+        const int victim = victim_on_to(board, m);
         const bool capture = victim != 0;
         const bool quiet = (m & 0x8000) == 0 && !capture;
 
