@@ -98,12 +98,12 @@ TEST(protocol_services, end_of_input_without_commands_exits_0_after_banner) {
   EXPECT_EQ(errors, "");
 }
 
-TEST(protocol_services, carriage_return_stays_part_of_the_line) {
+TEST(protocol_services, carriage_return_and_blanks_around_a_line_are_dropped) {
   int status = -1;
-  std::vector<std::string> lines = uci_run_script("isready\r\nisready \nisready\n", &status);
+  std::vector<std::string> lines = uci_run_script("isready\r\nisready \n isready\nisready\n", &status);
   int answers = 0;
   for (const std::string& line : lines) answers += line == "readyok";
-  EXPECT_EQ(answers, 1);
+  EXPECT_EQ(answers, 4);
   EXPECT_EQ(status, 0);
 }
 
@@ -131,9 +131,12 @@ TEST(protocol_services, overlong_line_is_read_in_pieces) {
 TEST(protocol_services, fatal_error_through_the_engine_exits_1_with_the_message_alone) {
   int status = -1;
   std::string errors;
-  std::vector<std::string> lines = uci_run_script("isready\ngo depth\nisready\n", &status, &errors);
+  // A book file that cannot be positioned (a pipe) is one of the fatal ends
+  // a GUI can still reach.
+  std::vector<std::string> lines = uci_run_script(
+      "isready\nsetoption name BookFile value /dev/stdin\nisready\n", &status, &errors);
   EXPECT_EQ(status, 1);
-  EXPECT_EQ(errors, "parse_go(): missing argument\n");
+  EXPECT_EQ(errors, "book_open(): fseek(): Illegal seek\n");
   int answers = 0;
   for (const std::string& line : lines) answers += line == "readyok";
   EXPECT_EQ(answers, 1) << "nothing runs after the fatal line";

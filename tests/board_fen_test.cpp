@@ -138,10 +138,14 @@ TEST(board_fen, malformed_texts_name_the_offending_position) {
       {"8/8/8/8/8/8/8/K6k w - i6 0 1", 22},
       {"8/8/8/8/8/8/8/K6k w - ", 22},
   };
+  static board_state scratch;
   for (const row& r : rows) {
-    const std::string message = "board_from_fen\\(\\): bad FEN \\(pos=" + std::to_string(r.pos) + "\\)";
-    EXPECT_EXIT(test_board(r.fen), testing::ExitedWithCode(1), message) << r.fen;
+    fen_error error;
+    EXPECT_FALSE(board_read_fen(scratch, r.fen, error)) << r.fen;
+    EXPECT_STREQ(error.text, ("board_from_fen(): bad FEN (pos=" + std::to_string(r.pos) + ")\n").c_str()) << r.fen;
   }
+  // The tools have no way on: there the refusal ends the process.
+  EXPECT_EXIT(test_board(rows[0].fen), testing::ExitedWithCode(1), "^board_from_fen\\(\\): bad FEN \\(pos=18\\)\n$");
 }
 
 TEST(board_fen, impossible_positions_are_rejected) {
@@ -155,9 +159,13 @@ TEST(board_fen, impossible_positions_are_rejected) {
       "4k3/8/8/8/8/8/8/4R2K w - - 0 1",                     // black king attacked, white to move
       "4k3/8/8/8/8/3n4/8/r3K2q w - - 0 1",                  // three men check white
   };
+  static board_state scratch;
   for (const char* fen : rows) {
-    EXPECT_EXIT(test_board(fen), testing::ExitedWithCode(1), "board_init_list\\(\\): illegal position") << fen;
+    fen_error error;
+    EXPECT_FALSE(board_read_fen(scratch, fen, error)) << fen;
+    EXPECT_STREQ(error.text, "board_init_list(): illegal position\n") << fen;
   }
+  EXPECT_EXIT(test_board(rows[0]), testing::ExitedWithCode(1), "^board_init_list\\(\\): illegal position\n$");
 }
 
 TEST(board_fen, double_check_is_a_possible_position) {

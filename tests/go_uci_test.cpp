@@ -108,16 +108,21 @@ TEST(go_uci, multipv_is_cut_to_the_legal_moves) {
   EXPECT_EQ(count_prefix(seen, "info multipv 4 "), 0);
 }
 
-TEST(go_uci, keyword_without_argument_is_fatal) {
-  for (const char* line : {"go depth", "go infinite wtime", "go movetime 100 nodes"}) {
+// The go runs without the keyword that lacks its argument (bad input in
+// general is covered by the gui_input tests).
+TEST(go_uci, keyword_without_argument_is_dropped) {
+  for (const char* line : {"go depth 2 infinite wtime", "go depth 2 movetime 100 nodes"}) {
     int status = -1;
     std::string errors;
     std::vector<std::string> lines =
-        uci_run_script(std::string("position startpos\n") + line + "\nisready\n", &status, &errors);
-    EXPECT_EQ(status, 1) << line;
+        uci_run_script(std::string("setoption name OwnBook value false\nposition startpos\n") + line +
+                           "\nstop\nisready\n",
+                       &status, &errors);
+    EXPECT_EQ(status, 0) << line;
     EXPECT_EQ(errors, "parse_go(): missing argument\n") << line;
-    EXPECT_EQ(count_prefix(lines, "readyok"), 0) << line;
-    EXPECT_EQ(count_prefix(lines, "bestmove"), 0) << line;
+    EXPECT_EQ(count_prefix(lines, "info string parse_go(): missing argument"), 1) << line;
+    EXPECT_EQ(count_prefix(lines, "bestmove"), 1) << line;
+    EXPECT_EQ(count_prefix(lines, "readyok"), 1) << line;
   }
 }
 

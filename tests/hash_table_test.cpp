@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "protocol/option_records.h"
 #include "protocol/options.h"
 #include "search/hash_table.h"
 
@@ -28,12 +29,16 @@ struct small_table : ::testing::Test {
 TEST(hash_table_size, budget_from_megabytes) {
     struct row {
         long megabytes;
-        std::uint32_t entries;
+        std::uint64_t entries;
     };
+    // 64-bit builds go up to 65536 MB, 2^32 entries: one past what 32 bits count.
+    const bool wide = hash_max_megabytes == 65536;
+    const std::uint64_t largest = wide ? std::uint64_t{1} << 32 : 1u << 26;
     const row rows[] = {
         {128, 1u << 23}, {100, 1u << 22}, {1024, 1u << 26}, {4, 1u << 18},
-        // Out of range: below 4 means the default size, above 1024 is capped.
-        {0, 1u << 23},   {3, 1u << 23},   {-5, 1u << 23},   {5000, 1u << 26}, {LONG_MAX, 1u << 26},
+        {5000, wide ? 1u << 28 : 1u << 26}, {65536, largest},
+        // Out of range: below 4 means the default size, above the maximum is capped.
+        {0, 1u << 23},   {3, 1u << 23},   {-5, 1u << 23},   {65537, largest}, {LONG_MAX, largest},
     };
     for (const row& r : rows) EXPECT_EQ(hash_entries_for_megabytes(r.megabytes), r.entries) << r.megabytes;
 }
@@ -44,7 +49,7 @@ TEST(hash_table_size, allocation_follows_the_hash_option_and_empties_the_table) 
     hash_write(key_in(1, 1), 5, 5, bound_exact, 5);
     hash_new_search();
     option_store("Hash", "4");
-    hash_allocate();
+    hash_allocate(options_read().hash_megabytes);
     EXPECT_EQ(hash_table.entry_count, (1u << 18) + 3);
     EXPECT_EQ(hash_table.index_mask, (1u << 18) - 1);
     EXPECT_EQ(hash_table.generation, 0);

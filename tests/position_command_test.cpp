@@ -154,13 +154,15 @@ TEST(position_command, through_the_engine) {
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), "readyok");
 
-  // A bad FEN or an impossible position ends the engine with its message.
+  // A bad FEN or an impossible position is refused with its message; the
+  // engine goes on.
   lines = uci_run_script("position fen 8/8/8/8/8/8/8/K6k x - - 0 1\nisready\n", &status, &errors);
-  EXPECT_EQ(status, 1);
+  EXPECT_EQ(status, 0);
   EXPECT_EQ(errors, "board_from_fen(): bad FEN (pos=18)\n");
-  for (const std::string& l : lines) EXPECT_NE(l, "readyok");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "readyok");
   lines = uci_run_script("position fen 8/8/8/8/8/8/8/KK5k w - - 0 1 moves a1a2\nisready\n", &status, &errors);
-  EXPECT_EQ(status, 1);
+  EXPECT_EQ(status, 0);
   EXPECT_EQ(errors, "board_init_list(): illegal position\n");
 }
 

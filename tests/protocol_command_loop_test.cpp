@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -93,15 +94,47 @@ TEST(protocol_command_loop, stop_or_ponderhit_releases_a_held_result) {
   }
 }
 
-TEST(protocol_command_loop, lines_that_are_no_command_are_ignored) {
-  const char* lines[] = {"go",          "debug",      "debug on",   "isready ",  "isready\r",
-                         " isready",    "ISREADY",    "uci ",       "stopp",     "",
-                         "position",    "setoption"};
-  for (const char* line : lines) {
+TEST(protocol_command_loop, lines_are_read_without_surrounding_blanks_and_carriage_returns) {
+  struct line_case {
+    const char* line;
+    const char* output;  // all the line prints
+  };
+  const line_case cases[] = {
+      {"isready", "readyok\n"},
+      {"isready ", "readyok\n"},
+      {"isready\r", "readyok\n"},
+      {"  isready", "readyok\n"},
+      {"\tisready \r", "readyok\n"},
+      {"debug", ""},
+      {"debug on\r", ""},
+      {"register later", ""},
+      {"", ""},
+      {" \r", ""},
+      {"setoption", ""},
+      // Unknown words are answered, so that a typo does not pass unseen.
+      {"ISREADY", "info string unknown command ISREADY\n"},
+      {"stopp", "info string unknown command stopp\n"},
+      {"isready2 now", "info string unknown command isready2\n"},
+  };
+  for (const line_case& c : cases) {
     enter(idle);
-    EXPECT_EQ(run(line), "") << '"' << line << '"';
-    EXPECT_EQ(init_done, 0) << '"' << line << '"';
+    EXPECT_EQ(run(c.line), c.output) << '"' << c.line << '"';
     EXPECT_EQ(searching, 0);
+  }
+}
+
+TEST(protocol_command_loop, command_line_trim_cuts_both_ends_only) {
+  struct trim_case {
+    const char* line;
+    const char* trimmed;
+  };
+  const trim_case cases[] = {
+      {"uci\r", "uci"},          {"  uci  ", "uci"},   {"\r\r", ""},
+      {"go depth 3\r", "go depth 3"},  {"a \r b", "a \r b"}, {"\t x\t", "x"},
+  };
+  for (const trim_case& c : cases) {
+    std::vector<char> line(c.line, c.line + std::strlen(c.line) + 1);
+    EXPECT_STREQ(command_line_trim(line.data()), c.trimmed) << '"' << c.line << '"';
   }
 }
 
@@ -140,7 +173,6 @@ TEST(protocol_command_loop, conversation_before_and_after_set_up) {
   ASSERT_TRUE(uci_send(engine, "setoption name Hash value 16"));
   ASSERT_TRUE(uci_send(engine, "ucinewgame"));
   ASSERT_TRUE(uci_send(engine, "debug on"));
-  ASSERT_TRUE(uci_send(engine, "go"));
   ASSERT_TRUE(uci_send(engine, "isready"));
   seen.clear();
   ASSERT_TRUE(uci_wait_for(engine, "readyok", &seen));

@@ -196,6 +196,8 @@ TEST(protocol_options, uci_listing_before_and_after_setoption) {
       "setoption name BookFile value " + long_value + "\n"
       "setoption name Velmor Exchange Bonus value 55\n"
       "setoption name MultiPV value 99\n"
+      "setoption name Ponder value YES\n"
+      "setoption name Search Depth value abc\n"
       "uci\n",
       &status);
   EXPECT_EQ(status, 0);
@@ -214,9 +216,13 @@ TEST(protocol_options, uci_listing_before_and_after_setoption) {
     expected_before.push_back(line);
   }
   EXPECT_EQ(before, expected_before);
-  EXPECT_EQ(after[0], "option name Hash type spin default 64 min 4 max 1024");
+  EXPECT_EQ(after[0], std::string("option name Hash type spin default 64 min 4 max ") +
+                          (sizeof(void*) >= 8 ? "65536" : "1024"));
   EXPECT_EQ(after[5], "option name BookFile type string default " + long_value);
-  EXPECT_EQ(after[8], "option name MultiPV type spin default 99 min 1 max 10");
+  // Spins and checks are shown as the engine reads them: a GUI parses them.
+  EXPECT_EQ(after[8], "option name MultiPV type spin default 10 min 1 max 10");
+  EXPECT_EQ(after[3], "option name Ponder type check default true");
+  EXPECT_EQ(after[2], "option name Search Depth type spin default 0 min 0 max 20");
   EXPECT_EQ(after[9],
             "option name NullMove Pruning type combo default Fail High var Always var Fail High "
             "var Never");

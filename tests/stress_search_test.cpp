@@ -223,18 +223,19 @@ TEST(stress_search, go_with_odd_arguments) {
     expect_clean_quit(engine);
 }
 
-// A keyword that takes an argument, given last, is the one fatal go.
-TEST(stress_search, go_keyword_without_argument_is_fatal) {
+// A keyword that takes an argument, given last, is dropped with a message;
+// the infinite search then runs until stop.
+TEST(stress_search, go_keyword_without_argument_is_dropped) {
     for (const char* keyword : {"depth", "mate", "movetime", "movestogo", "nodes", "wtime", "btime", "winc", "binc"}) {
         SCOPED_TRACE(keyword);
         int status = -1;
         std::string errors;
         std::vector<std::string> lines =
-            uci_run_script(std::string("isready\ngo infinite ") + keyword + "\nisready\n", &status, &errors);
-        EXPECT_EQ(status, 1);
+            uci_run_script(std::string("isready\ngo infinite ") + keyword + "\nisready\nstop\n", &status, &errors);
+        EXPECT_EQ(status, 0);
         EXPECT_EQ(errors, "parse_go(): missing argument\n");
-        EXPECT_EQ(count_prefix(lines, "readyok"), 1);
-        EXPECT_EQ(count_prefix(lines, "bestmove"), 0);
+        EXPECT_EQ(count_prefix(lines, "readyok"), 2);
+        EXPECT_EQ(count_prefix(lines, "bestmove"), 1);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "board/board.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "base/services.h"
@@ -8,8 +9,15 @@
 #include "board/sq_bonus.h"
 
 namespace {
-[[noreturn]] void bad_fen(int pos) { fatal_error("board_from_fen(): bad FEN (pos=%d)\n", pos); }
-[[noreturn]] void illegal_position() { fatal_error("board_init_list(): illegal position\n"); }
+bool bad_fen(fen_error& error, int pos) {
+  std::snprintf(error.text, sizeof error.text, "board_from_fen(): bad FEN (pos=%d)\n", pos);
+  return false;
+}
+
+bool illegal_position(fen_error& error) {
+  std::snprintf(error.text, sizeof error.text, "board_init_list(): illegal position\n");
+  return false;
+}
 
 int letter_kind(char c) {
   if (c == 0) return -1;
@@ -17,22 +25,22 @@ int letter_kind(char c) {
   return hit ? static_cast<int>(hit - piece_letters) : -1;
 }
 
-// Lists one colour's pieces and pawns; an impossible set ends the process.
-void list_colour(board_state& board, int colour) {
+// Lists one colour's pieces and pawns; false for an impossible set.
+bool list_colour(board_state& board, int colour) {
   board.material_sum[colour] = 0;
   int n = 0;
   for (int i = 0; i < 64; ++i) {
     const int sq = sq64_to_sq[i];
     const int piece = board.occupant[sq];
     if (piece == 0 || code_is_pawn(piece) || !code_has_colour(piece, colour)) continue;
-    if (piece > 255 || code_to_kind[piece] < 0 || n >= 16) illegal_position();
+    if (piece > 255 || code_to_kind[piece] < 0 || n >= 16) return false;
     board.kind_count[code_to_kind[piece]] += 1;
     board.list_index[sq] = n;
     board.piece_list[colour][n++] = sq;
     if (!code_is_king(piece)) board.material_sum[colour] += exchange_value[piece];
     board.men_total += 1;
   }
-  if (board.kind_count[kind_white_king + colour] != 1) illegal_position();
+  if (board.kind_count[kind_white_king + colour] != 1) return false;
   if (board.kind_count[kind_white_bishop] >= 10) send_line("illegal position!");
   board.piece_list[colour][n] = 0;
   board.piece_count[colour] = n;
@@ -58,7 +66,7 @@ void list_colour(board_state& board, int colour) {
   for (int i = 0; i < 64; ++i) {
     const int sq = sq64_to_sq[i];
     if (board.occupant[sq] != pawn) continue;
-    if (m >= 8 || last_rank_sq[sq]) illegal_position();
+    if (m >= 8 || last_rank_sq[sq]) return false;
     board.kind_count[code_to_kind[pawn]] += 1;
     board.pawn_ranks[colour][sq_file(sq)] |= rset_at[rel_rank(sq, colour)];
     board.list_index[sq] = m;
@@ -68,7 +76,7 @@ void list_colour(board_state& board, int colour) {
   }
   board.pawn_list[colour][m] = 0;
   board.pawn_count[colour] = m;
-  if (n + m > 16) illegal_position();
+  return n + m <= 16;
 }
 
 // The side to move could take the enemy king.
@@ -81,7 +89,8 @@ bool king_capturable(const board_state& board) {
 }
 }  // namespace
 
-void board_from_fen(board_state& board, const char* text) {
+bool board_read_fen(board_state& board, const char* text, fen_error& error) {
+  error.text[0] = '\0';
   for (int& v : board.occupant) v = edge_code;
   for (int i = 0; i < 64; ++i) board.occupant[sq64_to_sq[i]] = 0;
   board.side_to_move = -1;
@@ -96,16 +105,16 @@ void board_from_fen(board_state& board, const char* text) {
       const char c = text[p];
       if (c >= '1' && c <= '8') {
         file += c - '0';
-        if (file > 12) bad_fen(p);
+        if (file > 12) return bad_fen(error, p);
       } else {
         const int kind = letter_kind(c);
-        if (kind < 0) bad_fen(p);
+        if (kind < 0) return bad_fen(error, p);
         board.occupant[sq_make(file, rank)] = kind_to_code[kind];
         ++file;
       }
       ++p;
     }
-    if (text[p] != (rank > 4 ? '/' : ' ')) bad_fen(p);
+    if (text[p] != (rank > 4 ? '/' : ' ')) return bad_fen(error, p);
     ++p;
   }
 
@@ -114,16 +123,16 @@ void board_from_fen(board_state& board, const char* text) {
   else if (text[p] == 'b')
     board.side_to_move = black;
   else
-    bad_fen(p);
+    return bad_fen(error, p);
   ++p;
-  if (text[p] != ' ') bad_fen(p);
+  if (text[p] != ' ') return bad_fen(error, p);
   ++p;
 
   // Rights whose king and rook are not in place are dropped.
   const int* occ = board.occupant;
   if (text[p] == '-') {
     ++p;
-    if (text[p] != ' ') bad_fen(p);
+    if (text[p] != ' ') return bad_fen(error, p);
     ++p;
   } else {
     if (text[p] == 'K') {
@@ -142,17 +151,17 @@ void board_from_fen(board_state& board, const char* text) {
       if (occ[sq_e8] == black_king && occ[sq_a8] == black_rook) board.castle_rights |= castle_black_long;
       ++p;
     }
-    if (text[p] != ' ') bad_fen(p);
+    if (text[p] != ' ') return bad_fen(error, p);
     ++p;
   }
 
   if (text[p] == '-') {
     ++p;
   } else {
-    if (text[p] < 'a' || text[p] > 'h') bad_fen(p);
+    if (text[p] < 'a' || text[p] > 'h') return bad_fen(error, p);
     const int file = text[p] - 'a' + 4;
     ++p;
-    if (text[p] != (board.side_to_move == white ? '6' : '3')) bad_fen(p);
+    if (text[p] != (board.side_to_move == white ? '6' : '3')) return bad_fen(error, p);
     const int rank = text[p] - '1' + 4;
     ++p;
     // Kept only when the side to move has a pawn that can take.
@@ -177,10 +186,20 @@ void board_from_fen(board_state& board, const char* text) {
     board.halfmove_clock = clock;
   }
 
-  board_init_list(board);
+  return board_list_checked(board, error);
+}
+
+void board_from_fen(board_state& board, const char* text) {
+  fen_error error;
+  if (!board_read_fen(board, text, error)) fatal_error("%s", error.text);
 }
 
 void board_init_list(board_state& board) {
+  fen_error error;
+  if (!board_list_checked(board, error)) fatal_error("%s", error.text);
+}
+
+bool board_list_checked(board_state& board, fen_error& error) {
   for (int& v : board.list_index) v = -1;
   board.men_total = 0;
   for (int& v : board.kind_count) v = 0;
@@ -188,8 +207,7 @@ void board_init_list(board_state& board) {
   // records byte for byte.
   std::memset(board.piece_list, 0, sizeof(board.piece_list));
   std::memset(board.pawn_list, 0, sizeof(board.pawn_list));
-  list_colour(board, white);
-  list_colour(board, black);
+  if (!list_colour(board, white) || !list_colour(board, black)) return illegal_position(error);
 
   board.recapture_sq = 0;
   board.last_mover = 0;
@@ -204,11 +222,12 @@ void board_init_list(board_state& board) {
   board.pawn_hash = full_pawn_hash(board);
   board.material_hash = full_material_hash(board);
 
-  if (king_capturable(board)) illegal_position();
+  if (king_capturable(board)) return illegal_position(error);
   // Three checkers cannot arise in play, and the checker record holds two.
   attack_info info;
   find_checkers(board, info);
-  if (info.checker_count > 2) illegal_position();
+  if (info.checker_count > 2) return illegal_position(error);
+  return true;
 }
 
 void board_clone(board_state& destination, const board_state& source) {

@@ -46,13 +46,29 @@ constexpr int castle_white_long = 2;
 constexpr int castle_black_short = 4;
 constexpr int castle_black_long = 8;
 
-// Reads FEN text into the board; a malformed text or an impossible position
-// ends the process with its message.
+// Why a FEN was refused: the whole message with its newline, naming the
+// function and, for malformed text, the offending character position, as in
+// "board_from_fen(): bad FEN (pos=18)\n".
+struct fen_error {
+  char text[64];
+};
+
+// Reads FEN text into the board. False for a malformed text or an impossible
+// position, with the message in error; the board is then left half-written,
+// so a caller that must keep its position reads into a scratch board.
+bool board_read_fen(board_state& board, const char* text, fen_error& error);
+
+// board_read_fen for callers with no way to go on (the command-line tools):
+// a refused text ends the process with its message.
 void board_from_fen(board_state& board, const char* text);
 
 // Derives lists, counters, sums, the key stack and the keys from the squares,
 // side to move, castling rights, en-passant square and half-move clock.
+// An impossible position ends the process with its message.
 void board_init_list(board_state& board);
+
+// board_init_list that reports an impossible position in error instead.
+bool board_list_checked(board_state& board, fen_error& error);
 
 void board_clone(board_state& destination, const board_state& source);
 

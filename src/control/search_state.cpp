@@ -20,6 +20,7 @@ void search_reset() {
   search_limits.time_planned = 0;
   search_limits.time_max = 0;
   search_limits.quiet = 0;
+  search_limits.start_time = 0;
   for (int t = 0; t < max_threads; ++t) {
     search_thread_reset(t);
     search_status_record& status = search_status[t];
@@ -66,7 +67,7 @@ void status_update(int thread) {
   const search_timer& timer = status.timer;
   double real = elapsed_real(timer);
   status.speed =
-      real >= 1.0 ? static_cast<double>(static_cast<std::uint64_t>(search_thread[thread].nodes)) / real : 0.0;
+      real > 0.0 ? static_cast<double>(static_cast<std::uint64_t>(search_thread[thread].nodes)) / real : 0.0;
   double real2 = elapsed_real(timer);
   double cpu = timer.elapsed_cpu;
   if (timer.running) cpu += now_cpu() - timer.start_cpu;
@@ -79,12 +80,15 @@ void status_update(int thread) {
   status.time = real;
 }
 
-void timer_start(int thread) {
+void timer_start(int thread) { timer_start_from(thread, 0); }
+
+void timer_start_from(int thread, double start_real) {
   search_timer& timer = search_status[thread].timer;
   timer.elapsed_real = 0;
   timer.elapsed_cpu = 0;
   timer.running = 1;
-  timer.start_real = now_real();
+  const double now = now_real();
+  timer.start_real = start_real > 0 && start_real <= now ? start_real : now;
   timer.start_cpu = now_cpu();
 }
 
@@ -147,7 +151,7 @@ static void iterate_depths() {
   thread_slot_record& slot = thread_slot[0];
   root.list = search_limits.root_moves;
   status.board = search_limits.board;
-  timer_start(0);
+  timer_start_from(0, search_limits.start_time);
   ordering_reset(0);
   search_setup_thread(root.list, status.board, 0);
 

@@ -29,6 +29,9 @@ struct search_limits_record {
   double time_planned = 0;  // seconds
   double time_max = 0;      // seconds
   std::uint8_t quiet = 0;   // no info or bestmove lines (bench)
+  // now_real() when the go's line was read, so that the set-up the go waited
+  // for counts against its limits; 0: the clock starts with the search.
+  double start_time = 0;
 };
 
 // A thread's control flags; the stop flag and the counters the search
@@ -96,6 +99,10 @@ void status_update(int thread);
 
 // Starts the thread's stopwatch from zero.
 void timer_start(int thread);
+
+// Starts the thread's stopwatch as if it had started at start_real (a
+// now_real() reading not in the future); 0 means now.
+void timer_start_from(int thread, double start_real);
 
 // Sums over the running threads, read without synchronisation.
 std::uint64_t nodes_total();

@@ -17,6 +17,7 @@
 #include "protocol/best_move.h"
 #include "protocol/book.h"
 #include "protocol/go.h"
+#include "protocol/option_records.h"
 #include "protocol/options.h"
 #include "protocol/position_command.h"
 #include "protocol/uci_poll.h"
@@ -27,28 +28,45 @@ std::uint8_t searching = 0;
 std::uint8_t hold_bestmove = 0;
 std::uint8_t bestmove_pending = 0;
 
-static bool begins_with(const char* line, const char* word) {
-  return std::strncmp(line, word, std::strlen(word)) == 0;
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// The line's first word equals word.
+bool first_word_is(const char* line, const char* word) {
+  const std::size_t length = std::strlen(word);
+  return std::strncmp(line, word, length) == 0 && (line[length] == '\0' || line[length] == ' ');
+}
+
+}  // namespace
+
+char* command_line_trim(char* line) {
+  while (is_blank(*line)) ++line;
+  std::size_t length = std::strlen(line);
+  while (length > 0 && is_blank(line[length - 1])) --length;
+  line[length] = '\0';
+  return line;
+}
+
+void refuse_input(const char* message) {
+  std::fputs(message, stderr);
+  const std::size_t length = std::strlen(message);
+  const int shown = static_cast<int>(length > 0 && message[length - 1] == '\n' ? length - 1 : length);
+  send_line("info string %.*s", shown, message);
 }
 
 void engine_init() {
   if (init_done) return;
   init_done = 1;
-  // Below 1 would leave no per-thread tables at all.
-  int threads = option_int("Number of Threads");
-  if (threads > max_threads) threads = max_threads;
-  if (threads < 1) threads = 1;
-  thread_count = threads;
+  const option_records records = options_read();
+  thread_count = records.thread_count;
   if (book_file != nullptr) book_close();
   if (option_bool("OwnBook")) book_open();
-  hash_allocate();
-  pawn_setup();
+  hash_allocate_announced();
   pawn_tables_allocate(thread_count);
-  material_setup();
   material_tables_allocate(thread_count);
-  build_sq_bonus();
+  eval_apply_weights(records.eval);
   board_refresh_pst(search_limits.board);
-  eval_setup();
   search_limits.workers_exit = 0;
   workers_create();
 }
@@ -58,20 +76,27 @@ static void quit_now() {
   process_exit(0);
 }
 
-void command_execute(char* line) {
-  if (begins_with(line, "debug ")) return;
-  if (begins_with(line, "go ")) {
+void command_execute(char* raw_line) {
+  // A GUI on Windows ends its lines with "\r\n", and some pad them with
+  // blanks: every command is read from the line without either.
+  char* line = command_line_trim(raw_line);
+  if (*line == '\0') return;
+  if (first_word_is(line, "debug") || first_word_is(line, "register")) return;
+  if (first_word_is(line, "go")) {
     if (searching || bestmove_pending) return;
+    // The clock of the go runs from here: a set-up it waits for counts
+    // against its time.
+    const double started = now_real();
     if (!init_done) engine_init();
-    parse_go(line);
+    parse_go(line, started);
     return;
   }
-  if (std::strcmp(line, "isready") == 0) {
+  if (first_word_is(line, "isready")) {
     if (!searching && !bestmove_pending && !init_done) engine_init();
     send_line("readyok");
     return;
   }
-  if (std::strcmp(line, "ponderhit") == 0) {
+  if (first_word_is(line, "ponderhit")) {
     if (searching) {
       search_limits.infinite = 0;
       hold_bestmove = 0;
@@ -81,19 +106,19 @@ void command_execute(char* line) {
     }
     return;
   }
-  if (begins_with(line, "position ")) {
+  if (first_word_is(line, "position")) {
     if (searching || bestmove_pending) return;
     if (!init_done) engine_init();
     handle_position(search_limits.board, line);
     return;
   }
-  if (std::strcmp(line, "quit") == 0) quit_now();
-  if (begins_with(line, "setoption ")) {
+  if (first_word_is(line, "quit")) quit_now();
+  if (first_word_is(line, "setoption")) {
     if (searching || bestmove_pending) return;
     handle_setoption(line);
     return;
   }
-  if (std::strcmp(line, "stop") == 0) {
+  if (first_word_is(line, "stop")) {
     if (searching) {
       for (search_thread_record& record : search_thread) record.stop = 1;
       hold_bestmove = 0;
@@ -103,18 +128,22 @@ void command_execute(char* line) {
     }
     return;
   }
-  if (std::strcmp(line, "uci") == 0) {
+  if (first_word_is(line, "uci")) {
     send_line("id name Velmor 3.0");
     send_line("id author the Velmor authors");
     option_list();
     send_line("uciok");
     return;
   }
-  if (std::strcmp(line, "ucinewgame") == 0) {
+  if (first_word_is(line, "ucinewgame")) {
     if (searching || bestmove_pending || !init_done) return;
     hash_clear();
     return;
   }
+  // Silence would leave a user guessing whether the engine heard a typo.
+  std::size_t word = 0;
+  while (line[word] != '\0' && line[word] != ' ') ++word;
+  send_line("info string unknown command %.*s", static_cast<int>(word > 64 ? 64 : word), line);
 }
 
 void command_step() {

@@ -17,9 +17,19 @@ void engine_init();
 // end of input and on quit.
 void command_step();
 
-// Executes one command line (the line may be modified). command_step is this
-// after reading the line.
+// Executes one command line (the line may be modified): blanks, tabs and
+// carriage returns around it are dropped, then its first word names the
+// command. command_step is this after reading the line.
 void command_execute(char* line);
+
+// Drops blanks, tabs and carriage returns from both ends of the line, in
+// place; returns where the trimmed line starts.
+char* command_line_trim(char* line);
+
+// Input the engine refuses and goes on from (a bad FEN, a go keyword without
+// its argument): message, which ends in a newline, goes to standard error as
+// is and to the GUI as one "info string" line.
+void refuse_input(const char* message);
 
 // Start-up before the command loop: streams, seed, banner, defaults, tables,
 // bitbases, flags, search state, start position, and uci_poll installed as

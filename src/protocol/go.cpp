@@ -13,6 +13,7 @@
 #include "protocol/best_move.h"
 #include "protocol/book.h"
 #include "protocol/command_loop.h"
+#include "protocol/option_records.h"
 #include "protocol/options.h"
 #include "search/hash_table.h"
 #include "search/params.h"
@@ -151,11 +152,13 @@ time_allocation go_time_limits(const go_arguments& args, int side, int search_ti
   return limits;
 }
 
-void parse_go(char* line) {
+void parse_go(char* line, double started) {
   go_arguments args;
-  if (!parse_go_arguments(line, args)) fatal_error("parse_go(): missing argument\n");
+  // A typo must not end the session: the go runs without the keyword.
+  if (!parse_go_arguments(line, args)) refuse_input("parse_go(): missing argument\n");
 
   search_reset();
+  search_limits.start_time = started;
   int depth_limit = go_depth_limit(args, option_spin("Search Depth"));
   if (depth_limit >= 0) {
     search_limits.has_depth_limit = 1;
@@ -206,7 +209,7 @@ void parse_go(char* line) {
     }
     hash_new_search();
     // Shared by every thread and read-only while they search: set once here.
-    search_setup();
+    search_setup(options_read().search);
     workers_wake();
     iterate_main();
     workers_stop();

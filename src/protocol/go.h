@@ -24,7 +24,8 @@ struct go_arguments {
 };
 
 // Splits the line at blanks, skips its first word and reads the keywords.
-// Returns false when a keyword that takes an argument is the last token.
+// Returns false when a keyword that takes an argument is the last token;
+// args then holds every keyword before it.
 bool parse_go_arguments(const char* line, go_arguments& args);
 
 // Depth limit from the arguments and the "Search Depth" option value;
@@ -43,4 +44,6 @@ time_allocation go_time_limits(const go_arguments& args, int side,
                                int search_time_option, bool ponder_option);
 
 // Serves one go line from start to end; returns when the search is over.
-void parse_go(char* line);
+// started is the now_real() reading when the line was read: the time limits
+// run from there.
+void parse_go(char* line, double started);

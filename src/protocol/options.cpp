@@ -1,6 +1,8 @@
+#include "protocol/option_records.h"
 #include "protocol/options.h"
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -17,8 +19,11 @@
 #include "protocol/command_loop.h"
 #include "search/hash_table.h"
 
+static_assert(hash_max_megabytes == 65536 || hash_max_megabytes == 1024);
+static constexpr const char* hash_range = hash_max_megabytes == 65536 ? "min 4 max 65536" : "min 4 max 1024";
+
 option_entry option_table[] = {
-    {"Hash", 1, "128", "spin", "min 4 max 1024", 4, 1024, nullptr},
+    {"Hash", 1, "128", "spin", hash_range, 4, static_cast<int>(hash_max_megabytes), nullptr},
     {"Search Time", 1, "0", "spin", "min 0 max 3600", 0, 3600, nullptr},
     {"Search Depth", 1, "0", "spin", "min 0 max 20", 0, 20, nullptr},
     {"Ponder", 1, "false", "check", "", 0, 0, nullptr},
@@ -117,7 +122,18 @@ void option_list() {
   for (const option_entry* row = option_table; row->name != nullptr; ++row) {
     if (!row->listed) continue;
     const char* value = row->value != nullptr ? row->value : row->default_value;
-    if (row->range[0] != '\0') {
+    // A GUI parses the default of a spin as a number and of a check as a
+    // word: show the value as the engine reads it, not the stored text.
+    char number[16];
+    if (std::strcmp(row->type, "spin") == 0) {
+      std::snprintf(number, sizeof number, "%d", option_spin(row->name));
+      value = number;
+    } else if (std::strcmp(row->type, "check") == 0) {
+      value = option_bool(row->name) ? "true" : "false";
+    }
+    if (std::strcmp(row->type, "button") == 0) {
+      send_line("option name %s type button", row->name);
+    } else if (row->range[0] != '\0') {
       send_line("option name %s type %s default %s %s", row->name, row->type, value, row->range);
     } else {
       send_line("option name %s type %s default %s", row->name, row->type, value);
@@ -128,39 +144,59 @@ void option_list() {
 // The weights and tables derived from options; run at the end of every
 // setoption, whatever the line held.
 static void rerun_setups() {
-  pawn_setup();
-  material_setup();
   if (book_file != nullptr) book_close();
   if (option_bool("OwnBook")) book_open();
-  build_sq_bonus();
+  eval_apply_weights(options_read().eval);
   board_refresh_pst(search_limits.board);
-  eval_setup();
+}
+
+void hash_allocate_announced() {
+  const long megabytes_wanted = options_read().hash_megabytes;
+  const std::size_t wanted = hash_entries_for_megabytes(megabytes_wanted);
+  const std::size_t obtained = hash_allocate(megabytes_wanted);
+  auto megabytes = [](std::size_t entries) { return static_cast<unsigned long>(entries * sizeof(hash_cell) >> 20); };
+  if (obtained < wanted)
+    send_line("info string Hash %lu MB is more than the system gives, using %lu MB", megabytes(wanted),
+              megabytes(obtained));
+}
+
+bool setoption_split(char* line, const char*& name, const char*& value) {
+  name = nullptr;
+  value = nullptr;
+  char* name_at = std::strstr(line, "name ");
+  if (name_at == nullptr) return false;
+  char* value_at = std::strstr(line, "value ");
+  // A trimmed line loses the blank after a final "value": an empty value.
+  const std::size_t length = std::strlen(line);
+  if (value_at == nullptr && length >= 6 && std::strcmp(line + length - 6, " value") == 0)
+    value_at = line + length - 5;
+  if (value_at == nullptr || value_at < name_at) return false;
+  value_at[-1] = '\0';
+  name = name_at + 5;
+  value = value_at[5] == '\0' ? value_at + 5 : value_at + 6;
+  // "name value x": the name starts past the NUL written above; it is then
+  // the empty text and matches no option.
+  if (name > value_at - 1) name = value_at - 1;
+  return true;
 }
 
 void handle_setoption(char* line) {
-  char* name_at = std::strstr(line, "name ");
-  char* value_at = std::strstr(line, "value ");
-  if (name_at != nullptr && value_at != nullptr && name_at < value_at) {
-    value_at[-1] = '\0';
-    const char* name = name_at + 5;
-    const char* value = value_at + 6;
-    // "name value x": the name starts past the NUL written above; it is then
-    // the empty text and matches no option.
-    if (name > value_at - 1) name = value_at - 1;
+  const char* name = nullptr;
+  const char* value = nullptr;
+  if (setoption_split(line, name, value)) {
+    if (find_option(name) == nullptr)
+      send_line("info string unknown option %.*s", static_cast<int>(std::strlen(name) > 64 ? 64 : std::strlen(name)), name);
     option_store(name, value);
     if (text_equal_nocase(name, "Bitbases Path") || text_equal_nocase(name, "Bitbases Cache Size")) {
       egbb_load(option_get("Bitbases Path"), option_spin("Bitbases Cache Size"));
     }
     if (init_done) {
-      if (text_equal_nocase(name, "Hash") && option_int("Hash") > 3) {
-        hash_allocate();  // releases the old table first
+      const option_records records = options_read();
+      if (text_equal_nocase(name, "Hash") && records.hash_megabytes > 3) {
+        hash_allocate_announced();  // releases the old table first
       }
-      if (text_equal_nocase(name, "Number of Threads")) {
-        int wanted = option_int("Number of Threads");
-        if (wanted > max_threads) wanted = max_threads;
-        if (wanted < 1) wanted = 1;
-        if (wanted != thread_count) thread_pool_rebuild();
-      }
+      if (text_equal_nocase(name, "Number of Threads") && records.thread_count != thread_count)
+        thread_pool_resize(records.thread_count);
     }
   }
   rerun_setups();

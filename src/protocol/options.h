@@ -40,5 +40,14 @@ void option_store(const char* name, const char* text);
 // One "option name ..." line per listed row, in table order.
 void option_list();
 
+// Sizes the transposition table from "Hash"; when the system gives less
+// memory than asked, says so in one "info string" line.
+void hash_allocate_announced();
+
+// Finds the option name and value text of a setoption line, writing a NUL
+// after the name. False, with both nullptr, unless "name " comes before a
+// "value " (or a final " value", the empty value of a trimmed line).
+bool setoption_split(char* line, const char*& name, const char*& value);
+
 // A command line that begins with "setoption ". The line is modified.
 void handle_setoption(char* line);

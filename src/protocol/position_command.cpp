@@ -4,24 +4,48 @@
 
 #include "board/make_move.h"
 #include "board/move_text.h"
+#include "protocol/command_loop.h"
+#include "base/services.h"
+
+namespace {
+
+// The position read from a FEN before it replaces the root: a refused text
+// leaves the engine on its last good position. Large, so not on the stack.
+board_state fen_board;
+
+}  // namespace
 
 void handle_position(board_state& board, char* line) {
+  // Step 1: the starting position, from the FEN when the line gives one.
   char* fen = std::strstr(line, "fen ");
   char* moves = std::strstr(line, "moves ");
   if (fen != nullptr) {
     if (moves != nullptr) moves[-1] = 0;
-    board_from_fen(board, fen + 4);
+    fen_error error;
+    if (!board_read_fen(fen_board, fen + 4, error)) {
+      refuse_input(error.text);
+      return;
+    }
+    board = fen_board;
   } else {
     board_from_fen(board, start_fen);
   }
   if (moves == nullptr) return;
 
+  // Step 2: the moves, played while each is legal in the position reached.
   const char* p = moves + 6;
   while (*p == ' ') ++p;
   while (*p != 0) {
     const int mv = parse_move_text(p, board);
-    // A move that is not legal here would corrupt the board: the list ends.
-    if (mv == no_move || !is_legal_move(board, mv)) return;
+    // A move that is not legal here would corrupt the board: the list ends,
+    // and the user learns where the position parts from the GUI's.
+    if (mv == no_move || !is_legal_move(board, mv)) {
+      int length = 0;
+      while (p[length] != ' ' && p[length] != 0) ++length;
+      send_line("info string illegal move %.*s, the moves from it on are ignored",
+                length > 16 ? 16 : length, p);
+      return;
+    }
     undo_record undo;
     make_move(board, mv, undo);
     if (board.history_size >= root_history_limit) board_trim_history(board);

@@ -8,7 +8,6 @@
 #endif
 
 #include "base/services.h"
-#include "protocol/options.h"
 
 hash_table_record hash_table;
 
@@ -16,14 +15,14 @@ namespace {
 
 // Bijective mix of the data word: any change in any data bit changes about
 // half the check bits, so words of different writes never pass as a pair.
-inline std::uint64_t scramble(std::uint64_t x) {
+constexpr std::uint64_t scramble(std::uint64_t x) {
     x ^= x >> 29;
     x *= 0xBF58476D1CE4E5B9ull;
     x ^= x >> 32;
     return x;
 }
 
-inline std::uint64_t pack_data(int move, int depth, int gen_bound, int value) {
+constexpr std::uint64_t pack_data(int move, int depth, int gen_bound, int value) {
     std::uint32_t lo = static_cast<std::uint32_t>(move & 0xFFFF) |
                        static_cast<std::uint32_t>(depth & 0xFF) << 16 |
                        static_cast<std::uint32_t>(gen_bound & 0xFF) << 24;
@@ -60,35 +59,53 @@ void set_ages() {
     for (int g = 0; g < 16; g++) hash_table.age_of[g] = (hash_table.generation - g + 16) % 16;
 }
 
+void hash_reset_counters() {
+    hash_table.generation = 0;
+    set_ages();
+    hash_table.fresh_writes.store(0, std::memory_order_relaxed);
+}
+
 }  // namespace
 
-std::uint32_t hash_entries_for_megabytes(long megabytes) {
+std::size_t hash_entries_for_megabytes(long megabytes) {
     if (megabytes < 4) megabytes = 128;
-    if (megabytes > 1024) megabytes = 1024;
+    if (megabytes > hash_max_megabytes) megabytes = hash_max_megabytes;
     std::uint64_t budget = static_cast<std::uint64_t>(megabytes) << 20;
-    std::uint64_t slots = budget / 16;
-    std::uint32_t n = 1;
-    while (static_cast<std::uint64_t>(n) * 2 <= slots) n *= 2;
-    return n;
+    std::uint64_t slots = budget / sizeof(hash_cell);
+    std::uint64_t n = 1;
+    while (n * 2 <= slots) n *= 2;
+    return static_cast<std::size_t>(n);
 }
 
-void hash_allocate() {
-    hash_allocate_entries(hash_entries_for_megabytes(option_int("Hash")));
+std::size_t hash_allocate(long megabytes) {
+    return hash_allocate_entries(hash_entries_for_megabytes(megabytes));
 }
 
-void hash_allocate_entries(std::uint32_t n) {
+std::size_t hash_allocate_entries(std::size_t n) {
     if (hash_table.memory != nullptr) {
         std::free(hash_table.memory);
         hash_table.memory = nullptr;
         hash_table.entries = nullptr;
     }
-    std::size_t count = static_cast<std::size_t>(n) + 3;
-    std::size_t bytes = count * sizeof(hash_cell);
     // Probes land anywhere in the table, so on a big table nearly every one
     // misses the address-translation cache as well; large pages avoid most
     // of that. They need the table to start on a large-page boundary.
-    const std::size_t align = bytes >= (std::size_t{4} << 20) ? (std::size_t{2} << 20) : 64;
-    void* memory = my_malloc(bytes + align);
+    auto alignment = [](std::size_t bytes) {
+        return bytes >= (std::size_t{4} << 20) ? (std::size_t{2} << 20) : std::size_t{64};
+    };
+    // A size the machine cannot give is halved until it can: a large Hash
+    // must not end the session. The smallest table left is fatal to miss.
+    void* memory = nullptr;
+    while (n > hash_fallback_entries) {
+        const std::size_t bytes = (n + 3) * sizeof(hash_cell);
+        memory = std::malloc(bytes + alignment(bytes));
+        if (memory != nullptr) break;
+        n /= 2;
+    }
+    std::size_t count = n + 3;
+    std::size_t bytes = count * sizeof(hash_cell);
+    const std::size_t align = alignment(bytes);
+    if (memory == nullptr) memory = my_malloc(bytes + align);
     std::uintptr_t at = reinterpret_cast<std::uintptr_t>(memory);
     at = (at + align - 1) & ~static_cast<std::uintptr_t>(align - 1);
     hash_table.memory = memory;
@@ -96,18 +113,25 @@ void hash_allocate_entries(std::uint32_t n) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     if (align > 64) madvise(hash_table.entries, bytes, MADV_HUGEPAGE);  // a hint: failure changes nothing
 #endif
-    for (std::size_t i = 0; i < count; i++) new (&hash_table.entries[i]) hash_cell;
-    hash_table.entry_count = static_cast<std::uint32_t>(count);
+    // Each cell is made empty as it is constructed: the first go may be
+    // waiting for this set-up, so the memory is written once, not twice.
+    const std::uint64_t empty = pack_data(0, hash_depth_empty, 0, 0);
+    const std::uint64_t empty_check = scramble(empty);
+    for (std::size_t i = 0; i < count; i++)
+        new (&hash_table.entries[i]) hash_cell{static_cast<std::uint32_t>(empty_check),
+                                               static_cast<std::uint32_t>(empty_check >> 32),
+                                               static_cast<std::uint32_t>(empty),
+                                               static_cast<std::uint32_t>(empty >> 32)};
+    hash_table.entry_count = count;
     hash_table.index_mask = n - 1;
-    hash_clear();
+    hash_reset_counters();
+    return n;
 }
 
 void hash_clear() {
     std::uint64_t empty = pack_data(0, hash_depth_empty, 0, 0);
-    for (std::uint32_t i = 0; i < hash_table.entry_count; i++) store_cell(hash_table.entries[i], 0, empty);
-    hash_table.generation = 0;
-    set_ages();
-    hash_table.fresh_writes.store(0, std::memory_order_relaxed);
+    for (std::size_t i = 0; i < hash_table.entry_count; i++) store_cell(hash_table.entries[i], 0, empty);
+    hash_reset_counters();
 }
 
 void hash_new_search() {
@@ -200,7 +224,7 @@ double hash_fill_permille() {
     return fill < 1000.0 ? fill : 1000.0;
 }
 
-hash_entry hash_read_slot(std::uint32_t i) {
+hash_entry hash_read_slot(std::size_t i) {
     std::uint64_t check, data;
     load_cell(hash_table.entries[i], check, data);
     hash_entry e;

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 constexpr int score_mate = 30000;
@@ -39,6 +40,10 @@ struct hash_entry {
     std::int16_t value;
 };
 
+// The largest table the "Hash" option may ask for, in megabytes: analysis
+// machines have memory to spare, a 32-bit address space does not.
+constexpr long hash_max_megabytes = sizeof(void*) >= 8 ? 65536 : 1024;
+
 // The stored form of an entry: 16 bytes.
 struct hash_cell {
     std::atomic<std::uint32_t> check_lo;
@@ -51,8 +56,8 @@ static_assert(sizeof(hash_cell) == 16);
 struct hash_table_record {
     hash_cell* entries;
     void* memory;  // the allocation behind entries, released on reallocation
-    std::uint32_t entry_count;
-    std::uint32_t index_mask;
+    std::size_t entry_count;
+    std::size_t index_mask;
     int generation;
     int age_of[16];
     std::atomic<std::uint32_t> fresh_writes;
@@ -60,14 +65,23 @@ struct hash_table_record {
 
 extern hash_table_record hash_table;
 
-// Entries (a power of two) that a budget of so many megabytes buys; the
-// "Hash" rule for out-of-range values is applied first.
-std::uint32_t hash_entries_for_megabytes(long megabytes);
+// Entries (a power of two, at most 2^32) that a budget of so many megabytes
+// buys; out-of-range budgets are brought in first (below 4: the default of
+// 128, above hash_max_megabytes: that).
+std::size_t hash_entries_for_megabytes(long megabytes);
 
-// Sizes the table from the "Hash" option and clears it.
-void hash_allocate();
-// Allocates n + 3 entries (n a power of two) and clears them.
-void hash_allocate_entries(std::uint32_t n);
+// A table this small (4 MB) is always asked for at once; a larger one
+// that the system refuses is halved down towards it.
+constexpr std::size_t hash_fallback_entries = std::size_t{1} << 18;
+
+// Sizes the table for a budget of so many megabytes (the option's value);
+// it starts empty. Returns the entries obtained (fewer than asked when
+// memory ran short).
+std::size_t hash_allocate(long megabytes);
+// Allocates n + 3 empty entries (n a power of two, at most 2^32), halving n
+// while the system refuses and n is above hash_fallback_entries; returns
+// the n obtained. Fatal only when even that fails.
+std::size_t hash_allocate_entries(std::size_t n);
 void hash_clear();
 void hash_new_search();
 
@@ -89,4 +103,4 @@ double hash_fill_permille();
 
 // Reads entry i of the table as stored, without a key check (for tests and
 // diagnostics; the key comes back garbled if the entry is torn).
-hash_entry hash_read_slot(std::uint32_t i);
+hash_entry hash_read_slot(std::size_t i);

@@ -5,10 +5,10 @@
 // the start position with the command flags as the loop leaves them.
 //
 // The input is adjusted only to keep each run short: every go line gets a
-// depth limit of 1 (unless its last word is an argument keyword, which must
-// stay the fatal "missing argument"), option values that would mean a long
-// search, a large table or many threads are lowered, and a final stop ends
-// any search still running. quit and the rest after it are dropped: quit
+// depth limit of 1 (after a last word that lacks its argument, the appended
+// "depth" is that argument and the "1" an unknown word: still a short
+// search), option values that would mean a long search, a large table or
+// many threads are lowered, and a final stop ends any search still running. quit and the rest after it are dropped: quit
 // inside a search would leave the engine's threads running into the next
 // input, where the real process would simply be gone.
 #include <cerrno>
@@ -27,25 +27,20 @@
 
 namespace {
 
-bool begins_with(const std::string& line, const char* word) {
-    return line.compare(0, std::strlen(word), word) == 0;
-}
-
-// The last blank-separated word of the line.
-std::string last_word(const std::string& line) {
-    std::size_t end = line.find_last_not_of(' ');
-    if (end == std::string::npos)
+// The line as the engine reads it: without blanks, tabs and carriage
+// returns at either end.
+std::string trimmed(const std::string& line) {
+    std::size_t start = line.find_first_not_of(" \t\r");
+    if (start == std::string::npos)
         return "";
-    std::size_t start = line.find_last_of(' ', end);
-    start = start == std::string::npos ? 0 : start + 1;
+    std::size_t end = line.find_last_not_of(" \t\r");
     return line.substr(start, end - start + 1);
 }
 
-bool takes_argument(const std::string& word) {
-    for (const char* keyword : {"binc", "btime", "depth", "mate", "movestogo", "movetime", "nodes", "winc", "wtime"})
-        if (word == keyword)
-            return true;
-    return false;
+// The engine's first-word test.
+bool first_word_is(const std::string& line, const char* word) {
+    std::size_t length = std::strlen(word);
+    return line.compare(0, length, word) == 0 && (line.size() == length || line[length] == ' ');
 }
 
 struct option_cap {
@@ -84,12 +79,12 @@ std::string tamed_input(const std::uint8_t* data, std::size_t size) {
         std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
         at = end == std::string::npos ? text.size() : end + 1;
         // The loop compares up to the first NUL; so do we.
-        std::string command = line.substr(0, line.find('\0'));
-        if (command == "quit")
+        std::string command = trimmed(line.substr(0, line.find('\0')));
+        if (first_word_is(command, "quit"))
             break;
-        if (begins_with(command, "go ") && !takes_argument(last_word(command)))
+        if (first_word_is(command, "go"))
             line = command + " depth 1";
-        else if (begins_with(command, "setoption "))
+        else if (first_word_is(command, "setoption"))
             line = capped_setoption(command);
         result += line;
         result += '\n';

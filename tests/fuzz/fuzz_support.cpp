@@ -16,6 +16,7 @@
 #include "board/types.h"
 #include "eval/piece_square.h"
 #include "protocol/command_loop.h"
+#include "protocol/option_records.h"
 
 [[noreturn]] void fuzz_process_exit(int status) { throw fuzz_exit{status}; }
 
@@ -44,7 +45,7 @@ void fuzz_start_engine() {
     dup2(null_fd, 1);
     close(null_fd);
     engine_startup();
-    build_sq_bonus();
+    build_sq_bonus(options_read().eval);
 }
 
 namespace {

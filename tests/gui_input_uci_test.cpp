@@ -1,0 +1,179 @@
+// What GUIs, testers and bots send, through the engine's pipes: lines ended
+// by "\r\n", bad input the engine must survive, and the feedback a user
+// needs to see why a command did not do what was meant.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/uci_search.h"
+
+namespace {
+
+// White mates at once with Ra1-a8, the only mate.
+const char* const mate_in_one = "position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
+
+// Searches to depth 3 and returns the bestmove line ("" on timeout).
+std::string search_depth_3(uci_process& engine) {
+  std::vector<std::string> seen;
+  if (!uci_send(engine, "go depth 3") || !uci_wait_for(engine, "bestmove ", &seen)) return "";
+  return seen.back();
+}
+
+bool has_line(const std::vector<std::string>& lines, const std::string& text) {
+  for (const std::string& line : lines)
+    if (line == text) return true;
+  return false;
+}
+
+}  // namespace
+
+// Every kind of line ended by "\r\n": the handshake, options, a position
+// whose last move must not be lost, commands during a search, and quit.
+TEST(gui_input, crlf_line_endings_everywhere) {
+  uci_process engine;
+  ASSERT_TRUE(uci_start(engine));
+  std::vector<std::string> seen;
+  ASSERT_TRUE(uci_send_raw(engine, "uci\r\n"));
+  ASSERT_TRUE(uci_wait_for(engine, "uciok", &seen, 5000));
+  ASSERT_TRUE(uci_send_raw(engine, "setoption name OwnBook value false\r\n"));
+  ASSERT_TRUE(uci_send_raw(engine, "setoption name Hash value 16\r\n"));
+  ASSERT_TRUE(uci_send_raw(engine, "setoption name MultiPV value 2\r\n"));
+  ASSERT_TRUE(uci_send_raw(engine, "isready\r\n"));
+  ASSERT_TRUE(uci_wait_for(engine, "readyok", nullptr, 5000));
+
+  // The mate d8h4 exists only once the last move, g2g4, has been played.
+  ASSERT_TRUE(uci_send_raw(engine, "position startpos moves f2f3 e7e5 g2g4\r\n"));
+  ASSERT_TRUE(uci_send_raw(engine, "go depth 3\r\n"));
+  seen.clear();
+  ASSERT_TRUE(uci_wait_for(engine, "bestmove ", &seen));
+  EXPECT_EQ(bestmove_word(seen.back()), "d8h4");
+  EXPECT_GT(count_prefix(seen, "info multipv 2 depth 3 "), 0) << "the MultiPV value lost its \\r";
+
+  ASSERT_TRUE(uci_send_raw(engine, "  position startpos  \r\n"));
+  ASSERT_TRUE(uci_send_raw(engine, "go infinite\r\n"));
+  ASSERT_TRUE(uci_send_raw(engine, "isready\r\n"));
+  seen.clear();
+  ASSERT_TRUE(uci_wait_for(engine, "readyok", &seen));
+  EXPECT_EQ(count_prefix(seen, "bestmove"), 0);
+  ASSERT_TRUE(uci_send_raw(engine, "stop\r\n"));
+  seen.clear();
+  ASSERT_TRUE(uci_wait_for(engine, "bestmove ", &seen));
+  EXPECT_EQ(start_position_moves().count(bestmove_word(seen.back())), 1u);
+
+  ASSERT_TRUE(uci_send_raw(engine, "quit\r\n"));
+  EXPECT_EQ(uci_wait_exit(engine, 5000), 0);
+  EXPECT_EQ(uci_read_stderr(engine), "");
+}
+
+// Each bad input is refused with its message on standard error and as one
+// info string line; the engine keeps its last good position, answers
+// isready and searches the next good position correctly.
+TEST(gui_input, bad_input_is_refused_and_the_session_goes_on) {
+  struct bad_case {
+    const char* line;
+    const char* message;  // on standard error; "" for none
+    const char* info;     // the info string line
+    bool needs_stop;      // the line starts a search with no limit
+  };
+  const bad_case cases[] = {
+      {"position fen 8/8/8/8/8/8/8/K6k x - - 0 1", "board_from_fen(): bad FEN (pos=18)\n",
+       "info string board_from_fen(): bad FEN (pos=18)", false},
+      {"position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN w KQkq - 0 1 moves e2e4",
+       "board_from_fen(): bad FEN (pos=42)\n", "info string board_from_fen(): bad FEN (pos=42)", false},
+      {"position fen 8/8/8/8/8/8/8/KK5k w - - 0 1 moves a1a2", "board_init_list(): illegal position\n",
+       "info string board_init_list(): illegal position", false},
+      {"position fen 4k3/8/8/8/8/8/8/4R2K w - - 0 1", "board_init_list(): illegal position\n",
+       "info string board_init_list(): illegal position", false},
+      {"go depth", "parse_go(): missing argument\n", "info string parse_go(): missing argument", true},
+      {"go wtime 1000 btime", "parse_go(): missing argument\n", "info string parse_go(): missing argument",
+       false},
+  };
+  for (const bad_case& c : cases) {
+    SCOPED_TRACE(c.line);
+    uci_process engine;
+    ASSERT_TRUE(uci_start_ready(engine, {mate_in_one}));
+    ASSERT_TRUE(uci_send(engine, c.line));
+    std::vector<std::string> seen;
+    if (c.needs_stop) {
+      ASSERT_TRUE(uci_sync(engine, &seen));
+      ASSERT_TRUE(uci_send(engine, "stop"));
+    }
+    // isready is answered (after the bestmove of a go that searched).
+    ASSERT_TRUE(uci_sync(engine, &seen));
+    EXPECT_TRUE(has_line(seen, c.info));
+    // A refused position leaves the last good one: the mate is still there.
+    EXPECT_EQ(bestmove_word(search_depth_3(engine)), "a1a8");
+    // And the next good position is searched as given.
+    ASSERT_TRUE(uci_send(engine, "position startpos moves f2f3 e7e5 g2g4"));
+    EXPECT_EQ(bestmove_word(search_depth_3(engine)), "d8h4");
+    ASSERT_TRUE(uci_send(engine, "quit"));
+    EXPECT_EQ(uci_wait_exit(engine), 0);
+    EXPECT_EQ(uci_read_stderr(engine), c.message);
+  }
+}
+
+// A move list stops at the first move that is unreadable or illegal, and
+// one info string names it; the moves before it stand.
+TEST(gui_input, illegal_position_moves_are_named) {
+  struct move_case {
+    const char* line;
+    const char* info;
+    const char* bestmove;  // shows which side is to move where the list stopped
+  };
+  const move_case cases[] = {
+      {"position startpos moves f2f3 e7e5 g2g4 e2e2 d8h4", "info string illegal move e2e2, the moves from it on are ignored",
+       "d8h4"},
+      {"position startpos moves f2f3 e7e5 g2g4 xyz", "info string illegal move xyz, the moves from it on are ignored",
+       "d8h4"},
+      {"position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1 moves a1a9", "info string illegal move a1a9, the moves from it on are ignored",
+       "a1a8"},
+  };
+  for (const move_case& c : cases) {
+    SCOPED_TRACE(c.line);
+    uci_process engine;
+    ASSERT_TRUE(uci_start_ready(engine));
+    ASSERT_TRUE(uci_send(engine, c.line));
+    std::vector<std::string> seen;
+    ASSERT_TRUE(uci_sync(engine, &seen));
+    EXPECT_EQ(seen, (std::vector<std::string>{c.info, "readyok"}));
+    EXPECT_EQ(bestmove_word(search_depth_3(engine)), c.bestmove);
+    EXPECT_EQ(uci_read_stderr(engine), "");
+  }
+}
+
+// Unknown commands and option names are answered, and change nothing.
+TEST(gui_input, unknown_commands_and_options_are_answered) {
+  uci_process engine;
+  ASSERT_TRUE(uci_start_ready(engine));
+  for (const char* line : {"isredy", "setoption name Hashsize value 64", "setoption name MultiPV value 3"}) {
+    ASSERT_TRUE(uci_send(engine, line));
+  }
+  std::vector<std::string> seen;
+  ASSERT_TRUE(uci_sync(engine, &seen));
+  EXPECT_EQ(seen, (std::vector<std::string>{"info string unknown command isredy",
+                                            "info string unknown option Hashsize", "readyok"}));
+  ASSERT_TRUE(uci_send(engine, "uci"));
+  seen.clear();
+  ASSERT_TRUE(uci_wait_for(engine, "uciok", &seen));
+  EXPECT_TRUE(has_line(seen, "option name Hash type spin default 16 min 4 max " +
+                                 std::to_string(sizeof(void*) >= 8 ? 65536 : 1024)));
+  EXPECT_TRUE(has_line(seen, "option name MultiPV type spin default 3 min 1 max 10"));
+}
+
+// A search far shorter than a second still reports its speed.
+TEST(gui_input, short_searches_report_nodes_per_second) {
+  uci_process engine;
+  ASSERT_TRUE(uci_start_ready(engine, {"position startpos"}));
+  ASSERT_TRUE(uci_send(engine, "go depth 4"));
+  std::vector<std::string> seen;
+  ASSERT_TRUE(uci_wait_for(engine, "bestmove ", &seen));
+  int with_speed = 0;
+  for (const std::string& line : seen) {
+    const std::size_t at = line.find(" nps ");
+    if (line.rfind("info ", 0) != 0 || at == std::string::npos) continue;
+    EXPECT_GT(std::stoll(line.substr(at + 5)), 0) << line;
+    ++with_speed;
+  }
+  EXPECT_GE(with_speed, 5);  // one per depth and the final line
+}
