@@ -109,6 +109,8 @@ int exchange_reply(attacker_list lists[2], const board_state& board, int side, i
 }  // namespace
 
 int exchange_score(const board_state& board, int move) {
+  // Castling takes nothing and its king lands where no enemy attacks.
+  if (mv_is_castle(move)) return 0;
   const int from = mv_from(move);
   const int to = mv_to(move);
   const int mover = board.occupant[from];

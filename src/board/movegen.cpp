@@ -126,6 +126,23 @@ bool king_evasions(const board_state& b, move_list& list, const attack_info& inf
   }
   return false;
 }
+// Chess960 castling: short first, then long, each by the squares fixed at
+// set-up. Kept apart so that the classic case stays as small as it was.
+[[gnu::noinline]] void list_castlings_960(const board_state& b, move_list& list) {
+  const int me = b.side_to_move;
+  const int opp = me ^ 1;
+  const int* occ = b.occupant;
+  for (int side = 0; side < 2; ++side) {
+    const int right = 2 * me + side;
+    if (!(b.castle_rights & (1 << right))) continue;
+    const castle_path& path = b.castle_paths[right];
+    bool open = true;
+    for (const std::uint8_t* s = path.empty; *s != 0 && open; ++s) open = occ[*s] == 0;
+    for (const std::uint8_t* s = path.safe; *s != 0 && open; ++s)
+      open = path.lifted == 0 ? !sq_attacked_by(b, *s, opp) : !sq_attacked_lifted(b, *s, opp, path.lifted);
+    if (open) add(list, mv_make_kind(path.king_from, path.king_to, move_castle));
+  }
+}
 }  // namespace
 
 void list_captures(const board_state& b, move_list& list) {
@@ -259,19 +276,23 @@ void list_en_passant(const board_state& b, move_list& list) {
 void list_castlings(const board_state& b, move_list& list) {
   const int rights = b.castle_rights;
   const int* occ = b.occupant;
-  if (b.side_to_move == white) {
-    if ((rights & castle_white_short) && occ[sq_f1] == 0 && occ[sq_g1] == 0 && !sq_attacked_by(b, sq_f1, black))
-      add(list, mv_make_kind(sq_e1, sq_g1, move_castle));
-    if ((rights & castle_white_long) && occ[sq_d1] == 0 && occ[sq_c1] == 0 && occ[sq_b1] == 0 &&
-        !sq_attacked_by(b, sq_d1, black))
-      add(list, mv_make_kind(sq_e1, sq_c1, move_castle));
-  } else {
-    if ((rights & castle_black_short) && occ[sq_f8] == 0 && occ[sq_g8] == 0 && !sq_attacked_by(b, sq_f8, white))
-      add(list, mv_make_kind(sq_e8, sq_g8, move_castle));
-    if ((rights & castle_black_long) && occ[sq_d8] == 0 && occ[sq_c8] == 0 && occ[sq_b8] == 0 &&
-        !sq_attacked_by(b, sq_d8, white))
-      add(list, mv_make_kind(sq_e8, sq_c8, move_castle));
+  if (b.castle_classic) {
+    if (b.side_to_move == white) {
+      if ((rights & castle_white_short) && occ[sq_f1] == 0 && occ[sq_g1] == 0 && !sq_attacked_by(b, sq_f1, black))
+        add(list, mv_make_kind(sq_e1, sq_g1, move_castle));
+      if ((rights & castle_white_long) && occ[sq_d1] == 0 && occ[sq_c1] == 0 && occ[sq_b1] == 0 &&
+          !sq_attacked_by(b, sq_d1, black))
+        add(list, mv_make_kind(sq_e1, sq_c1, move_castle));
+    } else {
+      if ((rights & castle_black_short) && occ[sq_f8] == 0 && occ[sq_g8] == 0 && !sq_attacked_by(b, sq_f8, white))
+        add(list, mv_make_kind(sq_e8, sq_g8, move_castle));
+      if ((rights & castle_black_long) && occ[sq_d8] == 0 && occ[sq_c8] == 0 && occ[sq_b8] == 0 &&
+          !sq_attacked_by(b, sq_d8, white))
+        add(list, mv_make_kind(sq_e8, sq_c8, move_castle));
+    }
+    return;
   }
+  list_castlings_960(b, list);
 }
 
 bool en_passant_safe(const board_state& b, int from) {

@@ -40,7 +40,7 @@ void announce_move(int move, int index, int thread) {
   status_update(0);
   if (search_status[0].time >= 1.0 && !search_limits.quiet) {
     char text[8];
-    move_text(move, text);
+    board_move_text(search_limits.board, move, text);
     send_line("info currmove %s currmovenumber %d", text, index + 1);
   }
 }
@@ -89,7 +89,7 @@ int root_new_depth(int depth, int move, board_state& board, bool single_reply,
   capture_extended = 0;
   const int from = mv_from(move);
   const int to = mv_to(move);
-  const int target = board.occupant[to];
+  const int target = victim_on_to(board, move);
   if (target != code_empty && !code_is_pawn(target)) {
     const int a = board.piece_count[0];
     const int b = board.piece_count[1];

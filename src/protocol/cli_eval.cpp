@@ -41,7 +41,7 @@ int cli_eval(int argc, char** argv) {
   material_tables_allocate(1);
   eval_apply_weights(options_read().eval);
 
-  board_from_fen(eval_board, length ? fen_text : start_fen);
+  board_from_any_fen(eval_board, length ? fen_text : start_fen);
 
   eval_breakdown terms;
   const int score = evaluate_explained(eval_board, -30000, 30000, 0, terms);

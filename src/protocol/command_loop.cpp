@@ -109,7 +109,7 @@ void command_execute(char* raw_line) {
   if (first_word_is(line, "position")) {
     if (searching || bestmove_pending) return;
     if (!init_done) engine_init();
-    handle_position(search_limits.board, line);
+    handle_position(search_limits.board, line, option_bool("UCI_Chess960"));
     return;
   }
   if (first_word_is(line, "quit")) quit_now();

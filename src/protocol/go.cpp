@@ -180,7 +180,8 @@ void parse_go(char* line, double started) {
   for (search_status_record& status : search_status) status.pv_index = 0;
 
   bool from_book = false;
-  if (option_bool("OwnBook") && search_limits.infinite.load(std::memory_order_relaxed) == 0 &&
+  // The book's keys and moves are for standard chess only.
+  if (option_bool("OwnBook") && !search_limits.board.chess960 && search_limits.infinite.load(std::memory_order_relaxed) == 0 &&
       book_file != nullptr && book_entry_count > 0) {
     int move = book_pick(search_limits.board);
     if (move != no_move) {

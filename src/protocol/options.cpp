@@ -57,6 +57,7 @@ option_entry option_table[] = {
     {"Velmor King Pawn Endgame Bonus", 1, "30", "spin", "min 0 max 100", 0, 100, nullptr},
     {"Velmor Rook Pawn Endgame Penalty", 1, "10", "spin", "min 0 max 100", 0, 100, nullptr},
     {"Number of Threads", 1, "1", "spin", "min 1 max 16", 1, 16, nullptr},
+    {"UCI_Chess960", 1, "false", "check", "", 0, 0, nullptr},
     {nullptr, 0, nullptr, nullptr, nullptr, 0, 0, nullptr},
 };
 

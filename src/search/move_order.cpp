@@ -262,7 +262,7 @@ void score_moves(move_list& list, const board_state& board, int height, int hash
         int score;
         if (m == hash_move) {
             score = order_hash_move;
-        } else if (mv_is_promotion(m) || mv_is_en_passant(m) || board.occupant[mv_to(m)] != 0) {
+        } else if (mv_is_promotion(m) || mv_is_en_passant(m) || victim_on_to(board, m) != 0) {
             if (mv_is_en_passant(m)) {
                 score = order_good_capture + 5;
             } else {

@@ -109,7 +109,7 @@ int quiescence_search(board_state& board, int alpha, int beta, int q, int height
             const bool pawn_to_last_ranks = code_is_pawn(mover) && rel_rank(to, me) >= 10;
             if (!pawn_to_last_ranks) {
                 int victim_sq = to;
-                int victim = board.occupant[to];
+                int victim = victim_on_to(board, m);
                 if (mv_is_en_passant(m)) {
                     victim_sq = to ^ 0x10;
                     victim = pawn_code[me ^ 1];

@@ -286,8 +286,7 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
     int searched_count = 0;
 
     for (int m; (m = picker_next(picker, thread)) != 0;) {
-        const int to = mv_to(m);
-        const int victim = board.occupant[to];
+        const int victim = victim_on_to(board, m);
         const bool capture = victim != 0;
         const bool quiet = (m & 0x8000) == 0 && !capture;
 
