@@ -383,7 +383,7 @@ TEST(control_root, variation_hints_leave_the_board_as_it_was) {
     undo_record undo;
     make_move(walk, pv[i], undo);
   }
-  pv_to_hash(pv, board);
+  pv_to_hash(pv, board, 0);
   EXPECT_EQ(board.hash_key, before.hash_key);
   EXPECT_EQ(board.history_size, before.history_size);
   EXPECT_EQ(board.side_to_move, before.side_to_move);

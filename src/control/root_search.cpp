@@ -52,7 +52,7 @@ void set_line(pv_line_record& line, int move, int value, int bound, int depth,
 
 }  // namespace
 
-void pv_to_hash(const std::uint16_t* pv, board_state& board) {
+void pv_to_hash(const std::uint16_t* pv, board_state& board, int thread) {
   undo_record undo[max_pv_length];
   int made = 0;
   while (made < max_pv_length && pv[made] != no_move && pv[made] != null_move) {
@@ -62,7 +62,7 @@ void pv_to_hash(const std::uint16_t* pv, board_state& board) {
   while (made > 0) {
     --made;
     unmake_move(board, pv[made], undo[made]);
-    hash_write(board.hash_key, pv[made], hash_depth_hint, 0, -score_mate);
+    hash_write(board.hash_key, pv[made], hash_depth_hint, 0, -score_mate, thread);
   }
 }
 
@@ -132,7 +132,7 @@ static int root_search(move_list& list, board_state& board, int alpha, int beta,
     }
   }
   sort_moves(list);
-  if (alpha < best && best < beta) pv_to_hash(line.pv, board);
+  if (alpha < best && best < beta) pv_to_hash(line.pv, board, thread);
   return best;
 }
 

@@ -19,5 +19,6 @@ int root_search_full(move_list& list, board_state& board, int alpha, int beta, i
                      int thread);
 
 // Stores the variation's moves as hints for the positions they were played
-// in; the board is back as it was afterwards.
-void pv_to_hash(const std::uint16_t* pv, board_state& board);
+// in, by thread (the writer, for the fill count); the board is back as it
+// was afterwards.
+void pv_to_hash(const std::uint16_t* pv, board_state& board, int thread);

@@ -79,7 +79,7 @@ int quiescence_search(board_state& board, int alpha, int beta, int q, int height
         if (e > a0) {
             alpha = e;
             if (e >= b0) {
-                hash_write(board.hash_key, 0, 0, bound_lower, score_to_hash(e, height));
+                hash_write(board.hash_key, 0, 0, bound_lower, score_to_hash(e, height), thread);
                 return e;
             }
         }
@@ -148,6 +148,6 @@ int quiescence_search(board_state& board, int alpha, int beta, int q, int height
     if (best == score_none) return height - score_mate;
 
     const int bound = (best > a0 ? bound_lower : 0) + (best < b0 ? bound_upper : 0);
-    hash_write(board.hash_key, best_move, 0, bound, score_to_hash(best, height));
+    hash_write(board.hash_key, best_move, 0, bound, score_to_hash(best, height), thread);
     return best;
 }

@@ -143,7 +143,7 @@ node_result verification_search(board_state& board, int alpha0, int beta0, int d
         record_cut(board, searched, 1, best_move, thread);
     }
     const int bound = (best > alpha0 ? bound_lower : 0) + (best < beta0 ? bound_upper : 0);
-    hash_write(board.hash_key, best_move, depth, bound, score_to_hash(best, height));
+    hash_write(board.hash_key, best_move, depth, bound, score_to_hash(best, height), thread);
     return {true, best};
 }
 
@@ -243,7 +243,7 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
                 } else {
                     const int capped = v < score_mate_band ? v : score_mate_band;
                     const int bound = (capped > alpha0 ? bound_lower : 0) + (capped < beta0 ? bound_upper : 0);
-                    hash_write(board.hash_key, 0, depth, bound, score_to_hash(capped, height));
+                    hash_write(board.hash_key, 0, depth, bound, score_to_hash(capped, height), thread);
                     return capped;
                 }
             }
@@ -361,6 +361,6 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
         if (best >= beta0) record_cut(board, searched, searched_count, best_move, thread);
     }
     const int bound = (best > alpha0 ? bound_lower : 0) + (best < beta0 ? bound_upper : 0);
-    hash_write(board.hash_key, best_move, depth, bound, score_to_hash(best, height));
+    hash_write(board.hash_key, best_move, depth, bound, score_to_hash(best, height), thread);
     return best;
 }
