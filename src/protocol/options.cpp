@@ -1,4 +1,3 @@
-#include "protocol/option_records.h"
 #include "protocol/options.h"
 
 #include <climits>
@@ -6,17 +5,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/bitbase_library.h"
 #include "base/services.h"
 #include "board/board.h"
 #include "control/search_state.h"
 #include "control/workers.h"
 #include "eval/evaluate.h"
-#include "eval/material.h"
-#include "eval/pawns.h"
-#include "eval/piece_square.h"
+#include "protocol/bitbases.h"
 #include "protocol/book.h"
 #include "protocol/command_loop.h"
+#include "protocol/option_records.h"
 #include "search/hash_table.h"
 
 static_assert(hash_max_megabytes == 65536 || hash_max_megabytes == 1024);
@@ -189,7 +186,7 @@ void handle_setoption(char* line) {
       send_line("info string unknown option %.*s", static_cast<int>(std::strlen(name) > 64 ? 64 : std::strlen(name)), name);
     option_store(name, value);
     if (text_equal_nocase(name, "Bitbases Path") || text_equal_nocase(name, "Bitbases Cache Size")) {
-      egbb_load(option_get("Bitbases Path"), option_spin("Bitbases Cache Size"));
+      bitbases_open(option_get("Bitbases Path"), option_spin("Bitbases Cache Size"));
     }
     if (init_done) {
       const option_records records = options_read();

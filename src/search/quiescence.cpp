@@ -16,14 +16,6 @@ bool search_draw(const board_state& board) { return is_fifty_move_draw(board) ||
 
 namespace {
 
-inline void copy_pv(std::uint16_t* pv, int move, const std::uint16_t* child) {
-    pv[0] = static_cast<std::uint16_t>(move);
-    int i = 0;
-    do {
-        pv[i + 1] = child[i];
-    } while (child[i++] != 0);
-}
-
 // A bare king in a corner whose every step is covered: stalemate, since the
 // side is not in check and has no other man.
 bool cornered_lone_king(const board_state& board) {
@@ -87,7 +79,7 @@ int quiescence_search(board_state& board, int alpha, int beta, int q, int height
         if (e > a0) {
             alpha = e;
             if (e >= b0) {
-                hash_write(board.hash_key, 0, 0, bound_lower, score_to_hash(e, height));
+                hash_write(board.hash_key, 0, 0, bound_lower, score_to_hash(e, height), thread);
                 return e;
             }
         }
@@ -156,6 +148,6 @@ int quiescence_search(board_state& board, int alpha, int beta, int q, int height
     if (best == score_none) return height - score_mate;
 
     const int bound = (best > a0 ? bound_lower : 0) + (best < b0 ? bound_upper : 0);
-    hash_write(board.hash_key, best_move, 0, bound, score_to_hash(best, height));
+    hash_write(board.hash_key, best_move, 0, bound, score_to_hash(best, height), thread);
     return best;
 }
