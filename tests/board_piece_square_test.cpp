@@ -3,6 +3,7 @@
 
 #include "board/types.h"
 #include "eval/piece_square.h"
+#include "protocol/option_records.h"
 #include "protocol/options.h"
 #include "support/board_helpers.h"
 
@@ -78,12 +79,12 @@ TEST(board_piece_square, built_from_the_options) {
   default_tables restore;
   option_defaults();
   option_store("King Safety", "50");
-  build_sq_bonus();
+  build_sq_bonus(options_read().eval);
   EXPECT_EQ(opening(kind_white_king, 6), 25);
   option_store("King Safety", "100000");  // beyond the announced maximum of 400
-  build_sq_bonus();
+  build_sq_bonus(options_read().eval);
   EXPECT_EQ(opening(kind_white_king, 6), 200);
   option_defaults();
-  build_sq_bonus();
+  build_sq_bonus(options_read().eval);
   EXPECT_EQ(opening(kind_white_king, 6), 50);
 }

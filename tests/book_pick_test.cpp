@@ -85,6 +85,27 @@ TEST_F(book_pick_test, book_entries_become_the_engines_moves) {
     }
 }
 
+// The book writes castling as the king taking its rook, whatever squares a
+// board read by Chess960 rules gives the king and rook.
+TEST_F(book_pick_test, castling_entries_name_the_rook_of_the_right) {
+    struct pick_case {
+        const char* fen;
+        const char* book_move;
+        const char* played;
+    };
+    const pick_case cases[] = {
+        {"4k3/8/8/8/8/8/8/1K5R w H - 0 1", "b1h1", "b1g1"},
+        {"4k3/8/8/8/8/8/8/1R3K2 w B - 0 1", "f1b1", "f1c1"},
+        {"4k3/8/8/8/8/8/8/1R3K2 w B - 0 1", "f1a1", "none"},
+        {"r3k2r/8/8/8/8/8/8/4K3 b ha - 0 1", "e8h8", "e8g8"},
+    };
+    for (const pick_case& c : cases) {
+        board_from_fen(board, c.fen, true);
+        book_for_board({c.book_move});
+        EXPECT_EQ(pick(), c.played) << c.fen << " book " << c.book_move;
+    }
+}
+
 // The book's keys include the en-passant square only when a capture is
 // possible; these keys are the book format's own.
 TEST_F(book_pick_test, positions_reached_by_moves_find_their_book_keys) {

@@ -133,6 +133,16 @@ TEST_F(book_uci_test, the_book_is_left_alone_for_ponder_infinite_and_ownbook_fal
     expect_book_answer(go(engine, "position startpos", "go depth 2"), "a2a3");
 }
 
+TEST_F(book_uci_test, the_book_is_left_alone_in_chess960_mode) {
+    // Its keys and moves are standard chess: a Chess960 game never asks it,
+    // not even in a position it holds.
+    start(book("chess960", {{start_key, book_move_code("a2a3"), 1}}));
+    ASSERT_TRUE(uci_send(engine, "setoption name UCI_Chess960 value true"));
+    expect_searched(go(engine, "position startpos", "go depth 2"));
+    ASSERT_TRUE(uci_send(engine, "setoption name UCI_Chess960 value false"));
+    expect_book_answer(go(engine, "position startpos", "go depth 2"), "a2a3");
+}
+
 TEST_F(book_uci_test, positions_outside_the_book_or_unplayable_entries_are_searched) {
     const char* after_e4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1";
     start(book("outside", {{start_key, book_move_code("e2e5"), 1}, {key_of(after_e4), book_move_code("e7e5"), 0}}));

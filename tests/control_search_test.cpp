@@ -17,6 +17,7 @@
 #include "control/search_state.h"
 #include "protocol/best_move.h"
 #include "protocol/command_loop.h"
+#include "protocol/option_records.h"
 #include "protocol/options.h"
 #include "search/hash_table.h"
 #include "search/move_order.h"
@@ -75,7 +76,7 @@ void prepare_search(const char* fen, int depth, int lines, bool quiet = true) {
   search_thread[0].poll_interval = 1 << 30;
   search_thread[0].poll_countdown = 1 << 30;
   hash_new_search();
-  search_setup();
+  search_setup(options_read().search);
 }
 
 std::string line_text(int thread, int k) {
@@ -381,7 +382,7 @@ TEST(control_root, variation_hints_leave_the_board_as_it_was) {
     undo_record undo;
     make_move(walk, pv[i], undo);
   }
-  pv_to_hash(pv, board);
+  pv_to_hash(pv, board, 0);
   EXPECT_EQ(board.hash_key, before.hash_key);
   EXPECT_EQ(board.history_size, before.history_size);
   EXPECT_EQ(board.side_to_move, before.side_to_move);

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "protocol/option_records.h"
 #include "protocol/options.h"
 #include "search/hash_table.h"
 
@@ -48,7 +49,7 @@ TEST(hash_table_size, allocation_follows_the_hash_option_and_empties_the_table) 
     hash_write(key_in(1, 1), 5, 5, bound_exact, 5);
     hash_new_search();
     option_store("Hash", "4");
-    hash_allocate();
+    hash_allocate(options_read().hash_megabytes);
     EXPECT_EQ(hash_table.entry_count, (1u << 18) + 3);
     EXPECT_EQ(hash_table.index_mask, (1u << 18) - 1);
     EXPECT_EQ(hash_table.generation, 0);

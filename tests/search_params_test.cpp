@@ -6,6 +6,7 @@
 
 #include "board/movegen.h"
 #include "control/search_state.h"
+#include "protocol/option_records.h"
 #include "protocol/options.h"
 #include "search/hash_table.h"
 #include "search/move_order.h"
@@ -44,7 +45,7 @@ struct option_case : ::testing::Test {
 }  // namespace
 
 TEST_F(option_case, defaults) {
-    search_setup();
+    search_setup(options_read().search);
     EXPECT_TRUE(null_move_enabled);
     EXPECT_FALSE(null_move_fail_high);
     EXPECT_EQ(null_reduction, 3);
@@ -70,7 +71,7 @@ TEST_F(option_case, combo_texts) {
                              {"NEVER", false, false}, {"Fial High", true, true}, {"", true, true}};
     for (const row& r : null_rows) {
         option_store("NullMove Pruning", r.text);
-        search_setup();
+        search_setup(options_read().search);
         EXPECT_EQ(null_move_enabled, r.enabled) << r.text;
         EXPECT_EQ(null_move_fail_high, r.second) << r.text;
     }
@@ -78,7 +79,7 @@ TEST_F(option_case, combo_texts) {
                                {"sometimes", true, true}};
     for (const row& r : verify_rows) {
         option_store("Verification Search", r.text);
-        search_setup();
+        search_setup(options_read().search);
         EXPECT_EQ(verification_enabled, r.enabled) << r.text;
         EXPECT_EQ(verification_endgame, r.second) << r.text;
     }
@@ -92,7 +93,7 @@ TEST_F(option_case, numbers_and_flags) {
     const row rows[] = {{"0", 0}, {"60", 9830}, {"70", 11469}, {"100", 16384}, {"250", 16384}, {"-5", 0}};
     for (const row& r : rows) {
         option_store("History Threshold", r.threshold);
-        search_setup();
+        search_setup(options_read().search);
         EXPECT_EQ(history_threshold, r.value) << r.threshold;
     }
     // Out-of-range spins are clamped to what the option announces, so no
@@ -106,7 +107,7 @@ TEST_F(option_case, numbers_and_flags) {
     option_store("Delta Margin", "75");
     option_store("Futility Margin", "120");
     option_store("Extended Futility Margin", "333");
-    search_setup();
+    search_setup(options_read().search);
     EXPECT_EQ(null_reduction, 4);
     EXPECT_EQ(verification_reduction, 1);
     EXPECT_EQ(quiescence_check_plies, 2);

@@ -114,6 +114,23 @@ bool sq_attacked_by(const board_state& board, int square, int colour) {
   return false;
 }
 
+bool sq_attacked_lifted(const board_state& board, int square, int colour, int lifted) {
+  const int inc = pawn_step[colour];
+  const int pawn = pawn_code[colour];
+  if (board.occupant[square - inc - 1] == pawn || board.occupant[square - inc + 1] == pawn) return true;
+  for (const int* p = board.piece_list[colour]; *p != 0; ++p) {
+    const int from = *p;
+    const int piece = board.occupant[from];
+    const int d = square - from + delta_offset;
+    if (!(delta_attackers[d] & piece)) continue;
+    const int step = delta_step[d];
+    int s = from + step;
+    while (s != square && (board.occupant[s] == 0 || s == lifted)) s += step;
+    if (s == square) return true;
+  }
+  return false;
+}
+
 bool man_hits_sq(const board_state& board, int from, int to) {
   const int piece = board.occupant[from];
   const int d = to - from + delta_offset;

@@ -1,5 +1,6 @@
 #include "board/board.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -87,9 +88,141 @@ bool king_capturable(const board_state& board) {
   if (board.occupant[k - inc + 1] == pawn_code[me] || board.occupant[k - inc - 1] == pawn_code[me]) return true;
   return sq_attacked_by(board, k, me);
 }
+// Reads the castling letters from position p up to the blank after them and
+// leaves p there: white letters before black ones, at most two per colour,
+// none repeated, and K never after Q (nor k after q). False for a bad field.
+bool read_castling_field(const char* text, int& p, char* letters, fen_error& error) {
+  int count[2] = {0, 0};
+  bool long_named[2] = {false, false};
+  int n = 0;
+  for (; text[p] != ' '; ++p) {
+    const char c = text[p];
+    const bool upper = c >= 'A' && c <= 'Z';
+    const char lower = upper ? static_cast<char>(c - 'A' + 'a') : c;
+    if (lower != 'k' && lower != 'q' && (lower < 'a' || lower > 'h')) return bad_fen(error, p);
+    const int colour = upper ? white : black;
+    if (colour == white && count[black] > 0) return bad_fen(error, p);
+    if (count[colour] == 2) return bad_fen(error, p);
+    if (lower == 'k' && long_named[colour]) return bad_fen(error, p);
+    for (int i = 0; i < n; ++i)
+      if (letters[i] == c) return bad_fen(error, p);
+    if (lower == 'q') long_named[colour] = true;
+    count[colour] += 1;
+    letters[n++] = c;
+  }
+  letters[n] = 0;
+  return true;
+}
+
+// The square of the rook a castling letter names for a king on king_sq, or
+// 0: K and k the outermost rook on the short side, Q and q on the long
+// side, a file letter the rook on that file.
+int letter_rook(const board_state& board, char letter, int colour, int king_sq) {
+  const int rank = colour == white ? 4 : 11;
+  const int rook = white_rook + colour;
+  const char lower = colour == white ? static_cast<char>(letter - 'A' + 'a') : letter;
+  if (lower == 'k') {
+    for (int file = 11; file > sq_file(king_sq); --file)
+      if (board.occupant[sq_make(file, rank)] == rook) return sq_make(file, rank);
+    return 0;
+  }
+  if (lower == 'q') {
+    for (int file = 4; file < sq_file(king_sq); ++file)
+      if (board.occupant[sq_make(file, rank)] == rook) return sq_make(file, rank);
+    return 0;
+  }
+  const int sq = sq_make(lower - 'a' + 4, rank);
+  return sq != king_sq && board.occupant[sq] == rook ? sq : 0;
+}
+
+// Grants the rights the letters name whose men are in place, and fixes the
+// castling paths and the table of rights each square keeps. Classic rules
+// grant a right only with the king on e1/e8 and the rook in its corner.
+void grant_castling(board_state& board, const char* letters, bool chess960) {
+  int king_sq[2] = {castle_standard_king[white], castle_standard_king[black]};
+  int rook_sq[castle_right_count];
+  for (int r = 0; r < castle_right_count; ++r) rook_sq[r] = castle_standard_rook[r];
+  for (int colour = 0; colour < 2; ++colour) {
+    const int rank = colour == white ? 4 : 11;
+    int king = 0;
+    for (int file = 4; file <= 11; ++file)
+      if (board.occupant[sq_make(file, rank)] == white_king + colour) king = sq_make(file, rank);
+    if (king == 0 || (!chess960 && king != castle_standard_king[colour])) continue;
+    for (const char* c = letters; *c != 0; ++c) {
+      const bool upper = *c >= 'A' && *c <= 'Z';
+      if ((colour == white) != upper) continue;
+      const int rook = letter_rook(board, *c, colour, king);
+      if (rook == 0) continue;
+      const int right = 2 * colour + (sq_file(rook) > sq_file(king) ? 0 : 1);
+      if (!chess960 && rook != castle_standard_rook[right]) continue;
+      board.castle_rights |= 1 << right;
+      rook_sq[right] = rook;
+      king_sq[colour] = king;
+    }
+  }
+  for (std::uint8_t& v : board.castle_keep) v = 15;
+  board.castle_classic = 1;
+  for (int r = 0; r < castle_right_count; ++r) {
+    const int colour = r / 2;
+    if (king_sq[colour] != castle_standard_king[colour] || rook_sq[r] != castle_standard_rook[r]) board.castle_classic = 0;
+    board.castle_paths[r] = castle_path_for(r, king_sq[colour], rook_sq[r]);
+    board.castle_keep[king_sq[colour]] &= static_cast<std::uint8_t>(~(3 << (2 * colour)));
+    board.castle_keep[rook_sq[r]] &= static_cast<std::uint8_t>(~(1 << r));
+  }
+  board.chess960 = chess960 ? 1 : 0;
+}
 }  // namespace
 
-bool board_read_fen(board_state& board, const char* text, fen_error& error) {
+castle_path castle_path_for(int right, int king_from, int rook_from) {
+  castle_path path{};
+  path.king_from = static_cast<std::uint8_t>(king_from);
+  path.king_to = static_cast<std::uint8_t>(castle_king_to[right]);
+  path.rook_from = static_cast<std::uint8_t>(rook_from);
+  const int colour = right / 2;
+  const int king_to = castle_king_to[right];
+  const int rook_to = castle_rook_to[right];
+  // The classic squares: the king crosses f1 or d1, and its destination is
+  // left to the king-safety test of every king move.
+  if (king_from == castle_standard_king[colour] && rook_from == castle_standard_rook[right]) {
+    const int step = king_to > king_from ? 1 : -1;
+    int n = 0;
+    for (int s = king_from + step; s != rook_from; s += step) path.empty[n++] = static_cast<std::uint8_t>(s);
+    path.safe[0] = static_cast<std::uint8_t>(king_from + step);
+    return path;
+  }
+  // Anywhere else: every square the king or the rook passes or lands on,
+  // their own start squares aside, and every square of the king's way.
+  const int lo = std::min(std::min(king_from, king_to), std::min(rook_from, rook_to));
+  const int hi = std::max(std::max(king_from, king_to), std::max(rook_from, rook_to));
+  int n = 0;
+  for (int s = lo; s <= hi; ++s)
+    if (s != king_from && s != rook_from) path.empty[n++] = static_cast<std::uint8_t>(s);
+  const int step = king_to >= king_from ? 1 : -1;
+  n = 0;
+  for (int s = king_from;; s += step) {
+    path.safe[n++] = static_cast<std::uint8_t>(s);
+    if (s == king_to) break;
+  }
+  path.lifted = static_cast<std::uint8_t>(rook_from);
+  return path;
+}
+
+bool castling_is_standard(const board_state& board) {
+  for (int r = 0; r < castle_right_count; ++r) {
+    if (!(board.castle_rights & (1 << r))) continue;
+    const castle_path& path = board.castle_paths[r];
+    if (path.king_from != castle_standard_king[r / 2] || path.rook_from != castle_standard_rook[r]) return false;
+  }
+  return true;
+}
+
+void board_from_any_fen(board_state& board, const char* text) {
+  board_from_fen(board, text, true);
+  // Both rules read the same text alike but for the rights they grant.
+  if (castling_is_standard(board)) board_from_fen(board, text, false);
+}
+
+bool board_read_fen(board_state& board, const char* text, fen_error& error, bool chess960) {
   error.text[0] = '\0';
   for (int& v : board.occupant) v = edge_code;
   for (int i = 0; i < 64; ++i) board.occupant[sq64_to_sq[i]] = 0;
@@ -128,33 +261,19 @@ bool board_read_fen(board_state& board, const char* text, fen_error& error) {
   if (text[p] != ' ') return bad_fen(error, p);
   ++p;
 
-  // Rights whose king and rook are not in place are dropped.
-  const int* occ = board.occupant;
+  // Castling letters now; they are granted once the field is read.
+  char letters[castle_right_count + 1] = {};
   if (text[p] == '-') {
     ++p;
     if (text[p] != ' ') return bad_fen(error, p);
     ++p;
   } else {
-    if (text[p] == 'K') {
-      if (occ[sq_e1] == white_king && occ[sq_h1] == white_rook) board.castle_rights |= castle_white_short;
-      ++p;
-    }
-    if (text[p] == 'Q') {
-      if (occ[sq_e1] == white_king && occ[sq_a1] == white_rook) board.castle_rights |= castle_white_long;
-      ++p;
-    }
-    if (text[p] == 'k') {
-      if (occ[sq_e8] == black_king && occ[sq_h8] == black_rook) board.castle_rights |= castle_black_short;
-      ++p;
-    }
-    if (text[p] == 'q') {
-      if (occ[sq_e8] == black_king && occ[sq_a8] == black_rook) board.castle_rights |= castle_black_long;
-      ++p;
-    }
-    if (text[p] != ' ') return bad_fen(error, p);
+    if (!read_castling_field(text, p, letters, error)) return false;
     ++p;
   }
+  grant_castling(board, letters, chess960);
 
+  const int* occ = board.occupant;
   if (text[p] == '-') {
     ++p;
   } else {
@@ -189,9 +308,9 @@ bool board_read_fen(board_state& board, const char* text, fen_error& error) {
   return board_list_checked(board, error);
 }
 
-void board_from_fen(board_state& board, const char* text) {
+void board_from_fen(board_state& board, const char* text, bool chess960) {
   fen_error error;
-  if (!board_read_fen(board, text, error)) fatal_error("%s", error.text);
+  if (!board_read_fen(board, text, error, chess960)) fatal_error("%s", error.text);
 }
 
 void board_init_list(board_state& board) {

@@ -26,31 +26,53 @@ void insert_attacker(attacker_list& list, const board_state& board, int square) 
 
 int take_cheapest(attacker_list& list) { return list.squares[--list.count]; }
 
-void collect_attackers(attacker_list& list, const board_state& board, int target, int colour) {
+// Appends colour's men that bear on target, leaving out skip (the mover,
+// which is already on its way). The piece list runs from the king down by
+// value and the pawns come last, so appending keeps the list's order.
+void collect_attackers(attacker_list& list, const board_state& board, int target, int colour, int skip) {
+  int n = list.count;
   for (const int* p = board.piece_list[colour]; *p; ++p) {
     const int square = *p;
     const int code = board.occupant[square];
     const int delta = target - square + delta_offset;
-    if (!(code & delta_attackers[delta])) continue;
+    if (!(code & delta_attackers[delta]) || square == skip) continue;
     const int step = delta_step[delta];
     int s = square + step;
     while (s != target && board.occupant[s] == code_empty) s += step;
-    if (s == target) insert_attacker(list, board, square);
+    if (s == target) list.squares[n++] = square;
   }
   const int back = target - pawn_step[colour];
-  if (board.occupant[back + 1] == pawn_code[colour]) insert_attacker(list, board, back + 1);
-  if (board.occupant[back - 1] == pawn_code[colour]) insert_attacker(list, board, back - 1);
+  const int pawn = pawn_code[colour];
+  if (board.occupant[back + 1] == pawn && back + 1 != skip) list.squares[n++] = back + 1;
+  if (board.occupant[back - 1] == pawn && back - 1 != skip) list.squares[n++] = back - 1;
+  list.count = n;
+}
+
+// The slider standing behind square on its line to target, or 0.
+int slider_behind(const board_state& board, int square, int target) {
+  const int step = delta_line_step[target - square + delta_offset];
+  if (step == 0) return 0;
+  int s = square - step;
+  while (board.occupant[s] == code_empty) s -= step;
+  return (board.occupant[s] & step_sliders[step + 17]) ? s : 0;
+}
+
+// Puts a man ahead of the listed men of its own code: he joined the
+// exchange before them.
+void insert_ahead_of_equals(attacker_list& list, const board_state& board, int square) {
+  const int code = board.occupant[square];
+  int at = 0;
+  while (at < list.count && board.occupant[list.squares[at]] > code) ++at;
+  for (int i = list.count; i > at; --i) list.squares[i] = list.squares[i - 1];
+  list.squares[at] = square;
+  ++list.count;
 }
 
 // The x-ray step: a slider standing behind square on the line to target
 // joins its colour's list once the man on square has gone in.
 void uncover_behind(attacker_list lists[2], const board_state& board, int square, int target) {
-  const int step = delta_line_step[target - square + delta_offset];
-  if (step == 0) return;
-  int s = square - step;
-  while (board.occupant[s] == code_empty) s -= step;
-  const int code = board.occupant[s];
-  if (code & step_sliders[step + 17]) insert_attacker(lists[code_colour(code)], board, s);
+  const int s = slider_behind(board, square, target);
+  if (s != 0) insert_attacker(lists[code_colour(board.occupant[s])], board, s);
 }
 
 int exchange_reply(attacker_list lists[2], const board_state& board, int side, int target, int value) {
@@ -87,6 +109,8 @@ int exchange_reply(attacker_list lists[2], const board_state& board, int side, i
 }  // namespace
 
 int exchange_score(const board_state& board, int move) {
+  // Castling takes nothing and its king lands where no enemy attacks.
+  if (mv_is_castle(move)) return 0;
   const int from = mv_from(move);
   const int to = mv_to(move);
   const int mover = board.occupant[from];
@@ -95,26 +119,30 @@ int exchange_score(const board_state& board, int move) {
   const bool promotion = mv_is_promotion(move);
   int m = exchange_value[promotion ? mv_promo_code(move) : mover];
 
-  attacker_list lists[2] = {};
-  uncover_behind(lists, board, from, to);
-
+  // The sliders that the move itself uncovers (behind the mover, and behind
+  // a pawn taken en passant) join ahead of the men found bearing on the
+  // square; the later of the two goes in first so that it ends up second.
   int gain = exchange_value[board.occupant[to]];
   if (promotion) gain += m - 100;
+  int uncovered[2] = {slider_behind(board, from, to), 0};
   if (mv_is_en_passant(move)) {
     gain += 100;
-    uncover_behind(lists, board, to ^ 16, to);
+    uncovered[1] = slider_behind(board, to ^ 16, to);
   }
+  auto add_uncovered = [&](attacker_list& list, int colour) {
+    for (int i = 1; i >= 0; --i)
+      if (uncovered[i] != 0 && code_colour(board.occupant[uncovered[i]]) == colour)
+        insert_ahead_of_equals(list, board, uncovered[i]);
+  };
 
-  collect_attackers(lists[o], board, to, o);
+  attacker_list lists[2];
+  lists[o].count = 0;
+  collect_attackers(lists[o], board, to, o, no_square);
+  add_uncovered(lists[o], o);
   if (lists[o].count == 0) return gain;
-  collect_attackers(lists[c], board, to, c);
-  attacker_list& own = lists[c];
-  for (int i = 0; i < own.count; ++i) {
-    if (own.squares[i] != from) continue;
-    for (int j = i + 1; j < own.count; ++j) own.squares[j - 1] = own.squares[j];
-    --own.count;
-    break;
-  }
+  lists[c].count = 0;
+  collect_attackers(lists[c], board, to, c, from);
+  add_uncovered(lists[c], c);
 
   const int a = take_cheapest(lists[o]);
   uncover_behind(lists, board, a, to);

@@ -4,18 +4,6 @@
 #include "board/sq_bonus.h"
 #include "board/types.h"
 
-const std::array<int, 256> rights_keep = [] {
-  std::array<int, 256> t{};
-  for (int& v : t) v = 15;
-  t[sq_e1] = 12;
-  t[sq_a1] = 13;
-  t[sq_h1] = 14;
-  t[sq_e8] = 3;
-  t[sq_a8] = 7;
-  t[sq_h8] = 11;
-  return t;
-}();
-
 namespace {
 template <bool update>
 inline void take_man_t(board_state& b, int sq, int piece) {
@@ -115,13 +103,37 @@ inline void shift_man_t(board_state& b, int from, int to, int piece) {
   }
 }
 
-// Rook squares of a castling move, by the king's destination.
-inline void castle_rook(int king_to, int& rook_from, int& rook_to) {
-  switch (king_to) {
-    case sq_g1: rook_from = sq_h1; rook_to = sq_f1; break;
-    case sq_c1: rook_from = sq_a1; rook_to = sq_d1; break;
-    case sq_g8: rook_from = sq_h8; rook_to = sq_f8; break;
-    default: rook_from = sq_a8; rook_to = sq_d8; break;
+// The king and rook of a castling move leave their squares before either
+// lands: in Chess960 one may land where the other stood, or not move at all.
+template <bool update>
+inline void castle_men(board_state& b, int colour, int king_from, int king_to, int rook_from, int rook_to) {
+  const int king = white_king + colour;
+  const int rook = white_rook + colour;
+  const int king_index = b.list_index[king_from];
+  const int rook_index = b.list_index[rook_from];
+  b.occupant[king_from] = 0;
+  b.occupant[rook_from] = 0;
+  b.list_index[king_from] = -1;
+  b.list_index[rook_from] = -1;
+  b.occupant[king_to] = king;
+  b.occupant[rook_to] = rook;
+  b.list_index[king_to] = king_index;
+  b.list_index[rook_to] = rook_index;
+  b.piece_list[colour][king_index] = king_to;
+  b.piece_list[colour][rook_index] = rook_to;
+  if constexpr (update) {
+    const int king_kind = code_to_kind[king];
+    const int rook_kind = code_to_kind[rook];
+    b.pst_opening += sq_bonus[king_kind][sq_to_sq64[king_to]].opening -
+                     sq_bonus[king_kind][sq_to_sq64[king_from]].opening +
+                     sq_bonus[rook_kind][sq_to_sq64[rook_to]].opening -
+                     sq_bonus[rook_kind][sq_to_sq64[rook_from]].opening;
+    b.pst_endgame += sq_bonus[king_kind][sq_to_sq64[king_to]].endgame -
+                     sq_bonus[king_kind][sq_to_sq64[king_from]].endgame +
+                     sq_bonus[rook_kind][sq_to_sq64[rook_to]].endgame -
+                     sq_bonus[rook_kind][sq_to_sq64[rook_from]].endgame;
+    b.hash_key ^= hash_of_man(king, king_from) ^ hash_of_man(king, king_to) ^ hash_of_man(rook, rook_from) ^
+                  hash_of_man(rook, rook_to);
   }
 }
 }  // namespace
@@ -167,7 +179,7 @@ void make_move(board_state& b, int mv, undo_record& u) {
   if (b.history_size < key_history_size) b.key_history[b.history_size] = b.hash_key;
   b.history_size += 1;
 
-  const int rights = b.castle_rights & rights_keep[to] & rights_keep[from];
+  const int rights = b.castle_rights & b.castle_keep[to] & b.castle_keep[from];
   b.hash_key ^= rights_xor[b.castle_rights ^ rights];
   b.castle_rights = rights;
 
@@ -196,6 +208,14 @@ void make_move(board_state& b, int mv, undo_record& u) {
     b.halfmove_clock += 1;
   }
 
+  // A Chess960 castling king may land on its own rook: nothing is taken.
+  if (mv_is_castle(mv)) {
+    b.recapture_sq = 0;
+    const int right = castle_right_of(to);
+    castle_men<true>(b, me, from, to, b.castle_paths[right].rook_from, castle_rook_to[right]);
+    return;
+  }
+
   const int capture_sq = mv_is_en_passant(mv) ? to ^ 0x10 : to;
   b.recapture_sq = 0;
   const int victim = b.occupant[capture_sq];
@@ -220,11 +240,6 @@ void make_move(board_state& b, int mv, undo_record& u) {
     b.recapture_sq = to;
   } else {
     shift_man_t<true>(b, from, to, piece);
-    if (mv_is_castle(mv)) {
-      int rook_from, rook_to;
-      castle_rook(to, rook_from, rook_to);
-      shift_man_t<true>(b, rook_from, rook_to, white_rook + me);
-    }
   }
 }
 
@@ -234,11 +249,9 @@ void unmake_move(board_state& b, int mv, const undo_record& u) {
   // The board's side to move comes back last: the mover is the record's.
   const int me = u.side_to_move;
   if (mv_is_castle(mv)) {
-    int rook_from, rook_to;
-    castle_rook(to, rook_from, rook_to);
-    shift_man_t<false>(b, rook_to, rook_from, white_rook + me);
-  }
-  if (mv_is_promotion(mv)) {
+    const int right = castle_right_of(to);
+    castle_men<false>(b, me, to, from, castle_rook_to[right], b.castle_paths[right].rook_from);
+  } else if (mv_is_promotion(mv)) {
     take_man_t<false>(b, to, b.occupant[to]);
     put_man_t<false>(b, from, pawn_code[me], u.promoted_pawn_index);
   } else {

@@ -35,9 +35,6 @@ struct null_undo {
   int history_size;
 };
 
-// Castling rights kept by a move from or to each square.
-extern const std::array<int, 256> rights_keep;
-
 // The move must be pseudo-legal for the side to move.
 void make_move(board_state& board, int mv, undo_record& undo);
 // The same move and record as the matching make_move, in nesting order.

@@ -27,6 +27,12 @@ void move_text(int mv, char* text) {
   }
 }
 
+void board_move_text(const board_state& board, int mv, char* text) {
+  if (board.chess960 && mv_is_castle(mv))
+    mv = mv_make(mv_from(mv), board.castle_paths[castle_right_of(mv_to(mv))].rook_from);
+  move_text(mv, text);
+}
+
 int parse_move_text(const char* text, const board_state& board) {
   for (int i = 0; i < 4; i += 2) {
     if (text[i] < 'a' || text[i] > 'h') return no_move;
@@ -46,7 +52,18 @@ int parse_move_text(const char* text, const board_state& board) {
   }
   const int piece = board.occupant[from];
   if (code_is_pawn(piece) && board.ep_target != 0 && to == board.ep_target) flags = move_en_passant;
-  if (code_is_king(piece) && (to - from == 2 || to - from == -2)) flags = move_castle;
+  if (!code_is_king(piece)) return mv_make_kind(from, to, flags);
+  if (!board.chess960) {
+    if (to - from == 2 || to - from == -2) flags = move_castle;
+    return mv_make_kind(from, to, flags);
+  }
+  const int colour = code_colour(piece);
+  for (int side = 0; side < 2; ++side) {
+    const int right = 2 * colour + side;
+    const castle_path& path = board.castle_paths[right];
+    if ((board.castle_rights & (1 << right)) && path.king_from == from && path.rook_from == to)
+      return mv_make_kind(from, castle_king_to[right], move_castle);
+  }
   return mv_make_kind(from, to, flags);
 }
 

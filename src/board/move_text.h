@@ -7,8 +7,14 @@
 // "null", or four characters plus a lower-case promotion letter; text must
 // hold at least 6 characters.
 void move_text(int mv, char* text);
+// As move_text, but on a board in Chess960 notation a castling move is
+// written as the king taking its own rook (e1h1, b1a1). Any board of the
+// game will do: the castling squares are fixed at set-up.
+void board_move_text(const board_state& board, int mv, char* text);
 // Reads four or five characters; no_move when the text is not a move. The
-// kind is completed from the board; legality is not tested.
+// kind is completed from the board: in Chess960 notation castling is the
+// king taking the rook of a right held, otherwise the king's two-square
+// step. Legality is not tested.
 int parse_move_text(const char* text, const board_state& board);
 
 // The move could come from the pseudo-legal generators in this position.

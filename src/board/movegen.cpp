@@ -18,6 +18,24 @@ inline void add(move_list& list, int& n, int mv) {
   ++n;
 }
 
+inline void add_scored(move_list& list, int& n, int mv, int score) {
+  list.moves[n] = static_cast<move16>(mv);
+  list.scores[n] = static_cast<std::int16_t>(score);
+  ++n;
+}
+
+// A pawn capture, all four promotions when it reaches the last rank.
+inline void add_pawn_capture(move_list& list, int& n, int from, int to, int score) {
+  if (last_rank_sq[to]) {
+    add_scored(list, n, mv_make_kind(from, to, promote_queen), score);
+    add_scored(list, n, mv_make_kind(from, to, promote_knight), score);
+    add_scored(list, n, mv_make_kind(from, to, promote_rook), score);
+    add_scored(list, n, mv_make_kind(from, to, promote_bishop), score);
+  } else {
+    add_scored(list, n, mv_make(from, to), score);
+  }
+}
+
 inline void add_promotions(move_list& list, int& n, int from, int to) {
   add(list, n, mv_make_kind(from, to, promote_queen));
   add(list, n, mv_make_kind(from, to, promote_knight));
@@ -108,6 +126,23 @@ bool king_evasions(const board_state& b, move_list& list, const attack_info& inf
   }
   return false;
 }
+// Chess960 castling: short first, then long, each by the squares fixed at
+// set-up. Kept apart so that the classic case stays as small as it was.
+[[gnu::noinline]] void list_castlings_960(const board_state& b, move_list& list) {
+  const int me = b.side_to_move;
+  const int opp = me ^ 1;
+  const int* occ = b.occupant;
+  for (int side = 0; side < 2; ++side) {
+    const int right = 2 * me + side;
+    if (!(b.castle_rights & (1 << right))) continue;
+    const castle_path& path = b.castle_paths[right];
+    bool open = true;
+    for (const std::uint8_t* s = path.empty; *s != 0 && open; ++s) open = occ[*s] == 0;
+    for (const std::uint8_t* s = path.safe; *s != 0 && open; ++s)
+      open = path.lifted == 0 ? !sq_attacked_by(b, *s, opp) : !sq_attacked_lifted(b, *s, opp, path.lifted);
+    if (open) add(list, mv_make_kind(path.king_from, path.king_to, move_castle));
+  }
+}
 }  // namespace
 
 void list_captures(const board_state& b, move_list& list) {
@@ -115,27 +150,53 @@ void list_captures(const board_state& b, move_list& list) {
   const int me = b.side_to_move;
   const int opp_flag = (me ^ 1) + 1;
   const int* occ = b.occupant;
+  // Steps and rays in the order of each piece's step list, unrolled per
+  // kind; a capture's score is known where the victim is found.
+  auto step_capture = [&](int from, int piece, int inc) {
+    const int to = from + inc;
+    if (occ[to] & opp_flag) add_scored(list, n, mv_make(from, to), capture_rank(occ[to], piece));
+  };
+  auto ray_capture = [&](int from, int piece, int inc) {
+    int to = from + inc;
+    while (occ[to] == 0) to += inc;
+    if (occ[to] & opp_flag) add_scored(list, n, mv_make(from, to), capture_rank(occ[to], piece));
+  };
   for (const int* p = b.piece_list[me]; *p != 0; ++p) {
     const int from = *p;
     const int piece = occ[from];
-    const int* inc = step_list[piece];
-    if (code_is_slider(piece)) {
-      for (; *inc != 0; ++inc) {
-        int to = from + *inc;
-        while (occ[to] == 0) to += *inc;
-        if (occ[to] & opp_flag) add(list, n, mv_make(from, to));
-      }
-    } else {
-      for (; *inc != 0; ++inc)
-        if (occ[from + *inc] & opp_flag) add(list, n, mv_make(from, from + *inc));
+    switch (piece & ~(flag_white | flag_black)) {
+      case flag_king:
+        for (int i = 0; i < 8; ++i) step_capture(from, piece, king_steps[i]);
+        break;
+      case flag_knight:
+        for (int i = 0; i < 8; ++i) step_capture(from, piece, knight_steps[i]);
+        break;
+      case flag_bishop:
+        for (int i = 0; i < 4; ++i) ray_capture(from, piece, bishop_steps[i]);
+        break;
+      case flag_rook:
+        for (int i = 0; i < 4; ++i) ray_capture(from, piece, rook_steps[i]);
+        break;
+      default:
+        for (int i = 0; i < 8; ++i) ray_capture(from, piece, queen_steps[i]);
+        break;
     }
   }
   const int step = pawn_step[me];
+  const int pawn = pawn_code[me];
   for (const int* p = b.pawn_list[me]; *p != 0; ++p) {
     const int from = *p;
-    if (occ[from + step - 1] & opp_flag) add_pawn_move(list, n, from, from + step - 1);
-    if (occ[from + step + 1] & opp_flag) add_pawn_move(list, n, from, from + step + 1);
-    if (rel_rank(from, me) == seventh_rank && occ[from + step] == 0) add_promotions(list, n, from, from + step);
+    const int left = occ[from + step - 1];
+    const int right = occ[from + step + 1];
+    if (left & opp_flag) add_pawn_capture(list, n, from, from + step - 1, capture_rank(left, pawn));
+    if (right & opp_flag) add_pawn_capture(list, n, from, from + step + 1, capture_rank(right, pawn));
+    if (rel_rank(from, me) == seventh_rank && occ[from + step] == 0) {
+      const int to = from + step;
+      add_scored(list, n, mv_make_kind(from, to, promote_queen), quiet_promotion_rank(white_queen));
+      add_scored(list, n, mv_make_kind(from, to, promote_knight), quiet_promotion_rank(white_knight));
+      add_scored(list, n, mv_make_kind(from, to, promote_rook), quiet_promotion_rank(white_rook));
+      add_scored(list, n, mv_make_kind(from, to, promote_bishop), quiet_promotion_rank(white_bishop));
+    }
   }
   list.count = n;
 }
@@ -215,19 +276,23 @@ void list_en_passant(const board_state& b, move_list& list) {
 void list_castlings(const board_state& b, move_list& list) {
   const int rights = b.castle_rights;
   const int* occ = b.occupant;
-  if (b.side_to_move == white) {
-    if ((rights & castle_white_short) && occ[sq_f1] == 0 && occ[sq_g1] == 0 && !sq_attacked_by(b, sq_f1, black))
-      add(list, mv_make_kind(sq_e1, sq_g1, move_castle));
-    if ((rights & castle_white_long) && occ[sq_d1] == 0 && occ[sq_c1] == 0 && occ[sq_b1] == 0 &&
-        !sq_attacked_by(b, sq_d1, black))
-      add(list, mv_make_kind(sq_e1, sq_c1, move_castle));
-  } else {
-    if ((rights & castle_black_short) && occ[sq_f8] == 0 && occ[sq_g8] == 0 && !sq_attacked_by(b, sq_f8, white))
-      add(list, mv_make_kind(sq_e8, sq_g8, move_castle));
-    if ((rights & castle_black_long) && occ[sq_d8] == 0 && occ[sq_c8] == 0 && occ[sq_b8] == 0 &&
-        !sq_attacked_by(b, sq_d8, white))
-      add(list, mv_make_kind(sq_e8, sq_c8, move_castle));
+  if (b.castle_classic) {
+    if (b.side_to_move == white) {
+      if ((rights & castle_white_short) && occ[sq_f1] == 0 && occ[sq_g1] == 0 && !sq_attacked_by(b, sq_f1, black))
+        add(list, mv_make_kind(sq_e1, sq_g1, move_castle));
+      if ((rights & castle_white_long) && occ[sq_d1] == 0 && occ[sq_c1] == 0 && occ[sq_b1] == 0 &&
+          !sq_attacked_by(b, sq_d1, black))
+        add(list, mv_make_kind(sq_e1, sq_c1, move_castle));
+    } else {
+      if ((rights & castle_black_short) && occ[sq_f8] == 0 && occ[sq_g8] == 0 && !sq_attacked_by(b, sq_f8, white))
+        add(list, mv_make_kind(sq_e8, sq_g8, move_castle));
+      if ((rights & castle_black_long) && occ[sq_d8] == 0 && occ[sq_c8] == 0 && occ[sq_b8] == 0 &&
+          !sq_attacked_by(b, sq_d8, white))
+        add(list, mv_make_kind(sq_e8, sq_c8, move_castle));
+    }
+    return;
   }
+  list_castlings_960(b, list);
 }
 
 bool en_passant_safe(const board_state& b, int from) {

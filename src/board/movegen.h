@@ -17,7 +17,15 @@ struct move_list {
   std::int16_t scores[max_moves];
 };
 
-// Captures and every promotion; no en passant, no castling.
+// Capture order: the most valuable victim first, then the cheapest
+// attacker (0..29); a promotion onto an empty square ranks below every
+// capture, by its new piece (queen -1 .. knight -4).
+inline int capture_rank(int victim, int mover) { return 6 * list_rank[victim] - list_rank[mover] + 5; }
+inline int quiet_promotion_rank(int promoted) { return list_rank[promoted] - 5; }
+
+// Captures and every promotion; no en passant, no castling. Each move's
+// score is its capture_rank, or quiet_promotion_rank for a promotion onto
+// an empty square.
 void list_captures(const board_state& board, move_list& list);
 // Non-capturing, non-promoting moves, castling included.
 void list_quiets(const board_state& board, move_list& list);

@@ -25,7 +25,7 @@ int report_pv_text(const std::uint16_t* pv, char* text) {
   for (int i = 0; i < max_pv_length && pv[i] != 0; ++i) {
     if (length > 505) break;
     char move[8];
-    move_text(pv[i], move);
+    board_move_text(search_limits.board, pv[i], move);
     if (length > 0) text[length++] = ' ';
     int size = static_cast<int>(std::strlen(move));
     std::memcpy(text + length, move, static_cast<std::size_t>(size) + 1);

@@ -40,7 +40,7 @@ void announce_move(int move, int index, int thread) {
   status_update(0);
   if (search_status[0].time >= 1.0 && !search_limits.quiet) {
     char text[8];
-    move_text(move, text);
+    board_move_text(search_limits.board, move, text);
     send_line("info currmove %s currmovenumber %d", text, index + 1);
   }
 }
@@ -89,7 +89,7 @@ int root_new_depth(int depth, int move, board_state& board, bool single_reply,
   capture_extended = 0;
   const int from = mv_from(move);
   const int to = mv_to(move);
-  const int target = board.occupant[to];
+  const int target = victim_on_to(board, move);
   if (target != code_empty && !code_is_pawn(target)) {
     const int a = board.piece_count[0];
     const int b = board.piece_count[1];
@@ -102,7 +102,7 @@ int root_new_depth(int depth, int move, board_state& board, bool single_reply,
   return depth;
 }
 
-void pv_to_hash(const std::uint16_t* pv, board_state& board) {
+void pv_to_hash(const std::uint16_t* pv, board_state& board, int thread) {
   undo_record undo[max_pv_length];
   int made = 0;
   while (made < max_pv_length && pv[made] != no_move && pv[made] != null_move) {
@@ -112,7 +112,7 @@ void pv_to_hash(const std::uint16_t* pv, board_state& board) {
   while (made > 0) {
     --made;
     unmake_move(board, pv[made], undo[made]);
-    hash_write(board.hash_key, pv[made], hash_depth_hint, 0, -score_mate);
+    hash_write(board.hash_key, pv[made], hash_depth_hint, 0, -score_mate, thread);
   }
 }
 
@@ -180,7 +180,7 @@ static int root_search(move_list& list, board_state& board, int alpha, int beta,
     }
   }
   root_sort(list);
-  if (alpha < best && best < beta) pv_to_hash(line.pv, board);
+  if (alpha < best && best < beta) pv_to_hash(line.pv, board, thread);
   return best;
 }
 

@@ -24,8 +24,9 @@ int root_new_depth(int depth, int move, board_state& board, bool single_reply,
                    int& capture_extended);
 
 // Stores the variation's moves as hints for the positions they were played
-// in; the board is back as it was afterwards.
-void pv_to_hash(const std::uint16_t* pv, board_state& board);
+// in, by thread (the writer, for the fill count); the board is back as it
+// was afterwards.
+void pv_to_hash(const std::uint16_t* pv, board_state& board, int thread);
 
 // Stable sort by score, highest first: equal scores keep their order.
 void root_sort(move_list& list);

@@ -6,7 +6,6 @@
 #include "control/root_search.h"
 #include "eval/material.h"
 #include "eval/pawns.h"
-#include "protocol/options.h"
 #include "search/move_order.h"
 #include "search/params.h"
 
@@ -104,8 +103,6 @@ void thread_pool_resize(int requested_count) {
   pawn_tables_allocate(thread_count);
   material_tables_allocate(thread_count);
 }
-
-void thread_pool_rebuild() { thread_pool_resize(option_int("Number of Threads")); }
 
 void* worker_main(void* arg) {
   int t = *static_cast<int*>(arg);

@@ -25,9 +25,6 @@ void workers_exit();
 // as 16, below 1 as 1). Only while no search runs.
 void thread_pool_resize(int requested_count);
 
-// thread_pool_resize to the value of "Number of Threads".
-void thread_pool_rebuild();
-
 // Thread body of worker t; arg points at its thread index.
 void* worker_main(void* arg);
 

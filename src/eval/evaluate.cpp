@@ -10,7 +10,7 @@
 #include "eval/draw_rules.h"
 #include "eval/material.h"
 #include "eval/pawns.h"
-#include "protocol/options.h"
+#include "eval/piece_square.h"
 
 int piece_weight = 256;
 int king_weight = 256;
@@ -462,13 +462,20 @@ int evaluate_impl(const board_state& board, int alpha, int beta, int thread, eva
 
 }  // namespace
 
-void eval_setup() {
-  piece_weight = (option_spin("Piece Activity") * 256 + 50) / 100;
-  king_weight = (option_spin("King Safety") * 256 + 50) / 100;
-  passer_weight = (option_spin("Passed Pawns") * 256 + 50) / 100;
-  lazy_eval = option_bool("Velmor Lazy Eval");
-  lazy_margin = option_spin("Velmor Lazy Eval Margin");
-  lazy_mobility_margin = option_spin("Velmor Lazy Eval Mobility Margin");
+void eval_setup(const eval_weights_record& weights) {
+  piece_weight = percent_to_weight(weights.piece_activity);
+  king_weight = percent_to_weight(weights.king_safety);
+  passer_weight = percent_to_weight(weights.passed_pawns);
+  lazy_eval = weights.lazy_eval;
+  lazy_margin = weights.lazy_margin;
+  lazy_mobility_margin = weights.lazy_mobility_margin;
+}
+
+void eval_apply_weights(const eval_weights_record& weights) {
+  pawn_setup(weights);
+  material_setup(weights);
+  build_sq_bonus(weights);
+  eval_setup(weights);
 }
 
 int king_shelter(const board_state& board, int square, int colour) {

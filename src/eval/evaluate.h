@@ -1,6 +1,8 @@
 // Static evaluation in centipawns for the side to move.
 #pragma once
 
+#include "eval/weights.h"
+
 struct board_state;
 
 extern int piece_weight;
@@ -10,9 +12,9 @@ extern bool lazy_eval;
 extern int lazy_margin;
 extern int lazy_mobility_margin;
 
-// Reads "Piece Activity", "King Safety", "Passed Pawns", "Velmor Lazy Eval"
-// and its two margins. Runs after the piece-square set-up.
-void eval_setup();
+// The piece activity, king safety and passed pawn weights and the lazy
+// evaluation settings. Runs after the piece-square set-up.
+void eval_setup(const eval_weights_record& weights);
 
 // alpha and beta only allow the two early exits when a rough score is far
 // outside the window; the score, lazy or not, lies within -29744..29744.

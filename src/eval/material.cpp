@@ -6,7 +6,6 @@
 #include "base/services.h"
 #include "board/board.h"
 #include "board/types.h"
-#include "protocol/options.h"
 
 int material_weight = 256;
 int exchange_bonus = 20;
@@ -116,11 +115,11 @@ int scale_of(const side_counts& x, const side_counts& y) {
 
 }  // namespace
 
-void material_setup() {
-  material_weight = (option_spin("Material") * 256 + 50) / 100;
-  exchange_bonus = option_spin("Velmor Exchange Bonus");
-  king_pawn_bonus = option_spin("Velmor King Pawn Endgame Bonus");
-  rook_pawn_penalty = option_spin("Velmor Rook Pawn Endgame Penalty");
+void material_setup(const eval_weights_record& weights) {
+  material_weight = percent_to_weight(weights.material);
+  exchange_bonus = weights.exchange_bonus;
+  king_pawn_bonus = weights.king_pawn_bonus;
+  rook_pawn_penalty = weights.rook_pawn_penalty;
   material_tables_clear();
 }
 

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "eval/weights.h"
+
 struct board_state;
 
 // Ending codes: small endings that get their own treatment.
@@ -48,10 +50,10 @@ extern int exchange_bonus;
 extern int king_pawn_bonus;
 extern int rook_pawn_penalty;
 
-// Reads "Material", "Velmor Exchange Bonus", "Velmor King Pawn Endgame
-// Bonus" and "Velmor Rook Pawn Endgame Penalty", and empties every allocated
-// material table, since cached entries carry the weights they were made with.
-void material_setup();
+// Takes the material weight, the exchange bonus and the two endgame terms,
+// and empties every allocated material table, since cached entries carry
+// the weights they were made with.
+void material_setup(const eval_weights_record& weights);
 
 // Zero-filled tables for threads 0..count-1 (count clamped to 1..16); any
 // other thread's table is released. free releases them all.

@@ -6,7 +6,6 @@
 #include "base/services.h"
 #include "board/board.h"
 #include "board/types.h"
-#include "protocol/options.h"
 
 int pawn_weight = 256;
 
@@ -18,8 +17,8 @@ int clamp_count(int count) { return count < 1 ? 1 : count > max_threads ? max_th
 
 }  // namespace
 
-void pawn_setup() {
-  pawn_weight = (option_spin("Pawn Structure") * 256 + 50) / 100;
+void pawn_setup(const eval_weights_record& weights) {
+  pawn_weight = percent_to_weight(weights.pawn_structure);
   pawn_tables_clear();
 }
 

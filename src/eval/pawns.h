@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "eval/weights.h"
+
 struct board_state;
 
 struct pawn_entry {
@@ -22,12 +24,12 @@ inline constexpr int pawn_entry_count = 16384;
 inline constexpr std::array<int, 16> advance_weight = {
     0, 0, 0, 0, 0, 0, 0, 26, 77, 154, 256, 0, 0, 0, 0, 0};
 
-// (percent * 256 + 50) / 100 of "Pawn Structure".
+// The pawn structure weight, in 256ths.
 extern int pawn_weight;
 
-// Reads "Pawn Structure" into pawn_weight and empties every allocated pawn
-// table (cached entries carry the weight they were made with).
-void pawn_setup();
+// Takes the pawn structure weight and empties every allocated pawn table
+// (cached entries carry the weight they were made with).
+void pawn_setup(const eval_weights_record& weights);
 
 // Zero-filled tables for threads 0..count-1 (count clamped to 1..16); any
 // other thread's table is released. free releases them all.

@@ -1,7 +1,6 @@
 #include "eval/piece_square.h"
 
 #include "board/types.h"
-#include "protocol/options.h"
 
 namespace {
 constexpr int prof_pawn_files[8] = {-3, -1, 0, 1, 1, 0, -1, -3};
@@ -14,15 +13,14 @@ constexpr int prof_king_centre[8] = {-3, -1, 0, 1, 1, 0, -1, -3};
 constexpr int prof_king_files[8] = {3, 4, 2, 0, 0, 2, 4, 3};
 constexpr int prof_king_ranks[8] = {1, 0, -2, -3, -4, -5, -6, -7};
 
-int percent_weight(int percent) { return (percent * 256 + 50) / 100; }
 // Division, not a shift: negative bonuses must truncate toward zero.
 int scaled(int value, int weight) { return value * weight / 256; }
 }  // namespace
 
 void build_sq_bonus_from(int activity, int king_safety, int pawn_structure) {
-  const int w_activity = percent_weight(activity);
-  const int w_king = percent_weight(king_safety);
-  const int w_pawn = percent_weight(pawn_structure);
+  const int w_activity = percent_to_weight(activity);
+  const int w_king = percent_to_weight(king_safety);
+  const int w_pawn = percent_to_weight(pawn_structure);
   for (auto& kind : sq_bonus)
     for (auto& entry : kind) entry = {0, 0};
   for (int s = 0; s < 64; ++s) {
@@ -67,7 +65,6 @@ void build_sq_bonus_from(int activity, int king_safety, int pawn_structure) {
     }
 }
 
-void build_sq_bonus() {
-  build_sq_bonus_from(option_spin("Piece Square Activity"), option_spin("King Safety"),
-                      option_spin("Pawn Structure"));
+void build_sq_bonus(const eval_weights_record& weights) {
+  build_sq_bonus_from(weights.piece_square_activity, weights.king_safety, weights.pawn_structure);
 }

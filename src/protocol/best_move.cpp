@@ -37,10 +37,10 @@ void report_best_move() {
     send_line("bestmove 0000");
     return;
   }
-  move_text(line.move, best);
+  board_move_text(search_limits.board, line.move, best);
   const int second = line.pv[0] == line.move ? line.pv[1] : 0;
   if (second != 0 && second != 11) {
-    move_text(second, ponder);
+    board_move_text(search_limits.board, second, ponder);
     send_line("bestmove %s ponder %s", best, ponder);
   } else {
     send_line("bestmove %s", best);

@@ -140,8 +140,17 @@ int book_pick(board_state& board) {
         return 0;
     move_list legal;
     list_legal(board, legal);
-    for (int i = 0; i < legal.count; i++)
-        if (book_move_matches(best, legal.moves[i]))
-            return legal.moves[i];
+    for (int i = 0; i < legal.count; i++) {
+        const int move = legal.moves[i];
+        // The book writes castling as the king taking the rook the board's
+        // right names, wherever that rook starts.
+        if (mv_is_castle(move)) {
+            const int rook = board.castle_paths[castle_right_of(mv_to(move))].rook_from;
+            if (best == (move & 0xFFF) || best == mv_make(mv_from(move), rook))
+                return move;
+        } else if (book_move_matches(best, move)) {
+            return move;
+        }
+    }
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "control/search_state.h"
 #include "protocol/cli.h"
 #include "protocol/command_loop.h"
+#include "protocol/option_records.h"
 #include "protocol/options.h"
 #include "search/hash_table.h"
 #include "search/params.h"
@@ -86,7 +87,7 @@ std::uint64_t bench_search(const char* fen, int depth) {
   // the stop flag, which nothing sets, so the clock never cuts a run short.
   search_poll = search_poll_stop_only;
   hash_new_search();
-  search_setup();
+  search_setup(options_read().search);
   iterate_main();
   return search_thread[0].nodes;
 }

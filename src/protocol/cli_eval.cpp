@@ -8,8 +8,8 @@
 #include "eval/evaluate.h"
 #include "eval/material.h"
 #include "eval/pawns.h"
-#include "eval/piece_square.h"
 #include "protocol/cli.h"
+#include "protocol/option_records.h"
 #include "protocol/options.h"
 
 namespace {
@@ -37,14 +37,11 @@ int cli_eval(int argc, char** argv) {
   // The same set-ups, in the same order, as the engine makes before its
   // first search, all from the option defaults.
   option_defaults();
-  pawn_setup();
   pawn_tables_allocate(1);
-  material_setup();
   material_tables_allocate(1);
-  build_sq_bonus();
-  eval_setup();
+  eval_apply_weights(options_read().eval);
 
-  board_from_fen(eval_board, length ? fen_text : start_fen);
+  board_from_any_fen(eval_board, length ? fen_text : start_fen);
 
   eval_breakdown terms;
   const int score = evaluate_explained(eval_board, -30000, 30000, 0, terms);

@@ -36,7 +36,7 @@ int cli_perft(int argc, char** argv) {
     if (i > 2) fen += ' ';
     fen += argv[i];
   }
-  board_from_fen(perft_board, argc > 2 ? fen.c_str() : start_fen);
+  board_from_any_fen(perft_board, argc > 2 ? fen.c_str() : start_fen);
 
   if (depth == 0) {
     std::printf("Nodes searched: 1\n");
@@ -53,7 +53,7 @@ int cli_perft(int argc, char** argv) {
     unmake_move(perft_board, mv, undo);
     total += nodes;
     char text[8];
-    move_text(mv, text);
+    board_move_text(perft_board, mv, text);
     std::printf("%s: %llu\n", text, static_cast<unsigned long long>(nodes));
   }
   std::printf("\nNodes searched: %llu\n", static_cast<unsigned long long>(total));

@@ -17,6 +17,7 @@
 #include "protocol/best_move.h"
 #include "protocol/book.h"
 #include "protocol/go.h"
+#include "protocol/option_records.h"
 #include "protocol/options.h"
 #include "protocol/position_command.h"
 #include "protocol/uci_poll.h"
@@ -58,21 +59,15 @@ void refuse_input(const char* message) {
 void engine_init() {
   if (init_done) return;
   init_done = 1;
-  // Below 1 would leave no per-thread tables at all.
-  int threads = option_int("Number of Threads");
-  if (threads > max_threads) threads = max_threads;
-  if (threads < 1) threads = 1;
-  thread_count = threads;
+  const option_records records = options_read();
+  thread_count = records.thread_count;
   if (book_file != nullptr) book_close();
   if (option_bool("OwnBook")) book_open();
   hash_allocate_announced();
-  pawn_setup();
   pawn_tables_allocate(thread_count);
-  material_setup();
   material_tables_allocate(thread_count);
-  build_sq_bonus();
+  eval_apply_weights(records.eval);
   board_refresh_pst(search_limits.board);
-  eval_setup();
   search_limits.workers_exit = 0;
   workers_create();
 }
@@ -122,7 +117,7 @@ void command_execute(char* raw_line) {
   if (first_word_is(line, "position")) {
     if (searching || bestmove_pending) return;
     if (!init_done) engine_init();
-    handle_position(search_limits.board, line);
+    handle_position(search_limits.board, line, option_bool("UCI_Chess960"));
     return;
   }
   if (first_word_is(line, "quit")) quit_now();

@@ -15,6 +15,7 @@
 #include "protocol/best_move.h"
 #include "protocol/book.h"
 #include "protocol/command_loop.h"
+#include "protocol/option_records.h"
 #include "protocol/options.h"
 #include "search/hash_table.h"
 #include "search/params.h"
@@ -245,9 +246,10 @@ void parse_go(char* line, double started) {
 
   // A book move may be none of the listed moves: a restricted root is searched.
   bool from_book = false;
-  if (option_bool("OwnBook") && search_limits.infinite.load(std::memory_order_relaxed) == 0 &&
-      !restricted && book_file != nullptr && book_entry_count > 0) {
-    int move = book_pick(search_limits.board);
+  // The book's keys and moves are for standard chess only.
+  if (option_bool("OwnBook") && !search_limits.board.chess960 &&
+      search_limits.infinite.load(std::memory_order_relaxed) == 0 && !restricted &&
+      book_file != nullptr && book_entry_count > 0) {    int move = book_pick(search_limits.board);
     if (move != no_move) {
       // No search runs for a book move: its report shows no time rather
       // than the clock of the previous search.
@@ -274,7 +276,7 @@ void parse_go(char* line, double started) {
     }
     hash_new_search();
     // Shared by every thread and read-only while they search: set once here.
-    search_setup();
+    search_setup(options_read().search);
     workers_wake();
     iterate_main();
     workers_stop();

@@ -1,3 +1,4 @@
+#include "protocol/option_records.h"
 #include "protocol/options.h"
 
 #include <climits>
@@ -60,6 +61,7 @@ option_entry option_table[] = {
     {"Threads", 1, "1", "spin", "min 1 max 16", 1, 16, nullptr},
     {"Move Overhead", 1, "1000", "spin", "min 0 max 5000", 0, 5000, nullptr},
     {"Clear Hash", 1, "", "button", "", 0, 0, nullptr},
+    {"UCI_Chess960", 1, "false", "check", "", 0, 0, nullptr},
     {nullptr, 0, nullptr, nullptr, nullptr, 0, 0, nullptr},
 };
 
@@ -147,18 +149,16 @@ void option_list() {
 // The weights and tables derived from options; run at the end of every
 // setoption, whatever the line held.
 static void rerun_setups() {
-  pawn_setup();
-  material_setup();
   if (book_file != nullptr) book_close();
   if (option_bool("OwnBook")) book_open();
-  build_sq_bonus();
+  eval_apply_weights(options_read().eval);
   board_refresh_pst(search_limits.board);
-  eval_setup();
 }
 
 void hash_allocate_announced() {
-  const std::size_t wanted = hash_entries_for_megabytes(option_int("Hash"));
-  const std::size_t obtained = hash_allocate();
+  const long megabytes_wanted = options_read().hash_megabytes;
+  const std::size_t wanted = hash_entries_for_megabytes(megabytes_wanted);
+  const std::size_t obtained = hash_allocate(megabytes_wanted);
   auto megabytes = [](std::size_t entries) { return static_cast<unsigned long>(entries * sizeof(hash_cell) >> 20); };
   if (obtained < wanted)
     send_line("info string Hash %lu MB is more than the system gives, using %lu MB", megabytes(wanted),
@@ -219,15 +219,12 @@ void handle_setoption(char* line) {
                   option_get("Bitbases Path"));
       }
       if (init_done) {
-        if (text_equal_nocase(name, "Hash") && option_int("Hash") > 3) {
+        const option_records records = options_read();
+        if (text_equal_nocase(name, "Hash") && records.hash_megabytes > 3) {
           hash_allocate_announced();  // releases the old table first
         }
-        if (names_thread_count(name)) {
-          int wanted = option_int("Number of Threads");
-          if (wanted > max_threads) wanted = max_threads;
-          if (wanted < 1) wanted = 1;
-          if (wanted != thread_count) thread_pool_rebuild();
-        }
+        if (names_thread_count(name) && records.thread_count != thread_count)
+          thread_pool_resize(records.thread_count);
       }
     }
   }

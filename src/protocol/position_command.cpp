@@ -15,20 +15,20 @@ board_state fen_board;
 
 }  // namespace
 
-void handle_position(board_state& board, char* line) {
+void handle_position(board_state& board, char* line, bool chess960) {
   // Step 1: the starting position, from the FEN when the line gives one.
   char* fen = std::strstr(line, "fen ");
   char* moves = std::strstr(line, "moves ");
   if (fen != nullptr) {
     if (moves != nullptr) moves[-1] = 0;
     fen_error error;
-    if (!board_read_fen(fen_board, fen + 4, error)) {
+    if (!board_read_fen(fen_board, fen + 4, error, chess960)) {
       refuse_input(error.text);
       return;
     }
     board = fen_board;
   } else {
-    board_from_fen(board, start_fen);
+    board_from_fen(board, start_fen, chess960);
   }
   if (moves == nullptr) return;
 

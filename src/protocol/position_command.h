@@ -6,4 +6,6 @@
 
 // line begins with "position "; it is modified. Moves are played while each
 // is legal in the position reached; the first text that is not ends the list.
-void handle_position(board_state& board, char* line);
+// With chess960 set the FEN is read by Chess960 castling rules and castling
+// moves are read and written as the king taking its own rook.
+void handle_position(board_state& board, char* line, bool chess960 = false);

@@ -8,9 +8,9 @@
 #endif
 
 #include "base/services.h"
-#include "protocol/options.h"
 
 hash_table_record hash_table;
+hash_fresh_count hash_fresh_writes[max_threads];
 
 namespace {
 
@@ -63,7 +63,14 @@ void set_ages() {
 void hash_reset_counters() {
     hash_table.generation = 0;
     set_ages();
-    hash_table.fresh_writes.store(0, std::memory_order_relaxed);
+    for (hash_fresh_count& count : hash_fresh_writes) count.writes.store(0, std::memory_order_relaxed);
+}
+
+// Only the owning thread writes its count: a load and a store, no locked
+// instruction.
+inline void count_fresh_write(int thread) {
+    std::atomic<std::uint32_t>& writes = hash_fresh_writes[thread].writes;
+    writes.store(writes.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -78,8 +85,8 @@ std::size_t hash_entries_for_megabytes(long megabytes) {
     return static_cast<std::size_t>(n);
 }
 
-std::size_t hash_allocate() {
-    return hash_allocate_entries(hash_entries_for_megabytes(option_int("Hash")));
+std::size_t hash_allocate(long megabytes) {
+    return hash_allocate_entries(hash_entries_for_megabytes(megabytes));
 }
 
 std::size_t hash_allocate_entries(std::size_t n) {
@@ -138,7 +145,7 @@ void hash_clear() {
 void hash_new_search() {
     hash_table.generation = (hash_table.generation + 1) % 16;
     set_ages();
-    hash_table.fresh_writes.store(0, std::memory_order_relaxed);
+    for (hash_fresh_count& count : hash_fresh_writes) count.writes.store(0, std::memory_order_relaxed);
 }
 
 bool hash_probe(std::uint64_t key, hash_entry& out) {
@@ -154,36 +161,41 @@ bool hash_probe(std::uint64_t key, hash_entry& out) {
     return false;
 }
 
-void hash_write(std::uint64_t key, int move, int depth, int bound, int value) {
+void hash_write(std::uint64_t key, int move, int depth, int bound, int value, int thread) {
     hash_cell* cluster = hash_table.entries + (static_cast<std::uint32_t>(key) & hash_table.index_mask);
     const int generation = hash_table.generation;
-    hash_entry slot[4];
+    // One pass: take the entry of the same key, else the one that scores
+    // highest for replacement (oldest, then shallowest, then weakest bound;
+    // the first of equals).
+    int best = 0;
+    int best_score = 0;
+    int best_generation = 0;
     for (int i = 0; i < 4; i++) {
         std::uint64_t check, data;
         load_cell(cluster[i], check, data);
-        unpack(check ^ scramble(data), data, slot[i]);
-        if (slot[i].key != key) continue;
-        hash_entry& e = slot[i];
-        if ((e.gen_bound >> 4) != generation) hash_table.fresh_writes.fetch_add(1, std::memory_order_relaxed);
-        if (e.depth > depth) {
-            int kept_move = e.move != 0 ? e.move : move;
-            store_cell(cluster[i], key, pack_data(kept_move, e.depth, generation << 4 | (e.gen_bound & 3), e.value));
-        } else {
-            int kept_move = move != 0 ? move : e.move;
-            store_cell(cluster[i], key, pack_data(kept_move, depth, generation << 4 | bound, value));
+        const int slot_depth = static_cast<std::int8_t>(static_cast<std::uint8_t>(data >> 16));
+        const int slot_gen_bound = static_cast<std::uint8_t>(data >> 24);
+        if ((check ^ scramble(data)) == key) {
+            hash_entry e;
+            unpack(key, data, e);
+            if ((slot_gen_bound >> 4) != generation) count_fresh_write(thread);
+            if (e.depth > depth) {
+                int kept_move = e.move != 0 ? e.move : move;
+                store_cell(cluster[i], key, pack_data(kept_move, e.depth, generation << 4 | (e.gen_bound & 3), e.value));
+            } else {
+                int kept_move = move != 0 ? move : e.move;
+                store_cell(cluster[i], key, pack_data(kept_move, depth, generation << 4 | bound, value));
+            }
+            return;
         }
-        return;
-    }
-    int best = 0;
-    int best_score = 0;
-    for (int i = 0; i < 4; i++) {
-        int score = 1024 * hash_table.age_of[slot[i].gen_bound >> 4] - 4 * slot[i].depth - (slot[i].gen_bound & 3);
+        const int score = 1024 * hash_table.age_of[slot_gen_bound >> 4] - 4 * slot_depth - (slot_gen_bound & 3);
         if (i == 0 || score > best_score) {
             best = i;
             best_score = score;
+            best_generation = slot_gen_bound >> 4;
         }
     }
-    if ((slot[best].gen_bound >> 4) != generation) hash_table.fresh_writes.fetch_add(1, std::memory_order_relaxed);
+    if (best_generation != generation) count_fresh_write(thread);
     store_cell(cluster[best], key, pack_data(move, depth, generation << 4 | bound, value));
 }
 
@@ -221,7 +233,9 @@ int score_from_hash(int v, int h) {
 
 double hash_fill_permille() {
     if (hash_table.entry_count == 0) return 0.0;
-    double fill = 1000.0 * hash_table.fresh_writes.load(std::memory_order_relaxed) / hash_table.entry_count;
+    std::uint64_t writes = 0;
+    for (const hash_fresh_count& count : hash_fresh_writes) writes += count.writes.load(std::memory_order_relaxed);
+    double fill = 1000.0 * static_cast<double>(writes) / static_cast<double>(hash_table.entry_count);
     return fill < 1000.0 ? fill : 1000.0;
 }
 

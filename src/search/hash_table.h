@@ -17,6 +17,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "board/types.h"
+
 constexpr int score_mate = 30000;
 constexpr int score_mate_band = 29744;
 constexpr int score_known = 3000;
@@ -60,13 +62,20 @@ struct hash_table_record {
     std::size_t index_mask;
     int generation;
     int age_of[16];
-    std::atomic<std::uint32_t> fresh_writes;
 };
 
 extern hash_table_record hash_table;
 
+// Entries each thread has claimed for the current search (its first write
+// to an entry of an older generation). One cache line per thread: the
+// record above is read at every probe and must not be written meanwhile.
+struct alignas(64) hash_fresh_count {
+    std::atomic<std::uint32_t> writes;  // written by its own thread only
+};
+extern hash_fresh_count hash_fresh_writes[max_threads];
+
 // Entries (a power of two, at most 2^32) that a budget of so many megabytes
-// buys; the "Hash" rule for out-of-range values is applied first (below 4:
+// buys; out-of-range budgets are brought in first (below 4: the default of
 // 128, above hash_max_megabytes: that).
 std::size_t hash_entries_for_megabytes(long megabytes);
 
@@ -74,9 +83,10 @@ std::size_t hash_entries_for_megabytes(long megabytes);
 // that the system refuses is halved down towards it.
 constexpr std::size_t hash_fallback_entries = std::size_t{1} << 18;
 
-// Sizes the table from the "Hash" option; it starts empty. Returns the
-// entries obtained (fewer than asked when memory ran short).
-std::size_t hash_allocate();
+// Sizes the table for a budget of so many megabytes (the option's value);
+// it starts empty. Returns the entries obtained (fewer than asked when
+// memory ran short).
+std::size_t hash_allocate(long megabytes);
 // Allocates n + 3 empty entries (n a power of two, at most 2^32), halving n
 // while the system refuses and n is above hash_fallback_entries; returns
 // the n obtained. Fatal only when even that fails.
@@ -93,7 +103,10 @@ inline void hash_prefetch(std::uint64_t key) {
     __builtin_prefetch(cluster);
     __builtin_prefetch(cluster + 3);
 }
-void hash_write(std::uint64_t key, int move, int depth, int bound, int value);
+// Stores a result for key, keeping a deeper one's depth, value and bound
+// (and a move where the new result has none); thread is the writer's
+// index, for the fill count.
+void hash_write(std::uint64_t key, int move, int depth, int bound, int value, int thread = 0);
 
 int score_to_hash(int score, int height);
 int score_from_hash(int value, int height);

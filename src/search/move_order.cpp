@@ -22,11 +22,18 @@ enum list_kinds {
     kind_q_checks = 10,
 };
 
-inline int order_of_promotion(int move) { return list_rank[mv_promo_code(move)]; }
+// A pawn taking a pawn: capture_rank(pawn, pawn).
+constexpr int order_en_passant = 5;
 
-// Captures and promotions scored for the capture stages.
-void score_captures(move_list& list, const board_state& board) {
-    for (int i = 0; i < list.count; i++) list.scores[i] = static_cast<std::int16_t>(capture_order(board, list.moves[i]));
+// The capture stages' list: captures and promotions in capture order (the
+// generator scores them), en passant among them at its own order.
+void list_capture_stage(move_list& list, const board_state& board) {
+    list.count = 0;
+    list_captures(board, list);
+    const int captures = list.count;
+    list_en_passant(board, list);
+    for (int i = captures; i < list.count; i++) list.scores[i] = order_en_passant;
+    sort_moves(list);
 }
 
 inline bool is_under_promotion(int move) { return mv_is_promotion(move) && !mv_is_queen_promotion(move); }
@@ -43,10 +50,10 @@ inline bool needs_exchange_test(const board_state& board, int move) {
 }  // namespace
 
 int capture_order(const board_state& board, int move) {
-    if (mv_is_en_passant(move)) return 5;
+    if (mv_is_en_passant(move)) return order_en_passant;
     int victim = board.occupant[mv_to(move)];
-    if (victim == 0) return order_of_promotion(move) - 5;
-    return 6 * list_rank[victim] - list_rank[board.occupant[mv_from(move)]] + 5;
+    if (victim == 0) return quiet_promotion_rank(mv_promo_code(move));
+    return capture_rank(victim, board.occupant[mv_from(move)]);
 }
 
 void sort_moves(move_list& list) {
@@ -197,11 +204,7 @@ int picker_next(move_picker& p, int thread) {
                 p.list_kind = kind_hash;
                 break;
             case 3:
-                p.list.count = 0;
-                list_captures(board, p.list);
-                list_en_passant(board, p.list);
-                score_captures(p.list, board);
-                sort_moves(p.list);
+                list_capture_stage(p.list, board);
                 p.bad_count = 0;
                 p.list_kind = kind_captures;
                 break;
@@ -234,11 +237,7 @@ int picker_next(move_picker& p, int thread) {
                 p.list_kind = kind_q_evasions;
                 break;
             case 8:
-                p.list.count = 0;
-                list_captures(board, p.list);
-                list_en_passant(board, p.list);
-                score_captures(p.list, board);
-                sort_moves(p.list);
+                list_capture_stage(p.list, board);
                 p.list_kind = kind_q_captures;
                 break;
             case 9:
@@ -263,7 +262,7 @@ void score_moves(move_list& list, const board_state& board, int height, int hash
         int score;
         if (m == hash_move) {
             score = order_hash_move;
-        } else if (mv_is_promotion(m) || mv_is_en_passant(m) || board.occupant[mv_to(m)] != 0) {
+        } else if (mv_is_promotion(m) || mv_is_en_passant(m) || victim_on_to(board, m) != 0) {
             if (mv_is_en_passant(m)) {
                 score = order_good_capture + 5;
             } else {

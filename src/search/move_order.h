@@ -64,7 +64,7 @@ inline int history_index(const board_state& board, int move) {
 // A move that is neither a promotion nor en passant and lands on an empty
 // square (castling included), judged on the board before the move.
 inline bool move_is_quiet(const board_state& board, int move) {
-    return (move & 0x8000) == 0 && board.occupant[mv_to(move)] == 0;
+    return (move & 0x8000) == 0 && victim_on_to(board, move) == 0;
 }
 
 // Stable sort by score, highest first.

@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "base/services.h"
-#include "protocol/options.h"
 #include "search/hash_table.h"
 #include "search/move_order.h"
 #include "search/thread_record.h"
@@ -37,40 +35,22 @@ void build_reduction_table() {
         }
 }
 
-void search_setup() {
-    const char* null_text = option_get("NullMove Pruning");
-    if (text_equal_nocase(null_text, "Always")) {
-        null_move_enabled = true;
-        null_move_fail_high = false;
-    } else if (text_equal_nocase(null_text, "Never")) {
-        null_move_enabled = false;
-        null_move_fail_high = false;
-    } else {
-        null_move_enabled = true;
-        null_move_fail_high = true;
-    }
-    null_reduction = option_spin("NullMove Reduction");
-    const char* verify_text = option_get("Verification Search");
-    if (text_equal_nocase(verify_text, "Always")) {
-        verification_enabled = true;
-        verification_endgame = false;
-    } else if (text_equal_nocase(verify_text, "Never")) {
-        verification_enabled = false;
-        verification_endgame = false;
-    } else {
-        verification_enabled = true;
-        verification_endgame = true;
-    }
-    verification_reduction = option_spin("Verification Reduction");
-    history_reductions = option_bool("History Pruning");
-    history_threshold = (option_spin("History Threshold") * 16384 + 50) / 100;
+void search_setup(const search_options_record& options) {
+    null_move_enabled = options.null_move != pruning_never;
+    null_move_fail_high = options.null_move == pruning_when_tested;
+    null_reduction = options.null_reduction;
+    verification_enabled = options.verification != pruning_never;
+    verification_endgame = options.verification == pruning_when_tested;
+    verification_reduction = options.verification_reduction;
+    history_reductions = options.history_pruning;
+    history_threshold = (options.history_threshold * ratio_full + 50) / 100;
     build_reduction_table();
-    futility_pruning = option_bool("Futility Pruning");
-    futility_margin = option_spin("Futility Margin");
-    extended_futility_margin = option_spin("Extended Futility Margin");
-    delta_pruning = option_bool("Delta Pruning");
-    delta_margin = option_spin("Delta Margin");
-    quiescence_check_plies = option_spin("Quiescence Check Plies");
+    futility_pruning = options.futility_pruning;
+    futility_margin = options.futility_margin;
+    extended_futility_margin = options.extended_futility_margin;
+    delta_pruning = options.delta_pruning;
+    delta_margin = options.delta_margin;
+    quiescence_check_plies = options.quiescence_check_plies;
 }
 
 void root_order(move_list& list, const board_state& board, int thread) {

@@ -1,9 +1,30 @@
-// Search parameters read from the options at every search start, and the
-// late-move reduction table.
+// Search parameters set at every search start, and the late-move
+// reduction table.
 #pragma once
 
 #include "board/board.h"
 #include "board/movegen.h"
+
+// Null move and verification search: always, only where a test allows it
+// (null move: the static score fails high; verification: endgames), never.
+enum pruning_mode : int { pruning_always = 0, pruning_when_tested = 1, pruning_never = 2 };
+
+// The search's settings as the user chose them (percent for the threshold);
+// filled by the protocol, read by search_setup. Defaults as shipped.
+struct search_options_record {
+  pruning_mode null_move = pruning_always;
+  int null_reduction = 3;  // 1..4
+  pruning_mode verification = pruning_always;
+  int verification_reduction = 5;  // 1..6
+  bool history_pruning = true;
+  int history_threshold = 70;  // percent, 0..100
+  bool futility_pruning = true;
+  int futility_margin = 100;
+  int extended_futility_margin = 200;
+  bool delta_pruning = true;
+  int delta_margin = 50;
+  int quiescence_check_plies = 1;  // 0..2
+};
 
 extern bool null_move_enabled;
 extern bool null_move_fail_high;
@@ -22,9 +43,10 @@ extern int quiescence_check_plies;  // each thread copies it at its start
 
 extern int reduction_table[64][64];
 
-// The parameters shared by all threads. Runs once per go, before any thread
-// searches; the values stay read-only while threads search.
-void search_setup();
+// The parameters shared by all threads, from the options record. Runs once
+// per go, before any thread searches; the values stay read-only while
+// threads search.
+void search_setup(const search_options_record& options);
 
 // Per thread, at the start of its search: the check-ply fields and the
 // starting order of the thread's root list.

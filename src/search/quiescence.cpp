@@ -87,7 +87,7 @@ int quiescence_search(board_state& board, int alpha, int beta, int q, int height
         if (e > a0) {
             alpha = e;
             if (e >= b0) {
-                hash_write(board.hash_key, 0, 0, bound_lower, score_to_hash(e, height));
+                hash_write(board.hash_key, 0, 0, bound_lower, score_to_hash(e, height), thread);
                 return e;
             }
         }
@@ -109,7 +109,7 @@ int quiescence_search(board_state& board, int alpha, int beta, int q, int height
             const bool pawn_to_last_ranks = code_is_pawn(mover) && rel_rank(to, me) >= 10;
             if (!pawn_to_last_ranks) {
                 int victim_sq = to;
-                int victim = board.occupant[to];
+                int victim = victim_on_to(board, m);
                 if (mv_is_en_passant(m)) {
                     victim_sq = to ^ 0x10;
                     victim = pawn_code[me ^ 1];
@@ -156,6 +156,6 @@ int quiescence_search(board_state& board, int alpha, int beta, int q, int height
     if (best == score_none) return height - score_mate;
 
     const int bound = (best > a0 ? bound_lower : 0) + (best < b0 ? bound_upper : 0);
-    hash_write(board.hash_key, best_move, 0, bound, score_to_hash(best, height));
+    hash_write(board.hash_key, best_move, 0, bound, score_to_hash(best, height), thread);
     return best;
 }

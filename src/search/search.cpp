@@ -135,7 +135,7 @@ node_result verification_search(board_state& board, int alpha0, int beta0, int d
         record_cut(board, searched, 1, best_move, thread);
     }
     const int bound = (best > alpha0 ? bound_lower : 0) + (best < beta0 ? bound_upper : 0);
-    hash_write(board.hash_key, best_move, depth, bound, score_to_hash(best, height));
+    hash_write(board.hash_key, best_move, depth, bound, score_to_hash(best, height), thread);
     return {true, best};
 }
 
@@ -244,7 +244,7 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
                 } else {
                     const int capped = v < score_mate_band ? v : score_mate_band;
                     const int bound = (capped > alpha0 ? bound_lower : 0) + (capped < beta0 ? bound_upper : 0);
-                    hash_write(board.hash_key, 0, depth, bound, score_to_hash(capped, height));
+                    hash_write(board.hash_key, 0, depth, bound, score_to_hash(capped, height), thread);
                     return capped;
                 }
             }
@@ -286,8 +286,7 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
     int searched_count = 0;
 
     for (int m; (m = picker_next(picker, thread)) != 0;) {
-        const int to = mv_to(m);
-        const int victim = board.occupant[to];
+        const int victim = victim_on_to(board, m);
         const bool capture = victim != 0;
         const bool quiet = (m & 0x8000) == 0 && !capture;
 
@@ -387,6 +386,6 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
         if (best >= beta0) record_cut(board, searched, searched_count, best_move, thread);
     }
     const int bound = (best > alpha0 ? bound_lower : 0) + (best < beta0 ? bound_upper : 0);
-    hash_write(board.hash_key, best_move, depth, bound, score_to_hash(best, height));
+    hash_write(board.hash_key, best_move, depth, bound, score_to_hash(best, height), thread);
     return best;
 }

@@ -16,6 +16,7 @@
 #include "board/types.h"
 #include "eval/piece_square.h"
 #include "protocol/command_loop.h"
+#include "protocol/option_records.h"
 
 [[noreturn]] void fuzz_process_exit(int status) { throw fuzz_exit{status}; }
 
@@ -44,7 +45,7 @@ void fuzz_start_engine() {
     dup2(null_fd, 1);
     close(null_fd);
     engine_startup();
-    build_sq_bonus();
+    build_sq_bonus(options_read().eval);
 }
 
 namespace {
@@ -142,14 +143,17 @@ void require_board_consistent(const board_state& board) {
 
     const int* occ = board.occupant;
     fuzz_require(board.castle_rights >= 0 && board.castle_rights <= 15);
-    if (board.castle_rights & castle_white_short)
-        fuzz_require(occ[sq_e1] == white_king && occ[sq_h1] == white_rook);
-    if (board.castle_rights & castle_white_long)
-        fuzz_require(occ[sq_e1] == white_king && occ[sq_a1] == white_rook);
-    if (board.castle_rights & castle_black_short)
-        fuzz_require(occ[sq_e8] == black_king && occ[sq_h8] == black_rook);
-    if (board.castle_rights & castle_black_long)
-        fuzz_require(occ[sq_e8] == black_king && occ[sq_a8] == black_rook);
+    // Each right held has its king and rook on their start squares, the
+    // classic ones unless the board was read by Chess960 rules.
+    for (int right = 0; right < castle_right_count; right++) {
+        if (!(board.castle_rights & (1 << right)))
+            continue;
+        const castle_path& path = board.castle_paths[right];
+        fuzz_require(occ[path.king_from] == white_king + right / 2 && occ[path.rook_from] == white_rook + right / 2);
+        fuzz_require(sq_rank(path.king_from) == (right < 2 ? 4 : 11) && sq_rank(path.rook_from) == sq_rank(path.king_from));
+        if (!board.chess960)
+            fuzz_require(path.king_from == castle_standard_king[right / 2] && path.rook_from == castle_standard_rook[right]);
+    }
     if (board.ep_target != 0) {
         int sq = board.ep_target;
         int mover = board.side_to_move;
@@ -173,7 +177,7 @@ void require_moves_reversible(board_state& board) {
     for (int i = 0; i < list.count; i++) {
         int mv = list.moves[i];
         char text[8];
-        move_text(mv, text);
+        board_move_text(board, mv, text);
         fuzz_require(parse_move_text(text, board) == mv);
         fuzz_require(is_legal_move(board, mv));
         undo_record undo;

@@ -13,6 +13,18 @@ board_state& test_board(const char* fen) {
   return *board;
 }
 
+board_state& test_board_960(const char* fen) {
+  static std::unique_ptr<board_state> board(new board_state());
+  board_from_fen(*board, fen, true);
+  return *board;
+}
+
+std::string board_move_string(const board_state& board, int mv) {
+  char text[8];
+  board_move_text(board, mv, text);
+  return text;
+}
+
 std::string move_string(int mv) {
   char text[8];
   move_text(mv, text);
@@ -83,6 +95,10 @@ std::string board_difference(const board_state& a, const board_state& b) {
   VELMOR_SAME(hash_key)
   VELMOR_SAME(pawn_hash)
   VELMOR_SAME(material_hash)
+  VELMOR_SAME(chess960)
+  VELMOR_SAME(castle_classic)
+  if (std::memcmp(a.castle_paths, b.castle_paths, sizeof(a.castle_paths)) != 0) return "castle_paths";
+  VELMOR_SAME_ARRAY(castle_keep)
 #undef VELMOR_SAME
 #undef VELMOR_SAME_ARRAY
   const int n = std::min(a.history_size, key_history_size);

@@ -12,7 +12,12 @@
 // the tests: each call overwrites the previous one).
 board_state& test_board(const char* fen);
 
+// The same read by Chess960 castling rules (its own record).
+board_state& test_board_960(const char* fen);
+
 std::string move_string(int mv);
+// The move as the board writes it (king takes rook in Chess960 notation).
+std::string board_move_string(const board_state& board, int mv);
 // The moves of a list as text, in list order.
 std::vector<std::string> texts_of(const move_list& list);
 std::vector<std::string> legal_texts(board_state& board);

@@ -1,3 +1,4 @@
+#include "protocol/option_records.h"
 #include "support/eval_positions.h"
 
 #include <cctype>
@@ -16,10 +17,7 @@
 namespace {
 
 void run_setups() {
-  pawn_setup();
-  material_setup();
-  build_sq_bonus();
-  eval_setup();
+  eval_apply_weights(options_read().eval);
 }
 
 }  // namespace
@@ -29,12 +27,9 @@ void eval_test_setup() {
   if (done) return;
   done = true;
   option_defaults();
-  pawn_setup();
   pawn_tables_allocate(max_threads);
-  material_setup();
   material_tables_allocate(max_threads);
-  build_sq_bonus();
-  eval_setup();
+  eval_apply_weights(options_read().eval);
 }
 
 void eval_set_option(const char* name, const char* value) {

@@ -1,3 +1,4 @@
+#include "protocol/option_records.h"
 #include "support/search_fixture.h"
 
 #include "board/make_move.h"
@@ -14,17 +15,14 @@
 void search_fixture_setup() {
     static bool tables_ready = false;
     if (!tables_ready) {
-        pawn_setup();
         pawn_tables_allocate(2);
-        material_setup();
         material_tables_allocate(2);
-        build_sq_bonus();
-        eval_setup();
+        eval_apply_weights(options_read().eval);
         tables_ready = true;
     }
     hash_allocate_entries(1u << 12);
     hash_new_search();
-    search_setup();
+    search_setup(options_read().search);
     for (int t = 0; t < 2; t++) {
         ordering_reset(t);
         search_thread[t].nodes = 0;

@@ -12,8 +12,6 @@
 #include "eval/evaluate.h"
 #include "eval/material.h"
 #include "eval/pawns.h"
-#include "eval/piece_square.h"
-#include "protocol/options.h"
 
 namespace {
 
@@ -38,13 +36,9 @@ struct position_set {
 
 position_set& positions() {
   static position_set set = [] {
-    option_defaults();
-    pawn_setup();
     pawn_tables_allocate(1);
-    material_setup();
     material_tables_allocate(1);
-    build_sq_bonus();
-    eval_setup();
+    eval_apply_weights(eval_weights_record{});
     position_set s;
     for (const char* fen : fixed_positions) {
       s.boards.push_back(std::make_unique<board_state>());

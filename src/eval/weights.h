@@ -1,0 +1,28 @@
+// The evaluation's settings as the user chose them: group weights in percent
+// (100 = as designed) and the lazy-evaluation switch and margins. Filled by
+// the protocol; applied by eval_apply_weights. Defaults as shipped.
+#pragma once
+
+struct eval_weights_record {
+  int material = 100;  // percent, 0..400, like every weight below
+  int piece_activity = 100;
+  int piece_square_activity = 100;
+  int king_safety = 100;
+  int pawn_structure = 100;
+  int passed_pawns = 100;
+  bool lazy_eval = true;
+  int lazy_margin = 200;           // 0..900
+  int lazy_mobility_margin = 125;  // 0..900
+  int exchange_bonus = 20;         // 0..100, like the two below
+  int king_pawn_bonus = 30;
+  int rook_pawn_penalty = 10;
+};
+
+// A weight in percent as a multiplier in 256ths, rounded to nearest.
+constexpr int percent_to_weight(int percent) { return (percent * 256 + 50) / 100; }
+
+// Applies every weight: the evaluation's own, the material and pawn tables'
+// (emptying those tables, since cached entries carry the weights they were
+// made with) and the piece-square table. Boards keep the piece-square sums
+// of the old table until board_refresh_pst. Only while no search runs.
+void eval_apply_weights(const eval_weights_record& weights);
