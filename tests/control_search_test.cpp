@@ -22,6 +22,7 @@
 #include "search/hash_table.h"
 #include "search/move_order.h"
 #include "search/params.h"
+#include "search/search.h"
 #include "support/engine_io.h"
 
 namespace {
@@ -284,7 +285,7 @@ TEST(control_root, sort_keeps_equal_scores_in_order) {
     list.moves[i] = static_cast<move16>(100 + i);
     list.scores[i] = static_cast<std::int16_t>(scores[i]);
   }
-  root_sort(list);
+  sort_moves(list);
   const int expected_moves[6] = {101, 104, 105, 100, 102, 103};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(list.moves[i], expected_moves[i]) << i;
 }
@@ -322,10 +323,10 @@ TEST(control_root, new_depth_of_root_moves) {
     board_from_fen(board, c.fen);
     int move = move_of(board, c.move);
     ASSERT_NE(move, 0) << c.move;
-    int flag = -1;
     SCOPED_TRACE(testing::Message() << c.fen << " " << c.move);
-    EXPECT_EQ(root_new_depth(6, move, board, c.single_reply, flag), c.depth);
-    EXPECT_EQ(flag, c.capture_extended);
+    const child_depth_record rule = child_depth(board, move, 6, node_pv, c.single_reply, few_pieces_left(board), false);
+    EXPECT_EQ(rule.depth, c.depth);
+    EXPECT_EQ(rule.capture_extended, c.capture_extended != 0);
   }
 }
 

@@ -168,8 +168,8 @@ TEST(eval_material, tables_follow_the_thread_count) {
   eval_restore_defaults();
   auto board = eval_board("4k3/8/8/8/8/8/8/3QK3 w - - 0 1");
   EXPECT_EQ(material_probe(*board, 15).opening, 975);
-  material_tables_free(max_threads);
-  pawn_tables_free(max_threads);
+  material_tables_free();
+  pawn_tables_free();
   material_tables_allocate(2);
   pawn_tables_allocate(2);
   EXPECT_EQ(material_probe(*board, 1).opening, 975);

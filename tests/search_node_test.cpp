@@ -160,20 +160,12 @@ int fake_probe(int side, int wk, int bk, int p1, int s1, int p2, int s2, int p3,
 }
 
 struct bitbase_case : search_case {
-    std::uint8_t saved_loaded;
-    egbb_probe_function saved_probe;
     void SetUp() override {
         search_case::SetUp();
-        saved_loaded = bitbases_loaded;
-        saved_probe = egbb_probe;
-        bitbases_loaded = 1;
-        egbb_probe = fake_probe;
+        search_bitbase_probe = fake_probe;
         probe_calls.clear();
     }
-    void TearDown() override {
-        bitbases_loaded = saved_loaded;
-        egbb_probe = saved_probe;
-    }
+    void TearDown() override { search_bitbase_probe = nullptr; }
 };
 
 }  // namespace

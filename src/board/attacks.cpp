@@ -131,16 +131,6 @@ bool sq_attacked_lifted(const board_state& board, int square, int colour, int li
   return false;
 }
 
-bool man_hits_sq(const board_state& board, int from, int to) {
-  const int piece = board.occupant[from];
-  const int d = to - from + delta_offset;
-  if (!(delta_attackers[d] & piece & ~(flag_white_pawn | flag_black_pawn))) return false;
-  const int step = delta_step[d];
-  int s = from + step;
-  while (s != to && board.occupant[s] == 0) s += step;
-  return s == to;
-}
-
 bool path_clear(const board_state& board, int from, int to, int inc) {
   for (int s = from + inc; s != to; s += inc)
     if (board.occupant[s] != 0) return false;

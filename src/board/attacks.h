@@ -103,7 +103,5 @@ bool sq_attacked_by(const board_state& board, int square, int colour);
 // As sq_attacked_by with the square lifted read as empty (a castling rook
 // about to leave); lifted holds no man of colour.
 bool sq_attacked_lifted(const board_state& board, int square, int colour, int lifted);
-// The man on from attacks to (pawns excluded); callers pre-test delta_attackers.
-bool man_hits_sq(const board_state& board, int from, int to);
 bool path_clear(const board_state& board, int from, int to, int inc);
 bool pinned_to_king(const board_state& board, int square, int colour);

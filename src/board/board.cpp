@@ -349,10 +349,6 @@ bool board_list_checked(board_state& board, fen_error& error) {
   return true;
 }
 
-void board_clone(board_state& destination, const board_state& source) {
-  std::memcpy(&destination, &source, sizeof(board_state));
-}
-
 void board_refresh_pst(board_state& board) {
   int opening = 0, endgame = 0;
   for (int colour = 0; colour < 2; ++colour) {

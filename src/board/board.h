@@ -127,7 +127,6 @@ void board_init_list(board_state& board);
 // board_init_list that reports an impossible position in error instead.
 bool board_list_checked(board_state& board, fen_error& error);
 
-void board_clone(board_state& destination, const board_state& source);
 
 // Recomputes pst_opening / pst_endgame after the piece-square tables changed.
 void board_refresh_pst(board_state& board);

@@ -20,6 +20,8 @@ constexpr int sq_e8 = 0xB8, sq_f8 = 0xB9, sq_g8 = 0xBA, sq_h8 = 0xBB;
 
 constexpr int sq_file(int sq) { return sq & 0xF; }
 constexpr int sq_rank(int sq) { return sq >> 4; }
+// 0 for a dark square (a1), 1 for a light one.
+constexpr int sq_colour(int sq) { return (sq ^ (sq >> 4)) & 1; }
 constexpr bool sq_on_board(int sq) { return ((sq - 0x44) & ~0x77) == 0; }
 constexpr int sq_make(int file16, int rank16) { return 16 * rank16 + file16; }
 

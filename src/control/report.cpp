@@ -7,7 +7,6 @@
 #include "control/search_state.h"
 
 report_line report_lines[10];
-std::mutex output_lock;
 
 void report_lines_clear() {
   for (report_line& entry : report_lines) entry = report_line{};
@@ -51,7 +50,6 @@ static void print_entry(int number, const report_line& entry) {
 void report_pv(int thread) {
   status_update(thread);
   if (thread != 0) return;
-  std::lock_guard<std::mutex> hold(output_lock);
   const search_status_record& status = search_status[0];
   const int k = status.pv_index;
   const pv_line_record& line = pv_line[0][k];

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 
 struct report_line {
   int mate = 0;  // 0, or moves to mate: positive mating, negative mated
@@ -18,8 +17,6 @@ struct report_line {
 // One entry per principal variation, kept by line index; printed as a copy
 // sorted by value.
 extern report_line report_lines[10];
-
-extern std::mutex output_lock;
 
 // Empties every entry (done at every go).
 void report_lines_clear();

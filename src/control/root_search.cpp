@@ -2,37 +2,20 @@
 
 #include "base/services.h"
 #include "board/attacks.h"
-#include "board/exchange.h"
 #include "board/make_move.h"
 #include "board/move_text.h"
 #include "control/report.h"
 #include "control/search_state.h"
 #include "search/hash_table.h"
+#include "search/move_order.h"
 #include "search/search.h"
 
 namespace {
 
-// A pawn on its destination square with no enemy pawn ahead of it on its own
-// or a neighbouring file and no own pawn ahead on its own file.
-bool passed_after_move(const board_state& board, int from, int to) {
-  const int side = board.side_to_move;
-  const int pawn = board.occupant[from];
-  const int enemy_pawn = pawn ^ 15;
-  const int step = side == white ? 16 : -16;
-  for (int sq = to + step; board.occupant[sq] != edge_code; sq += step) {
-    if (board.occupant[sq] == pawn) return false;
-    if (board.occupant[sq] == enemy_pawn) return false;
-    if (board.occupant[sq - 1] == enemy_pawn || board.occupant[sq + 1] == enemy_pawn) return false;
-  }
-  return true;
-}
-
-void begin_move(int move, int index, int count, int depth, int thread) {
+void begin_move(int index, int depth, int thread) {
   root_state_record& root = root_state[thread];
   root.depth = depth;
-  root.current_move = move;
   root.current_move_index = index;
-  root.move_count = count;
 }
 
 void announce_move(int move, int index, int thread) {
@@ -69,39 +52,6 @@ void set_line(pv_line_record& line, int move, int value, int bound, int depth,
 
 }  // namespace
 
-void root_sort(move_list& list) {
-  for (int i = 1; i < list.count; ++i) {
-    const auto move = list.moves[i];
-    const auto score = list.scores[i];
-    int j = i;
-    while (j > 0 && list.scores[j - 1] < score) {
-      list.moves[j] = list.moves[j - 1];
-      list.scores[j] = list.scores[j - 1];
-      --j;
-    }
-    list.moves[j] = move;
-    list.scores[j] = score;
-  }
-}
-
-int root_new_depth(int depth, int move, board_state& board, bool single_reply,
-                   int& capture_extended) {
-  capture_extended = 0;
-  const int from = mv_from(move);
-  const int to = mv_to(move);
-  const int target = victim_on_to(board, move);
-  if (target != code_empty && !code_is_pawn(target)) {
-    const int a = board.piece_count[0];
-    const int b = board.piece_count[1];
-    if (a + b == 3 || (a == 3 && b == 2) || (a == 2 && b == 3)) return depth;
-  }
-  if (single_reply || gives_check(board, move)) return depth;
-  if (code_is_pawn(board.occupant[from]) && passed_after_move(board, from, to)) return depth;
-  if (target == code_empty || exchange_score(board, move) < -100) return depth - 1;
-  capture_extended = 1;
-  return depth;
-}
-
 void pv_to_hash(const std::uint16_t* pv, board_state& board, int thread) {
   undo_record undo[max_pv_length];
   int made = 0;
@@ -132,15 +82,17 @@ static int root_search(move_list& list, board_state& board, int alpha, int beta,
   int best = score_none;
   int a = alpha;
   const bool single_reply = list.count == 1 && in_check(board);
+  const bool few_pieces = few_pieces_left(board);
   std::uint16_t child[max_pv_length];
 
   for (int i = 0; i < list.count; ++i) {
     const int m = list.moves[i];
     if (k > 0 && heads_earlier_line(m, k, thread)) continue;
-    begin_move(m, i, list.count, d, thread);
+    begin_move(i, d, thread);
     announce_move(m, i, thread);
-    int capture_extended = 0;
-    const int nd = root_new_depth(d, m, board, single_reply, capture_extended);
+    const child_depth_record rule = child_depth(board, m, d, node_pv, single_reply, few_pieces, false);
+    const int nd = rule.depth;
+    const bool capture_extended = rule.capture_extended;
     undo_record undo;
     make_move(board, m, undo);
     child[0] = 0;
@@ -179,7 +131,7 @@ static int root_search(move_list& list, board_state& board, int alpha, int beta,
       if (v >= beta && (windowed || v > alpha)) break;
     }
   }
-  root_sort(list);
+  sort_moves(list);
   if (alpha < best && best < beta) pv_to_hash(line.pv, board, thread);
   return best;
 }

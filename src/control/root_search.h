@@ -18,15 +18,7 @@ int root_search_window(move_list& list, board_state& board, int alpha, int beta,
 int root_search_full(move_list& list, board_state& board, int alpha, int beta, int depth,
                      int thread);
 
-// The depth a root move is searched at, decided before it is made; sets
-// capture_extended when a winning or even capture keeps the full depth.
-int root_new_depth(int depth, int move, board_state& board, bool single_reply,
-                   int& capture_extended);
-
 // Stores the variation's moves as hints for the positions they were played
 // in, by thread (the writer, for the fill count); the board is back as it
 // was afterwards.
 void pv_to_hash(const std::uint16_t* pv, board_state& board, int thread);
-
-// Stable sort by score, highest first: equal scores keep their order.
-void root_sort(move_list& list);

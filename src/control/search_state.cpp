@@ -35,9 +35,7 @@ void search_reset() {
     slot.last_report_time = 0;
     root_state_record& root = root_state[t];
     root.depth = 0;
-    root.current_move = 0;
     root.current_move_index = 0;
-    root.move_count = 0;
     root.previous_value = 0;
     root.score_dropped = 0;
     root.score_dropped_before = 0;

@@ -69,9 +69,7 @@ struct search_status_record {
 struct root_state_record {
   move_list list;  // root moves with their latest scores
   int depth = 0;
-  int current_move = 0;
   int current_move_index = 0;
-  int move_count = 0;
   int previous_value = 0;
   std::uint8_t score_dropped = 0;
   std::uint8_t score_dropped_before = 0;

@@ -95,8 +95,8 @@ void thread_pool_resize(int requested_count) {
   workers_started = 1;
   search_limits.workers_exit.store(0, std::memory_order_relaxed);
   // Every slot, whatever count the tables were made for.
-  pawn_tables_free(max_threads);
-  material_tables_free(max_threads);
+  pawn_tables_free();
+  material_tables_free();
   thread_count = requested_count > max_threads ? max_threads : requested_count < 1 ? 1 : requested_count;
   search_reset();
   workers_create();

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int square_colour(int sq) { return (sq ^ (sq >> 4)) & 1; }
-
 // Squares as seen after normalise_men: the pawn side plays up the board.
 constexpr int sq_at(int file, int rank) { return sq_make(4 + file, 3 + rank); }  // file 0..7, rank 1..8
 constexpr int n_a7 = sq_at(0, 7), n_b7 = sq_at(1, 7), n_c7 = sq_at(2, 7), n_d7 = sq_at(3, 7), n_e7 = sq_at(4, 7);
@@ -21,7 +19,7 @@ constexpr int file_a = 4, file_b = 5, file_d = 7;
 bool has_bishop_on_colour(const board_state& board, int colour, int square) {
   const int bishop = white_bishop + colour;
   for (const int* p = board.piece_list[colour]; *p; ++p)
-    if (board.occupant[*p] == bishop && square_colour(*p) == square_colour(square)) return true;
+    if (board.occupant[*p] == bishop && sq_colour(*p) == sq_colour(square)) return true;
   return false;
 }
 
@@ -202,7 +200,7 @@ void draw_rules(const board_state& board, const material_entry& material, const 
         holds = rook_pawn_rook_draw(men);
         break;
       case ending_kbpkb: case ending_kbkbp:
-        holds = square_colour(men[1]) != square_colour(men[4]) && bishop_stops_pawn(men[2], men[4], men[3]);
+        holds = sq_colour(men[1]) != sq_colour(men[4]) && bishop_stops_pawn(men[2], men[4], men[3]);
         break;
       default:
         break;

@@ -444,8 +444,7 @@ int evaluate_impl(const board_state& board, int alpha, int beta, int thread, eva
 
   int score = blend(phase, op, eg);
   if ((material.flags & single_bishops) &&
-      ((board.piece_list[white][1] ^ (board.piece_list[white][1] >> 4)) & 1) !=
-          ((board.piece_list[black][1] ^ (board.piece_list[black][1] >> 4)) & 1)) {
+      sq_colour(board.piece_list[white][1]) != sq_colour(board.piece_list[black][1])) {
     if (draw_mul[white] == 16) draw_mul[white] = 8;
     if (draw_mul[black] == 16) draw_mul[black] = 8;
   }

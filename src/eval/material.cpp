@@ -1,11 +1,8 @@
 #include "eval/material.h"
 
-#include <cstdlib>
-#include <cstring>
-
-#include "base/services.h"
 #include "board/board.h"
 #include "board/types.h"
+#include "eval/thread_tables.h"
 
 int material_weight = 256;
 int exchange_bonus = 20;
@@ -15,8 +12,6 @@ int rook_pawn_penalty = 10;
 namespace {
 
 material_entry* material_tables[max_threads];
-
-int clamp_count(int count) { return count < 1 ? 1 : count > max_threads ? max_threads : count; }
 
 struct side_counts {
   int pawns, knights, bishops, rooks, queens;
@@ -123,33 +118,11 @@ void material_setup(const eval_weights_record& weights) {
   material_tables_clear();
 }
 
-// Threads below count get a zeroed table (kept if it exists), those above
-// lose theirs, so a rebuild for any count leaks nothing.
-void material_tables_allocate(int count) {
-  count = clamp_count(count);
-  for (int t = 0; t < max_threads; ++t) {
-    if (t >= count) {
-      std::free(material_tables[t]);
-      material_tables[t] = nullptr;
-      continue;
-    }
-    if (!material_tables[t]) material_tables[t] = static_cast<material_entry*>(my_malloc(sizeof(material_entry) * material_entry_count));
-    std::memset(material_tables[t], 0, sizeof(material_entry) * material_entry_count);
-  }
-}
+void material_tables_allocate(int count) { thread_tables_allocate(material_tables, material_entry_count, count); }
 
-// Releases every table, whatever count they were made for.
-void material_tables_free(int) {
-  for (material_entry*& table : material_tables) {
-    std::free(table);
-    table = nullptr;
-  }
-}
+void material_tables_free() { thread_tables_free(material_tables); }
 
-void material_tables_clear() {
-  for (material_entry* table : material_tables)
-    if (table) std::memset(table, 0, sizeof(material_entry) * material_entry_count);
-}
+void material_tables_clear() { thread_tables_clear(material_tables, material_entry_count); }
 
 material_entry material_compute(const board_state& board) {
   const side_counts w = counts_of(board, white);

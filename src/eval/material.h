@@ -58,7 +58,7 @@ void material_setup(const eval_weights_record& weights);
 // Zero-filled tables for threads 0..count-1 (count clamped to 1..16); any
 // other thread's table is released. free releases them all.
 void material_tables_allocate(int count);
-void material_tables_free(int count);
+void material_tables_free();
 // Empties every allocated table.
 void material_tables_clear();
 

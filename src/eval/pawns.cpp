@@ -1,19 +1,14 @@
 #include "eval/pawns.h"
 
-#include <cstdlib>
-#include <cstring>
-
-#include "base/services.h"
 #include "board/board.h"
 #include "board/types.h"
+#include "eval/thread_tables.h"
 
 int pawn_weight = 256;
 
 namespace {
 
 pawn_entry* pawn_tables[max_threads];
-
-int clamp_count(int count) { return count < 1 ? 1 : count > max_threads ? max_threads : count; }
 
 }  // namespace
 
@@ -22,33 +17,11 @@ void pawn_setup(const eval_weights_record& weights) {
   pawn_tables_clear();
 }
 
-// Threads below count get a zeroed table (kept if it exists), those above
-// lose theirs, so a rebuild for any count leaks nothing.
-void pawn_tables_allocate(int count) {
-  count = clamp_count(count);
-  for (int t = 0; t < max_threads; ++t) {
-    if (t >= count) {
-      std::free(pawn_tables[t]);
-      pawn_tables[t] = nullptr;
-      continue;
-    }
-    if (!pawn_tables[t]) pawn_tables[t] = static_cast<pawn_entry*>(my_malloc(sizeof(pawn_entry) * pawn_entry_count));
-    std::memset(pawn_tables[t], 0, sizeof(pawn_entry) * pawn_entry_count);
-  }
-}
+void pawn_tables_allocate(int count) { thread_tables_allocate(pawn_tables, pawn_entry_count, count); }
 
-// Releases every table, whatever count they were made for.
-void pawn_tables_free(int) {
-  for (pawn_entry*& table : pawn_tables) {
-    std::free(table);
-    table = nullptr;
-  }
-}
+void pawn_tables_free() { thread_tables_free(pawn_tables); }
 
-void pawn_tables_clear() {
-  for (pawn_entry* table : pawn_tables)
-    if (table) std::memset(table, 0, sizeof(pawn_entry) * pawn_entry_count);
-}
+void pawn_tables_clear() { thread_tables_clear(pawn_tables, pawn_entry_count); }
 
 int rank_interp(int min, int max, int rank) {
   return min + ((max - min) * advance_weight[rank & 15] + 128) / 256;

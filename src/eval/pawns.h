@@ -34,7 +34,7 @@ void pawn_setup(const eval_weights_record& weights);
 // Zero-filled tables for threads 0..count-1 (count clamped to 1..16); any
 // other thread's table is released. free releases them all.
 void pawn_tables_allocate(int count);
-void pawn_tables_free(int count);
+void pawn_tables_free();
 void pawn_tables_clear();
 
 // min + ((max - min) * advance_weight[rank] + 128) / 256

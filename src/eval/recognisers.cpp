@@ -7,12 +7,10 @@
 
 namespace {
 
-constexpr int square_colour(int sq) { return (sq ^ (sq >> 4)) & 1; }
-
 // Seen so that the pawn runs up the a-file towards a8: the defender holds
 // when its king reaches the corner and the bishop cannot drive it out.
 bool rook_pawn_bishop_draw(int pawn_file, int bishop, int defender) {
-  return pawn_file == 4 && king_dist(defender, sq_a8) <= 1 && square_colour(bishop) == 0;
+  return pawn_file == 4 && king_dist(defender, sq_a8) <= 1 && sq_colour(bishop) == 0;
 }
 
 bool rook_pawn_holds(int pawn, int attacker, int defender) {
@@ -69,7 +67,7 @@ bool recognised_draw(const board_state& board, int thread) {
       return pawn_ending_draw(p ^ flip, a ^ flip, d ^ flip, board.side_to_move == white);
     }
     case ending_kbkb:
-      return square_colour(board.piece_list[white][1]) == square_colour(board.piece_list[black][1]);
+      return sq_colour(board.piece_list[white][1]) == sq_colour(board.piece_list[black][1]);
     case ending_kbpk: {
       int p = board.pawn_list[white][0], b = board.piece_list[white][1], d = king_square(board, black);
       if (sq_file(p) > 7) {

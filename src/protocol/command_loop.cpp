@@ -5,7 +5,6 @@
 #include <cstring>
 #include <ctime>
 
-#include "base/bitbase_library.h"
 #include "base/services.h"
 #include "board/board.h"
 #include "control/search_state.h"
@@ -13,8 +12,8 @@
 #include "eval/evaluate.h"
 #include "eval/material.h"
 #include "eval/pawns.h"
-#include "eval/piece_square.h"
 #include "protocol/best_move.h"
+#include "protocol/bitbases.h"
 #include "protocol/book.h"
 #include "protocol/go.h"
 #include "protocol/option_records.h"
@@ -170,7 +169,7 @@ void engine_startup() {
   // The rule tables of the board (squares, pieces, attacks, castling masks
   // and keys) are compile-time constants: nothing to build here.
   hash_clear();
-  egbb_load("c:/egbb/", 16);
+  bitbases_open("c:/egbb/", 16);
   init_done = 0;
   searching = 0;
   hold_bestmove = 0;

@@ -1,4 +1,3 @@
-#include "protocol/option_records.h"
 #include "protocol/options.h"
 
 #include <climits>
@@ -12,11 +11,10 @@
 #include "control/search_state.h"
 #include "control/workers.h"
 #include "eval/evaluate.h"
-#include "eval/material.h"
-#include "eval/pawns.h"
-#include "eval/piece_square.h"
+#include "protocol/bitbases.h"
 #include "protocol/book.h"
 #include "protocol/command_loop.h"
+#include "protocol/option_records.h"
 #include "search/hash_table.h"
 
 static_assert(hash_max_megabytes == 65536 || hash_max_megabytes == 1024);
@@ -214,7 +212,7 @@ void handle_setoption(char* line) {
         option_store(name, value);
       }
       if (text_equal_nocase(name, "Bitbases Path") || text_equal_nocase(name, "Bitbases Cache Size")) {
-        egbb_load(option_get("Bitbases Path"), option_spin("Bitbases Cache Size"));
+        bitbases_open(option_get("Bitbases Path"), option_spin("Bitbases Cache Size"));
         send_line("info string bitbases %s from %s", bitbases_loaded ? "loaded" : "not loaded",
                   option_get("Bitbases Path"));
       }

@@ -108,6 +108,10 @@ inline void hash_prefetch(std::uint64_t key) {
 // index, for the fill count.
 void hash_write(std::uint64_t key, int move, int depth, int bound, int value, int thread = 0);
 
+// A score as the table keeps it: mates counted from the node, not the root,
+// and known results (beyond score_known) moved 40 a ply of height, never
+// out of the known band. score_from_hash reads one back at a height; the
+// bitbases' scores are read the same way.
 int score_to_hash(int score, int height);
 int score_from_hash(int value, int height);
 

@@ -16,14 +16,6 @@ bool search_draw(const board_state& board) { return is_fifty_move_draw(board) ||
 
 namespace {
 
-inline void copy_pv(std::uint16_t* pv, int move, const std::uint16_t* child) {
-    pv[0] = static_cast<std::uint16_t>(move);
-    int i = 0;
-    do {
-        pv[i + 1] = child[i];
-    } while (child[i++] != 0);
-}
-
 // A bare king in a corner whose every step is covered: stalemate, since the
 // side is not in check and has no other man.
 bool cornered_lone_king(const board_state& board) {

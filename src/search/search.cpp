@@ -15,14 +15,6 @@
 
 namespace {
 
-inline void copy_pv(std::uint16_t* pv, int move, const std::uint16_t* child) {
-    pv[0] = static_cast<std::uint16_t>(move);
-    int i = 0;
-    do {
-        pv[i + 1] = child[i];
-    } while (child[i++] != 0);
-}
-
 inline int bitbase_code(int piece) {
     int code;
     if (code_is_pawn(piece))
@@ -38,19 +30,11 @@ inline int bitbase_code(int piece) {
     return code_colour(piece) == white ? code : code + 6;
 }
 
-// A known result loses 40 per ply of height but never leaves the known band.
-inline int known_at_height(int r, int height) {
-    if (r > 0) {
-        const int s = r - 40 * height;
-        return s > score_known_floor ? s : score_known_floor;
-    }
-    const int s = r + 40 * height;
-    return s < -score_known_floor ? s : -score_known_floor;
-}
-
 inline int non_king_pieces(const board_state& board, int colour) { return board.piece_count[colour] - 1; }
 
 }  // namespace
+
+egbb_probe_function search_bitbase_probe = nullptr;
 
 int bitbase_probe(const board_state& board) {
     int piece[3] = {0, 0, 0};
@@ -70,9 +54,33 @@ int bitbase_probe(const board_state& board) {
             square[n++] = sq_to_sq64[sq];
         }
     }
-    return egbb_probe(board.side_to_move, sq_to_sq64[board.piece_list[white][0]],
+    return search_bitbase_probe(board.side_to_move, sq_to_sq64[board.piece_list[white][0]],
                       sq_to_sq64[board.piece_list[black][0]], piece[0], square[0], piece[1], square[1], piece[2],
                       square[2]);
+}
+
+bool few_pieces_left(const board_state& board) {
+    const int piece_men = board.piece_count[white] + board.piece_count[black];
+    return piece_men == 3 || (piece_men == 5 && board.piece_count[white] >= 2 && board.piece_count[black] >= 2);
+}
+
+child_depth_record child_depth(board_state& board, int move, int depth, int type, bool single_reply,
+                               bool few_pieces, bool parent_extended) {
+    const int victim = victim_on_to(board, move);
+    const bool capture = victim != 0;
+    // Extensions: a capture of a piece into a bare ending, the only reply to
+    // a check, a check that is not a losing sacrifice at a cut node.
+    if (type != node_cut && capture && !code_is_pawn(victim) && few_pieces) return {depth, false, false};
+    if (single_reply) return {depth, false, false};
+    if (gives_check(board, move) && !(type == node_cut && exchange_score(board, move) < exchange_loss_limit))
+        return {depth, false, false};
+    // A new passed pawn, and a capture that does not lose, keep the depth
+    // too, but not at a cut node; a capture only once in a row.
+    const bool passed = passed_pawn_move(board, move);
+    if (type != node_cut && passed) return {depth, false, true};
+    if (type != node_cut && capture && !parent_extended && exchange_score(board, move) >= exchange_loss_limit)
+        return {depth, true, false};
+    return {depth - 1, false, passed};
 }
 
 bool passed_pawn_move(const board_state& board, int move) {
@@ -161,26 +169,17 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
     const int me = board.side_to_move;
 
     bool probed = false;
-    if (bitbases_loaded && board.men_total <= 5) {
+    if (search_bitbase_probe != nullptr && board.men_total <= 5) {
         const int limit = (2 * status.depth) / 3;
         if ((board.men_total < 5 || height <= limit) &&
             (height >= limit || board.recapture_sq != 0 || code_is_pawn(board.last_mover))) {
             const int r = bitbase_probe(board);
             if (r != egbb_no_answer) {
                 probed = true;
-                if (r < 0) {
-                    if (in_check && !has_evasion(board, check)) return height - score_mate;
-                    if (r < -score_known) {
-                        if (r < -score_mate_band) return r + height;
-                        if (r == -score_mate_band) return r;
-                        return known_at_height(r, height);
-                    }
-                    return r;
-                }
-                if (r <= score_known) return r;
-                if (r > score_mate_band) return r - height;
-                if (r == score_mate_band) return r;
-                return known_at_height(r, height);
+                // A lost position in check without an evasion is mated here;
+                // any other result is seen from this height, as a table score.
+                if (r < 0 && in_check && !has_evasion(board, check)) return height - score_mate;
+                return score_from_hash(r, height);
             }
         }
     }
@@ -272,9 +271,7 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
     const bool single_reply = in_check && picker.list.count == 1;
     const bool full = depth > 2;
     const bool shallow = !in_check && depth <= 6;
-    const int piece_men = board.piece_count[white] + board.piece_count[black];
-    const bool few_pieces = piece_men == 3 || (piece_men == 5 && board.piece_count[white] >= 2 &&
-                                               board.piece_count[black] >= 2);
+    const bool few_pieces = few_pieces_left(board);
     const int history_limit = (2 * history_threshold) / (depth + depth % 2);
 
     int best = score_none;
@@ -290,34 +287,12 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
         const bool capture = victim != 0;
         const bool quiet = (m & 0x8000) == 0 && !capture;
 
-        int nd = depth - 1;
-        bool cx = false;
-        bool passed_known = false;
-        bool passed = false;
-        if (type != node_cut && capture && !code_is_pawn(victim) && few_pieces) {
-            nd = depth;
-        } else if (single_reply) {
-            nd = depth;
-        } else if (gives_check(board, m) && !(type == node_cut && exchange_score(board, m) < -100)) {
-            nd = depth;
-        } else {
-            if (type != node_cut) {
-                passed = passed_pawn_move(board, m);
-                passed_known = true;
-            }
-            if (passed) {
-                nd = depth;
-            } else if (type != node_cut && capture && !ext && exchange_score(board, m) >= -100) {
-                nd = depth;
-                cx = true;
-            }
-        }
+        const child_depth_record child_rule = child_depth(board, m, depth, type, single_reply, few_pieces, ext);
+        const int nd = child_rule.depth;
+        const bool cx = child_rule.capture_extended;
+        const bool passed = child_rule.passed;
 
         if (nd < depth) {
-            if (!passed_known) {
-                passed = passed_pawn_move(board, m);
-                passed_known = true;
-            }
             if (type != node_pv && shallow && picker.quiet_ratio < history_limit && searched_count > depth && !passed)
                 continue;
             if (futility_pruning && type != node_pv && !in_check && depth <= 5 && quiet && !passed) {
