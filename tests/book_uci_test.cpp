@@ -53,6 +53,10 @@ go_result go(uci_process& engine, const std::string& position, const std::string
     EXPECT_TRUE(uci_send(engine, position));
     EXPECT_TRUE(uci_send(engine, command));
     EXPECT_TRUE(uci_wait_for(engine, "bestmove", &result.lines)) << position;
+    // What a setoption before the go said about the book is not the answer.
+    result.lines.erase(std::remove_if(result.lines.begin(), result.lines.end(),
+                                      [](const std::string& l) { return starts_with(l, "info string book "); }),
+                       result.lines.end());
     if (!result.lines.empty())
         result.best = result.lines.back();
     return result;

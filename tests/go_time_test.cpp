@@ -2,9 +2,15 @@
 // is read here, so the figures are exact.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "board/move_text.h"
+#include "board/movegen.h"
+#include "control/poll_rules.h"
 #include "protocol/go.h"
+#include "support/board_helpers.h"
 
 namespace {
 
@@ -16,6 +22,7 @@ struct time_case {
   bool has_time_limit;
   double time_planned;
   double time_max;
+  int move_overhead_ms = 1000;  // the clock reserve ("Move Overhead")
 };
 
 class go_time_table : public ::testing::TestWithParam<time_case> {};
@@ -24,7 +31,8 @@ TEST_P(go_time_table, limits) {
   const time_case& c = GetParam();
   go_arguments args;
   ASSERT_TRUE(parse_go_arguments(c.line, args));
-  time_allocation limits = go_time_limits(args, c.side, c.search_time_option, c.ponder_option);
+  time_allocation limits = go_time_limits(args, c.side, c.search_time_option, c.ponder_option,
+                                          c.move_overhead_ms * 0.001);
   EXPECT_EQ(limits.has_time_limit, c.has_time_limit);
   if (c.has_time_limit) {
     EXPECT_NEAR(limits.time_planned, c.time_planned, 1e-9);
@@ -72,6 +80,14 @@ INSTANTIATE_TEST_SUITE_P(
         time_case{"go wtime 60000 movetime 2000", 0, 0, false, true, 10.0, 2.0},
         // a keyword given twice keeps its last value
         time_case{"go wtime 1000 wtime 60000", 0, 0, false, true, 56.0 / 30, 28.0},
+        // Move Overhead is the reserve: at 1 s + 0.1 s the default leaves
+        // nothing to think with, 50 ms leaves avail 0.9 s and a real plan.
+        time_case{"go wtime 1000 btime 1000 winc 100 binc 100", 0, 0, false, true, 0.0, 0.0},
+        time_case{"go wtime 1000 btime 1000 winc 100 binc 100", 0, 0, false, true, 3.8 / 30, 0.9, 50},
+        time_case{"go wtime 60000 btime 60000", 0, 0, false, true, 57.0 / 30, 28.5, 0},
+        time_case{"go wtime 60000 btime 60000", 1, 0, false, true, 52.0 / 30, 26.0, 5000},
+        // a reserve larger than the clock: move at once
+        time_case{"go wtime 4000", 0, 0, false, true, 0.0, 0.0, 5000},
         // nothing at all: no limit
         time_case{"go ", 0, 0, false, false, 0, 0},
         time_case{"go infinite", 0, 0, false, false, 0, 0}));
@@ -106,12 +122,26 @@ INSTANTIATE_TEST_SUITE_P(rules, go_depth_table,
 
 TEST(go_arguments_parse, tokens_and_flags) {
   go_arguments args;
-  // runs of blanks separate; tabs do not; case matters; unknown tokens and
-  // the moves after searchmoves are skipped; nodes is read and dropped
+  // runs of blanks separate; tabs do not; case matters; unknown tokens are
+  // skipped; the words after searchmoves up to the next keyword are kept
   ASSERT_TRUE(parse_go_arguments("go   ponder  searchmoves e2e4 d2d4 nodes 500  depth 9", args));
   EXPECT_TRUE(args.ponder);
   EXPECT_FALSE(args.infinite);
   EXPECT_EQ(args.depth, 9);
+  EXPECT_TRUE(args.has_nodes);
+  EXPECT_EQ(args.nodes, 500);
+  ASSERT_EQ(args.searchmove_count, 2);
+  EXPECT_EQ(std::string(args.searchmoves[0], 4), "e2e4");
+  EXPECT_EQ(std::string(args.searchmoves[1]), "d2d4 nodes 500  depth 9");
+  // python-chess puts the root moves last, after the limits
+  ASSERT_TRUE(parse_go_arguments("go depth 20 searchmoves e2e4 g1f3 e7e8q", args));
+  EXPECT_EQ(args.depth, 20);
+  EXPECT_EQ(args.searchmove_count, 3);
+  ASSERT_TRUE(parse_go_arguments("go searchmoves infinite", args));
+  EXPECT_EQ(args.searchmove_count, 0);
+  EXPECT_TRUE(args.infinite);
+  ASSERT_TRUE(parse_go_arguments("go nodes 9223372036854775807", args));
+  EXPECT_EQ(args.nodes, 9223372036854775807LL);
   ASSERT_TRUE(parse_go_arguments("go Depth 9 infinite", args));
   EXPECT_EQ(args.depth, -1);
   EXPECT_TRUE(args.infinite);
@@ -139,6 +169,79 @@ TEST(go_arguments_parse, keyword_without_argument_is_refused) {
   go_arguments args;
   EXPECT_TRUE(parse_go_arguments("go ponder", args));
   EXPECT_TRUE(parse_go_arguments("go infinite", args));
+  // what came before the lone keyword still counts
+  EXPECT_FALSE(parse_go_arguments("go movetime 300 infinite depth", args));
+  EXPECT_TRUE(args.infinite);
+  EXPECT_TRUE(args.has_movetime);
+  EXPECT_EQ(args.depth, -1);
+}
+
+TEST(go_node_limit, given_counts_always_limit) {
+  struct node_case {
+    const char* line;
+    std::uint64_t limit;
+  };
+  const node_case cases[] = {
+      {"go depth 5", 0}, {"go nodes 1", 1}, {"go nodes 20000", 20000}, {"go nodes 0", 1},
+      {"go nodes -7", 1}, {"go nodes abc", 1}, {"go nodes 99999999999", 99999999999ull},
+  };
+  for (const node_case& c : cases) {
+    go_arguments args;
+    ASSERT_TRUE(parse_go_arguments(c.line, args)) << c.line;
+    EXPECT_EQ(go_node_limit(args), c.limit) << c.line;
+  }
+}
+
+TEST(go_node_limit, stop_rule) {
+  struct rule_case {
+    std::uint64_t nodes;
+    std::uint64_t limit;
+    bool reached;
+  };
+  const rule_case cases[] = {
+      {0, 0, false}, {123456789, 0, false},  // no limit
+      {0, 1, false}, {1, 1, true},   {999, 1000, false}, {1000, 1000, true}, {1001, 1000, true},
+  };
+  for (const rule_case& c : cases)
+    EXPECT_EQ(node_limit_reached(c.nodes, c.limit), c.reached) << c.nodes << " of " << c.limit;
+}
+
+TEST(go_searchmoves, root_keeps_the_listed_legal_moves) {
+  struct restrict_case {
+    const char* fen;
+    std::vector<const char*> texts;
+    std::vector<std::string> kept;  // empty: the whole root stays
+  };
+  const restrict_case cases[] = {
+      {start_fen, {"e2e4", "g1f3"}, {"e2e4", "g1f3"}},
+      {start_fen, {"g1f3", "g1f3", "e2e5", "xyz", "e2e4extra", "a7a6"}, {"g1f3"}},
+      {start_fen, {"e2e5", "0000"}, {}},
+      {"4k3/1P6/8/8/8/8/8/4K3 w - - 0 1", {"b7b8n", "b7b8"}, {"b7b8n"}},
+      {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", {"e1g1", "e1c1"}, {"e1g1", "e1c1"}},
+  };
+  for (const restrict_case& c : cases) {
+    board_state& board = test_board(c.fen);
+    move_list list;
+    list_legal(board, list);
+    const int legal = list.count;
+    const int kept = root_moves_restrict(list, board, c.texts.data(), static_cast<int>(c.texts.size()));
+    std::vector<std::string> texts;
+    for (int i = 0; i < list.count; ++i) {
+      char text[8];
+      move_text(list.moves[i], text);
+      texts.push_back(text);
+    }
+    if (c.kept.empty()) {
+      EXPECT_EQ(kept, 0) << c.fen;
+      EXPECT_EQ(list.count, legal) << c.fen;
+    } else {
+      std::sort(texts.begin(), texts.end());
+      std::vector<std::string> expected = c.kept;
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(texts, expected) << c.fen;
+      EXPECT_EQ(kept, list.count);
+    }
+  }
 }
 
 }  // namespace

@@ -146,6 +146,10 @@ TEST(go_uci, book_answers_a_timed_go_but_never_pondering_or_infinite) {
   EXPECT_GT(count_prefix(seen, "info depth 2"), 0);
   ASSERT_TRUE(uci_send(engine, "setoption name OwnBook value true"));
   seen.clear();
+  ASSERT_TRUE(uci_sync(engine, &seen));
+  EXPECT_EQ(seen[0].rfind("info string book ", 0), 0u) << seen[0];
+  EXPECT_NE(seen[0].find(" opened, "), std::string::npos) << seen[0];
+  seen.clear();
   ASSERT_TRUE(uci_send(engine, "go wtime 60000 btime 60000"));
   ASSERT_TRUE(uci_wait_for(engine, "bestmove ", &seen, 15000));
   ASSERT_EQ(seen.size(), 4u);

@@ -42,10 +42,14 @@ std::vector<std::string> option_lines(const std::vector<std::string>& lines) {
 }  // namespace
 
 TEST(protocol_options, table_rows_are_consistent) {
-  ASSERT_EQ(row_count(), 35);
+  ASSERT_EQ(row_count(), 38);
   EXPECT_STREQ(option_table[0].name, "Hash");
   EXPECT_STREQ(option_table[33].name, "Number of Threads");
-  EXPECT_STREQ(option_table[34].name, "UCI_Chess960");
+  EXPECT_STREQ(option_table[34].name, "Threads");
+  EXPECT_STREQ(option_table[35].name, "Move Overhead");
+  EXPECT_STREQ(option_table[36].name, "Clear Hash");
+  EXPECT_STREQ(option_table[36].type, "button");
+  EXPECT_STREQ(option_table[37].name, "UCI_Chess960");
   for (int i = 0; i < row_count(); ++i) {
     const option_entry& row = option_table[i];
     SCOPED_TRACE(row.name);
@@ -203,16 +207,16 @@ TEST(protocol_options, uci_listing_before_and_after_setoption) {
       &status);
   EXPECT_EQ(status, 0);
   std::vector<std::string> options = option_lines(lines);
-  ASSERT_EQ(options.size(), 68u);
-  std::vector<std::string> before(options.begin(), options.begin() + 34);
-  std::vector<std::string> after(options.begin() + 34, options.end());
+  ASSERT_EQ(options.size(), 74u);
+  std::vector<std::string> before(options.begin(), options.begin() + 37);
+  std::vector<std::string> after(options.begin() + 37, options.end());
   // Table order, defaults first.
   std::vector<std::string> expected_before;
   for (int i = 0; i < row_count(); ++i) {
     const option_entry& row = option_table[i];
     if (!row.listed) continue;
-    std::string line = std::string("option name ") + row.name + " type " + row.type + " default " +
-                       row.default_value;
+    std::string line = std::string("option name ") + row.name + " type " + row.type;
+    if (std::strcmp(row.type, "button") != 0) line += std::string(" default ") + row.default_value;
     if (row.range[0] != '\0') line += std::string(" ") + row.range;
     expected_before.push_back(line);
   }

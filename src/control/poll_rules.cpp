@@ -20,10 +20,11 @@ void send_status_lines() {
 // the search, answering the first root move if no line holds a move yet.
 void abort_first_iteration(const root_state_record& root) {
   const bool stopped = search_thread[0].stop.load(std::memory_order_relaxed) != 0;
-  const bool out_of_time = search_limits.has_time_limit &&
-                           search_limits.infinite.load(std::memory_order_relaxed) == 0 &&
-                           search_status[0].time >= search_limits.time_max;
-  if ((!stopped && !out_of_time) || root.list.count == 0) return;
+  const bool bounded = search_limits.infinite.load(std::memory_order_relaxed) == 0;
+  const bool out_of_time =
+      bounded && search_limits.has_time_limit && search_status[0].time >= search_limits.time_max;
+  const bool out_of_nodes = bounded && node_limit_reached(nodes_total(), search_limits.node_limit);
+  if ((!stopped && !out_of_time && !out_of_nodes) || root.list.count == 0) return;
   pv_line_record& line = pv_line[0][0];
   if (line.move == no_move) {
     line.move = root.list.moves[0];
@@ -59,6 +60,7 @@ void poll_limits(int thread) {
         root.score_dropped_before == 0 && root.current_move_index == 0)
       root.limit_reached = 1;
   }
+  if (node_limit_reached(nodes_total(), search_limits.node_limit)) root.limit_reached = 1;
 
   // The abort: only once the first line is complete, except for the rescue
   // of a first iteration that runs far too long.
@@ -71,9 +73,16 @@ void poll_limits(int thread) {
     throw search_abort{};
 }
 
+void poll_worker(int thread) {
+  search_poll_stop_only(thread);
+  if (search_limits.infinite.load(std::memory_order_relaxed) == 0 &&
+      node_limit_reached(nodes_total(), search_limits.node_limit))
+    throw search_abort{};
+}
+
 void poll_without_input(int thread) {
   if (thread != 0) {
-    search_poll_stop_only(thread);
+    poll_worker(thread);
     return;
   }
   poll_report(0);

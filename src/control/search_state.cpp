@@ -21,6 +21,7 @@ void search_reset() {
   search_limits.time_max = 0;
   search_limits.quiet = 0;
   search_limits.start_time = 0;
+  search_limits.node_limit = 0;
   for (int t = 0; t < max_threads; ++t) {
     search_thread_reset(t);
     search_status_record& status = search_status[t];
@@ -50,6 +51,17 @@ void search_reset() {
       line.depth = 0;
       line.pv[0] = 0;
     }
+  }
+}
+
+void search_limit_nodes(std::uint64_t limit) {
+  search_limits.node_limit = limit;
+  if (limit == 0) return;
+  // A limit below the interval is checked when it is reached.
+  const int interval = limit < node_limit_poll_nodes ? static_cast<int>(limit) : node_limit_poll_nodes;
+  for (search_thread_record& record : search_thread) {
+    record.poll_interval = interval;
+    record.poll_countdown = interval;
   }
 }
 

@@ -32,7 +32,13 @@ struct search_limits_record {
   // now_real() when the go's line was read, so that the set-up the go waited
   // for counts against its limits; 0: the clock starts with the search.
   double start_time = 0;
+  // Nodes of all threads together at which the search ends; 0: no limit.
+  std::uint64_t node_limit = 0;
 };
+
+// Nodes between two polls of each thread while a node limit is in force: a
+// limit is overshot by at most about this many nodes per thread.
+constexpr int node_limit_poll_nodes = 1000;
 
 // A thread's control flags; the stop flag and the counters the search
 // writes at every node are in its search_thread record.
@@ -91,6 +97,10 @@ extern int thread_count;
 
 // Clears limits, flags, counters and every result line before a go.
 void search_reset();
+
+// Sets the node limit of the search about to start (0: none) and, with a
+// limit, the shorter poll interval of every thread. After search_reset.
+void search_limit_nodes(std::uint64_t limit);
 
 // Refreshes time, speed and cpu_load of the thread from its timer.
 void status_update(int thread);

@@ -21,6 +21,7 @@
 #include "protocol/position_command.h"
 #include "protocol/uci_poll.h"
 #include "search/hash_table.h"
+#include "search/move_order.h"
 
 std::uint8_t init_done = 0;
 std::uint8_t searching = 0;
@@ -68,6 +69,13 @@ void engine_init() {
   board_refresh_pst(search_limits.board);
   search_limits.workers_exit = 0;
   workers_create();
+}
+
+void engine_forget_games() {
+  hash_clear();
+  material_tables_clear();
+  pawn_tables_clear();
+  for (int t = 0; t < max_threads; ++t) ordering_reset(t);
 }
 
 static void quit_now() {
@@ -136,7 +144,7 @@ void command_execute(char* raw_line) {
   }
   if (first_word_is(line, "ucinewgame")) {
     if (searching || bestmove_pending || !init_done) return;
-    hash_clear();
+    engine_forget_games();
     return;
   }
   // Silence would leave a user guessing whether the engine heard a typo.

@@ -13,6 +13,11 @@ extern std::uint8_t bestmove_pending;  // a finished search waits for stop/ponde
 // The deferred one-time set-up: tables, threads, book; runs at most once.
 void engine_init();
 
+// Forgets what earlier games taught the engine: the transposition table,
+// the material and pawn tables and the move-ordering tables are emptied
+// (ucinewgame, Clear Hash). Only after engine_init, while no search runs.
+void engine_forget_games();
+
 // Reads one line from standard input and executes it. Ends the process at
 // end of input and on quit.
 void command_step();

@@ -1,11 +1,13 @@
 #include "protocol/go.h"
 
 #include <climits>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
 #include "base/services.h"
 #include "board/board.h"
+#include "board/move_text.h"
 #include "board/movegen.h"
 #include "control/report.h"
 #include "control/search_state.h"
@@ -52,12 +54,29 @@ bool token_is(const char* token, const char* end, const char* word) {
 
 bool parse_go_arguments(const char* line, go_arguments& args) {
   args = go_arguments{};
+  static const char* const with_argument[] = {"binc",     "btime", "depth", "mate", "movestogo",
+                                              "movetime", "nodes", "winc",  "wtime"};
+  auto keyword_of = [](const char* token, const char* end) -> const char* {
+    for (const char* word : with_argument)
+      if (token_is(token, end, word)) return word;
+    return nullptr;
+  };
+  bool in_searchmoves = false;
   const char* p = token_end(skip_blanks(line));
   for (;;) {
     const char* token = skip_blanks(p);
     if (*token == '\0') return true;
     const char* end = token_end(token);
     p = end;
+    const char* keyword = keyword_of(token, end);
+    const bool flag_word = token_is(token, end, "infinite") || token_is(token, end, "ponder") ||
+                           token_is(token, end, "searchmoves");
+    // The moves after searchmoves run up to the next keyword.
+    if (in_searchmoves && keyword == nullptr && !flag_word) {
+      if (args.searchmove_count < max_searchmoves) args.searchmoves[args.searchmove_count++] = token;
+      continue;
+    }
+    in_searchmoves = false;
     if (token_is(token, end, "infinite")) {
       args.infinite = true;
       continue;
@@ -66,12 +85,11 @@ bool parse_go_arguments(const char* line, go_arguments& args) {
       args.ponder = true;
       continue;
     }
-    static const char* const with_argument[] = {"binc",     "btime", "depth", "mate", "movestogo",
-                                                "movetime", "nodes", "winc",  "wtime"};
-    const char* keyword = nullptr;
-    for (const char* word : with_argument)
-      if (token_is(token, end, word)) keyword = word;
-    if (keyword == nullptr) continue;  // unknown tokens, searchmoves and its moves
+    if (token_is(token, end, "searchmoves")) {
+      in_searchmoves = true;
+      continue;
+    }
+    if (keyword == nullptr) continue;  // unknown tokens
     const char* argument = skip_blanks(end);
     if (*argument == '\0') return false;
     p = token_end(argument);
@@ -96,9 +114,43 @@ bool parse_go_arguments(const char* line, go_arguments& args) {
       args.mate = token_int(argument);
     } else if (std::strcmp(keyword, "movestogo") == 0) {
       args.movestogo = token_int(argument);
+    } else if (std::strcmp(keyword, "nodes") == 0) {
+      args.has_nodes = true;
+      args.nodes = std::strtoll(argument, nullptr, 10);
     }
-    // nodes: read and not used, the engine has no node limit
   }
+}
+
+std::uint64_t go_node_limit(const go_arguments& args) {
+  if (!args.has_nodes) return 0;
+  return args.nodes < 1 ? 1 : static_cast<std::uint64_t>(args.nodes);
+}
+
+int root_moves_restrict(move_list& list, const board_state& board, const char* const* texts,
+                        int count) {
+  int wanted[max_searchmoves];
+  int wanted_count = 0;
+  for (int i = 0; i < count && i < max_searchmoves; ++i) {
+    // Four characters, or five with a promotion letter; anything else is
+    // no move text.
+    const char* end = token_end(texts[i]);
+    const std::ptrdiff_t length = end - texts[i];
+    if (length != 4 && length != 5) continue;
+    const int move = parse_move_text(texts[i], board);
+    if (move != no_move) wanted[wanted_count++] = move;
+  }
+  int kept = 0;
+  for (int i = 0; i < list.count; ++i) {
+    bool listed = false;
+    for (int j = 0; j < wanted_count && !listed; ++j) listed = wanted[j] == list.moves[i];
+    if (listed) {
+      list.moves[kept] = list.moves[i];
+      list.scores[kept] = list.scores[i];
+      ++kept;
+    }
+  }
+  if (kept > 0) list.count = kept;
+  return kept;
 }
 
 int go_depth_limit(const go_arguments& args, int search_depth_option) {
@@ -116,7 +168,7 @@ int go_depth_limit(const go_arguments& args, int search_depth_option) {
 }
 
 time_allocation go_time_limits(const go_arguments& args, int side, int search_time_option,
-                               bool ponder_option) {
+                               bool ponder_option, double move_overhead) {
   time_allocation limits;
   bool has_movetime = args.has_movetime;
   double movetime = args.movetime;
@@ -139,7 +191,7 @@ time_allocation go_time_limits(const go_arguments& args, int side, int search_ti
   // A clock already run out still asks for a move, at once.
   if (clock < 0.0) clock = 0.0;
   int moves_to_go = args.movestogo >= 1 && args.movestogo <= 30 ? args.movestogo : 30;
-  double available = clock * 0.95 - 1.0;
+  double available = clock * 0.95 - move_overhead;
   if (!(available >= 0.0)) available = 0.0;
   double inc = increment >= 0.0 ? increment : 0.0;
   double total = (moves_to_go - 1) * inc + available;
@@ -164,11 +216,13 @@ void parse_go(char* line, double started) {
     search_limits.has_depth_limit = 1;
     search_limits.max_depth = depth_limit;
   }
-  time_allocation limits = go_time_limits(args, search_limits.board.side_to_move,
-                                          option_spin("Search Time"), option_bool("Ponder"));
+  time_allocation limits =
+      go_time_limits(args, search_limits.board.side_to_move, option_spin("Search Time"),
+                     option_bool("Ponder"), option_spin("Move Overhead") * 0.001);
   search_limits.has_time_limit = limits.has_time_limit ? 1 : 0;
   search_limits.time_planned = limits.time_planned;
   search_limits.time_max = limits.time_max;
+  search_limit_nodes(go_node_limit(args));
 
   searching = 1;
   hold_bestmove = args.ponder || args.infinite ? 1 : 0;
@@ -179,11 +233,23 @@ void parse_go(char* line, double started) {
   search_limits.multipv = option_spin("MultiPV") - 1;
   for (search_status_record& status : search_status) status.pv_index = 0;
 
+  // The root: every legal move, or those of them the go lists.
+  move_list& root_moves = search_limits.root_moves;
+  list_legal(search_limits.board, root_moves);
+  const int legal_count = root_moves.count;
+  bool restricted = false;
+  if (args.searchmove_count > 0) {
+    restricted = root_moves_restrict(root_moves, search_limits.board, args.searchmoves,
+                                     args.searchmove_count) > 0;
+    if (!restricted) send_line("info string no legal move among searchmoves, searching every move");
+  }
+
+  // A book move may be none of the listed moves: a restricted root is searched.
   bool from_book = false;
   // The book's keys and moves are for standard chess only.
-  if (option_bool("OwnBook") && !search_limits.board.chess960 && search_limits.infinite.load(std::memory_order_relaxed) == 0 &&
-      book_file != nullptr && book_entry_count > 0) {
-    int move = book_pick(search_limits.board);
+  if (option_bool("OwnBook") && !search_limits.board.chess960 &&
+      search_limits.infinite.load(std::memory_order_relaxed) == 0 && !restricted &&
+      book_file != nullptr && book_entry_count > 0) {    int move = book_pick(search_limits.board);
     if (move != no_move) {
       // No search runs for a book move: its report shows no time rather
       // than the clock of the previous search.
@@ -201,10 +267,10 @@ void parse_go(char* line, double started) {
   }
 
   if (!from_book) {
-    move_list& root_moves = search_limits.root_moves;
-    list_legal(search_limits.board, root_moves);
     if (search_limits.multipv >= root_moves.count) search_limits.multipv = root_moves.count - 1;
-    if (root_moves.count < 2) {
+    // A forced move is answered quickly; a root the user narrowed to one
+    // move is analysed as deep as asked.
+    if (legal_count < 2) {
       search_limits.has_depth_limit = 1;
       search_limits.max_depth = 4;
     }

@@ -2,6 +2,14 @@
 // the run of one search from wake-up to best-move report.
 #pragma once
 
+#include <cstdint>
+
+struct board_state;
+struct move_list;
+
+// Root moves a go may list after searchmoves; more are ignored.
+constexpr int max_searchmoves = 256;
+
 // What one go line asked for. Times are seconds. A clock that was given
 // keeps its own flag apart from its value, so that a negative clock (a
 // manager's report after a small overrun) is not mistaken for "no clock".
@@ -21,6 +29,12 @@ struct go_arguments {
   int movestogo = -1;
   bool infinite = false;
   bool ponder = false;
+  bool has_nodes = false;
+  std::int64_t nodes = 0;
+  // The words after searchmoves, up to the next keyword: each points into
+  // the line and runs to its next blank or its end.
+  int searchmove_count = 0;
+  const char* searchmoves[max_searchmoves] = {};
 };
 
 // Splits the line at blanks, skips its first word and reads the keywords.
@@ -39,9 +53,20 @@ struct time_allocation {
 };
 
 // The time limits for the side to move (0 white, 1 black), given the
-// "Search Time" option value in seconds and the "Ponder" option.
-time_allocation go_time_limits(const go_arguments& args, int side,
-                               int search_time_option, bool ponder_option);
+// "Search Time" option value in seconds, the "Ponder" option and the clock
+// reserve in seconds ("Move Overhead"): available = clock x 0.95 - reserve.
+time_allocation go_time_limits(const go_arguments& args, int side, int search_time_option,
+                               bool ponder_option, double move_overhead);
+
+// Keeps in list only the moves that one of the texts names (coordinate
+// text as parse_move_text reads it, for board). When no text names a move
+// of the list, the list stays whole. Returns the moves kept.
+int root_moves_restrict(move_list& list, const board_state& board, const char* const* texts,
+                        int count);
+
+// The node limit of a go: 0 for none; a given count below 1 still limits,
+// to a single node.
+std::uint64_t go_node_limit(const go_arguments& args);
 
 // Serves one go line from start to end; returns when the search is over.
 // started is the now_real() reading when the line was read: the time limits

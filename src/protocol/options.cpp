@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/bitbase_library.h"
 #include "base/services.h"
 #include "board/board.h"
 #include "control/search_state.h"
@@ -54,6 +55,10 @@ option_entry option_table[] = {
     {"Velmor King Pawn Endgame Bonus", 1, "30", "spin", "min 0 max 100", 0, 100, nullptr},
     {"Velmor Rook Pawn Endgame Penalty", 1, "10", "spin", "min 0 max 100", 0, 100, nullptr},
     {"Number of Threads", 1, "1", "spin", "min 1 max 16", 1, 16, nullptr},
+    // The names testers, bots and GUIs set without asking the engine.
+    {"Threads", 1, "1", "spin", "min 1 max 16", 1, 16, nullptr},
+    {"Move Overhead", 1, "1000", "spin", "min 0 max 5000", 0, 5000, nullptr},
+    {"Clear Hash", 1, "", "button", "", 0, 0, nullptr},
     {"UCI_Chess960", 1, "false", "check", "", 0, 0, nullptr},
     {nullptr, 0, nullptr, nullptr, nullptr, 0, 0, nullptr},
 };
@@ -168,9 +173,10 @@ bool setoption_split(char* line, const char*& name, const char*& value) {
   const std::size_t length = std::strlen(line);
   if (value_at == nullptr && length >= 6 && std::strcmp(line + length - 6, " value") == 0)
     value_at = line + length - 5;
-  if (value_at == nullptr || value_at < name_at) return false;
-  value_at[-1] = '\0';
   name = name_at + 5;
+  // No value part: a button, or a name alone.
+  if (value_at == nullptr || value_at < name_at) return true;
+  value_at[-1] = '\0';
   value = value_at[5] == '\0' ? value_at + 5 : value_at + 6;
   // "name value x": the name starts past the NUL written above; it is then
   // the empty text and matches no option.
@@ -178,24 +184,56 @@ bool setoption_split(char* line, const char*& name, const char*& value) {
   return true;
 }
 
+namespace {
+
+// "Threads" and "Number of Threads" are one setting under two names.
+bool names_thread_count(const char* name) {
+  return text_equal_nocase(name, "Threads") || text_equal_nocase(name, "Number of Threads");
+}
+
+}  // namespace
+
 void handle_setoption(char* line) {
   const char* name = nullptr;
   const char* value = nullptr;
   if (setoption_split(line, name, value)) {
-    if (find_option(name) == nullptr)
-      send_line("info string unknown option %.*s", static_cast<int>(std::strlen(name) > 64 ? 64 : std::strlen(name)), name);
-    option_store(name, value);
-    if (text_equal_nocase(name, "Bitbases Path") || text_equal_nocase(name, "Bitbases Cache Size")) {
-      bitbases_open(option_get("Bitbases Path"), option_spin("Bitbases Cache Size"));
-    }
-    if (init_done) {
-      const option_records records = options_read();
-      if (text_equal_nocase(name, "Hash") && records.hash_megabytes > 3) {
-        hash_allocate_announced();  // releases the old table first
+    const option_entry* row = find_option(name);
+    if (row == nullptr) {
+      const std::size_t length = std::strlen(name);
+      send_line("info string unknown option %.*s", static_cast<int>(length > 64 ? 64 : length), name);
+    } else if (std::strcmp(row->type, "button") == 0) {
+      if (text_equal_nocase(name, "Clear Hash") && init_done) engine_forget_games();
+    } else if (value != nullptr) {
+      // Whichever of the two thread names was set last counts.
+      if (names_thread_count(name)) {
+        option_store("Threads", value);
+        option_store("Number of Threads", value);
+      } else {
+        option_store(name, value);
       }
-      if (text_equal_nocase(name, "Number of Threads") && records.thread_count != thread_count)
-        thread_pool_resize(records.thread_count);
+      if (text_equal_nocase(name, "Bitbases Path") || text_equal_nocase(name, "Bitbases Cache Size")) {
+        bitbases_open(option_get("Bitbases Path"), option_spin("Bitbases Cache Size"));
+        send_line("info string bitbases %s from %s", bitbases_loaded ? "loaded" : "not loaded",
+                  option_get("Bitbases Path"));
+      }
+      if (init_done) {
+        const option_records records = options_read();
+        if (text_equal_nocase(name, "Hash") && records.hash_megabytes > 3) {
+          hash_allocate_announced();  // releases the old table first
+        }
+        if (names_thread_count(name) && records.thread_count != thread_count)
+          thread_pool_resize(records.thread_count);
+      }
     }
   }
   rerun_setups();
+  // A book that silently fails to open plays as if there were none.
+  if (value != nullptr && (text_equal_nocase(name, "BookFile") || text_equal_nocase(name, "OwnBook"))) {
+    if (!option_bool("OwnBook"))
+      send_line("info string book off");
+    else if (book_file != nullptr)
+      send_line("info string book %s opened, %ld entries", option_get("BookFile"), book_entry_count);
+    else
+      send_line("info string book %s not opened", option_get("BookFile"));
+  }
 }

@@ -45,8 +45,10 @@ void option_list();
 void hash_allocate_announced();
 
 // Finds the option name and value text of a setoption line, writing a NUL
-// after the name. False, with both nullptr, unless "name " comes before a
-// "value " (or a final " value", the empty value of a trimmed line).
+// after the name when a value follows it. False, with both nullptr, without
+// "name ". The value is the text after a "value " that follows the name (a
+// final " value" is the empty value of a trimmed line); without one, value
+// is nullptr (a button, or a name alone) and the name runs to the end.
 bool setoption_split(char* line, const char*& name, const char*& value);
 
 // A command line that begins with "setoption ". The line is modified.

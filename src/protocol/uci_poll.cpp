@@ -12,7 +12,7 @@
 
 void uci_poll(int thread) {
   if (thread != 0) {
-    search_poll_stop_only(thread);
+    poll_worker(thread);
     return;
   }
   poll_report(0);

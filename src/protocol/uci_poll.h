@@ -4,7 +4,7 @@
 
 // Main thread: the status lines, then every command waiting on the input
 // (isready answered at once, stop and ponderhit change the flags), then the
-// limits and the abort decision. Workers: their stop flag only. Throws
+// limits and the abort decision. Workers: their stop flag and the node limit. Throws
 // search_abort when the search must end.
 void uci_poll(int thread);
 

@@ -48,7 +48,8 @@ struct option_cap {
     long highest;  // values above this are lowered to it
 };
 const option_cap option_caps[] = {
-    {"Hash", 8}, {"Number of Threads", 4}, {"Search Depth", 2}, {"Search Time", 0}, {"Bitbases Cache Size", 16},
+    {"Hash", 8}, {"Number of Threads", 4}, {"Threads", 4}, {"Search Depth", 2}, {"Search Time", 0},
+    {"Bitbases Cache Size", 16},
 };
 
 // A setoption line with its value lowered when it names a costly option;
