@@ -8,6 +8,7 @@
 #include "eval/evaluate.h"
 #include "eval/material.h"
 #include "eval/pawns.h"
+#include "eval/score.h"
 #include "protocol/cli.h"
 #include "protocol/option_records.h"
 #include "protocol/options.h"
@@ -44,7 +45,7 @@ int cli_eval(int argc, char** argv) {
   board_from_any_fen(eval_board, length ? fen_text : start_fen);
 
   eval_breakdown terms;
-  const int score = evaluate_explained(eval_board, -30000, 30000, 0, terms);
+  const int score = evaluate_explained(eval_board, -score_mate, score_mate, 0, terms);
   std::printf("key %016" PRIx64 "\n", eval_board.hash_key);
   std::printf("pawn_key %016" PRIx64 "\n", eval_board.pawn_hash);
   std::printf("material_key %016" PRIx64 "\n", eval_board.material_hash);
