@@ -205,6 +205,7 @@ TEST(board_movegen, generators_agree_with_make_and_test) {
         list_legal(b, list);
         ASSERT_EQ(as_set(list), legal) << fen << " ply " << ply;
         ASSERT_EQ(static_cast<int>(legal.size()), list.count);  // no duplicates
+        ASSERT_EQ(count_legal(b), list.count) << fen << " ply " << ply;
 
         if (check) {
           ++checks_seen;
@@ -220,6 +221,10 @@ TEST(board_movegen, generators_agree_with_make_and_test) {
           for (int i = 0; i < staged.count; ++i) {
             const int mv = staged.moves[i];
             ASSERT_TRUE(mv_is_promotion(mv) || b.occupant[mv_to(mv)] != 0) << move_string(mv);
+            const int victim = b.occupant[mv_to(mv)];
+            ASSERT_EQ(staged.scores[i], victim != 0 ? capture_rank(victim, b.occupant[mv_from(mv)])
+                                                    : quiet_promotion_rank(mv_promo_code(mv)))
+                << move_string(mv);
           }
           const int captures = staged.count;
           list_quiets(b, staged);

@@ -17,10 +17,11 @@
 namespace {
 
 // Sets the position, searches to the depth and returns the best move; the
-// last principal variation must begin with it.
+// last principal variation must begin with it. Lines end in CR LF, as some
+// GUIs send them.
 std::string best_move(uci_process& engine, const std::string& position, int depth) {
-  EXPECT_TRUE(uci_send(engine, position));
-  EXPECT_TRUE(uci_send(engine, "go depth " + std::to_string(depth)));
+  EXPECT_TRUE(uci_send_raw(engine, position + "\r\n"));
+  EXPECT_TRUE(uci_send_raw(engine, "go depth " + std::to_string(depth) + "\r\n"));
   std::vector<std::string> seen;
   EXPECT_TRUE(uci_wait_for(engine, "bestmove ", &seen)) << position;
   if (seen.empty()) return "";
@@ -41,7 +42,7 @@ const char* const mate_by_castling = "8/8/8/1B6/4ppp1/4pkp1/8/4K2R w K - 0 1";
 }  // namespace
 
 TEST(chess960_uci, the_option_is_listed_as_a_check_box_off_by_default) {
-  std::vector<std::string> lines = uci_run_script("uci\nquit\n");
+  std::vector<std::string> lines = uci_run_script("uci\r\nquit\r\n");
   bool listed = false;
   for (const std::string& line : lines) listed |= line == "option name UCI_Chess960 type check default false";
   EXPECT_TRUE(listed);

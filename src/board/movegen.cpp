@@ -143,6 +143,134 @@ bool king_evasions(const board_state& b, move_list& list, const attack_info& inf
     if (open) add(list, mv_make_kind(path.king_from, path.king_to, move_castle));
   }
 }
+// One piece's pseudo-legal moves (king included), in step-list order.
+inline void add_piece_moves(const int* occ, move_list& list, int& n, int from, int opp_flag) {
+  const int piece = occ[from];
+  const int* inc = step_list[piece];
+  if (code_is_slider(piece)) {
+    for (; *inc != 0; ++inc) {
+      int to = from + *inc;
+      for (; occ[to] == 0; to += *inc) add(list, n, mv_make(from, to));
+      if (occ[to] & opp_flag) add(list, n, mv_make(from, to));
+    }
+  } else {
+    for (; *inc != 0; ++inc) {
+      const int target = occ[from + *inc];
+      if (target == 0 || (target & opp_flag)) add(list, n, mv_make(from, from + *inc));
+    }
+  }
+}
+
+// One pawn's pseudo-legal moves but en passant: captures, then pushes.
+inline void add_pawn_moves(const int* occ, move_list& list, int& n, int from, int me, int opp_flag) {
+  const int step = pawn_step[me];
+  if (occ[from + step - 1] & opp_flag) add_pawn_move(list, n, from, from + step - 1);
+  if (occ[from + step + 1] & opp_flag) add_pawn_move(list, n, from, from + step + 1);
+  if (occ[from + step] == 0) {
+    add_pawn_move(list, n, from, from + step);
+    if (rel_rank(from, me) == second_rank && occ[from + 2 * step] == 0) add(list, n, mv_make(from, from + 2 * step));
+  }
+}
+
+// How many moves add_piece_moves and add_pawn_moves would make (the first
+// unrolled by kind).
+inline int count_piece_moves(const int* occ, int from, int opp_flag) {
+  int n = 0;
+  auto step = [&](int inc) {
+    const int target = occ[from + inc];
+    n += target == 0 || (target & opp_flag);
+  };
+  auto ray = [&](int inc) {
+    int to = from + inc;
+    for (; occ[to] == 0; to += inc) ++n;
+    n += (occ[to] & opp_flag) != 0;
+  };
+  switch (occ[from] & ~(flag_white | flag_black)) {
+    case flag_knight:
+      for (int i = 0; i < 8; ++i) step(knight_steps[i]);
+      break;
+    case flag_bishop:
+      for (int i = 0; i < 4; ++i) ray(bishop_steps[i]);
+      break;
+    case flag_rook:
+      for (int i = 0; i < 4; ++i) ray(rook_steps[i]);
+      break;
+    case flag_king:
+      for (int i = 0; i < 8; ++i) step(king_steps[i]);
+      break;
+    default:
+      for (int i = 0; i < 8; ++i) ray(queen_steps[i]);
+      break;
+  }
+  return n;
+}
+
+inline int count_pawn_moves(const int* occ, int from, int me, int opp_flag) {
+  const int step = pawn_step[me];
+  // Every destination lies on the same rank: four promotions each, or one move.
+  const int ways = last_rank_sq[from + step] ? 4 : 1;
+  int n = 0;
+  if (occ[from + step - 1] & opp_flag) n += ways;
+  if (occ[from + step + 1] & opp_flag) n += ways;
+  if (occ[from + step] == 0) {
+    n += ways;
+    if (rel_rank(from, me) == second_rank && occ[from + 2 * step] == 0) ++n;
+  }
+  return n;
+}
+
+// Own men that alone stand between their king and an enemy slider on the
+// line, with the step from the king towards them.
+struct pin_set {
+  int count;
+  int square[8];
+  int inc[8];
+};
+
+void find_pins(const board_state& b, pin_set& pins) {
+  const int me = b.side_to_move;
+  const int own_flag = me + 1;
+  const int k = b.piece_list[me][0];
+  const int* occ = b.occupant;
+  pins.count = 0;
+  // From each enemy slider that moves along a line through the king: the
+  // first man from the king towards it must be ours, the next the slider.
+  for (const int* p = &b.piece_list[me ^ 1][1]; *p != 0; ++p) {
+    const int x = *p;
+    const int code = occ[x];
+    const int d = x - k + delta_offset;
+    if (!code_is_slider(code) || !(delta_attackers[d] & code)) continue;
+    const int inc = delta_line_step[d];
+    int s = k + inc;
+    while (occ[s] == 0) s += inc;
+    if (!(occ[s] & own_flag)) continue;
+    int t = s + inc;
+    while (occ[t] == 0) t += inc;
+    if (t == x) {
+      pins.square[pins.count] = s;
+      pins.inc[pins.count++] = inc;
+    }
+  }
+}
+
+inline bool is_pinned(const pin_set& pins, int sq) {
+  for (int p = 0; p < pins.count; ++p)
+    if (pins.square[p] == sq) return true;
+  return false;
+}
+
+// Whether a pseudo-legal move of a side not in check is legal, the pins
+// found: only king moves, en passant and moves of pinned men need a test,
+// and it gives the same answers as keeps_king_safe.
+inline bool legal_given_pins(board_state& b, int mv, int k, const pin_set& pins) {
+  const int from = mv_from(mv);
+  if (from == k) return !sq_attacked_by(b, mv_to(mv), b.side_to_move ^ 1);
+  if (mv_is_en_passant(mv)) return keeps_king_safe(b, mv);
+  bool legal = true;
+  for (int p = 0; p < pins.count; ++p)
+    if (pins.square[p] == from) legal = delta_line_step[k - mv_to(mv) + delta_offset] == -pins.inc[p];
+  return legal;
+}
 }  // namespace
 
 void list_captures(const board_state& b, move_list& list) {
@@ -233,34 +361,8 @@ void list_all_pseudo(const board_state& b, move_list& list) {
   int n = list.count;
   const int me = b.side_to_move;
   const int opp_flag = (me ^ 1) + 1;
-  const int* occ = b.occupant;
-  for (const int* p = b.piece_list[me]; *p != 0; ++p) {
-    const int from = *p;
-    const int piece = occ[from];
-    const int* inc = step_list[piece];
-    if (code_is_slider(piece)) {
-      for (; *inc != 0; ++inc) {
-        int to = from + *inc;
-        for (; occ[to] == 0; to += *inc) add(list, n, mv_make(from, to));
-        if (occ[to] & opp_flag) add(list, n, mv_make(from, to));
-      }
-    } else {
-      for (; *inc != 0; ++inc) {
-        const int target = occ[from + *inc];
-        if (target == 0 || (target & opp_flag)) add(list, n, mv_make(from, from + *inc));
-      }
-    }
-  }
-  const int step = pawn_step[me];
-  for (const int* p = b.pawn_list[me]; *p != 0; ++p) {
-    const int from = *p;
-    if (occ[from + step - 1] & opp_flag) add_pawn_move(list, n, from, from + step - 1);
-    if (occ[from + step + 1] & opp_flag) add_pawn_move(list, n, from, from + step + 1);
-    if (occ[from + step] == 0) {
-      add_pawn_move(list, n, from, from + step);
-      if (rel_rank(from, me) == second_rank && occ[from + 2 * step] == 0) add(list, n, mv_make(from, from + 2 * step));
-    }
-  }
+  for (const int* p = b.piece_list[me]; *p != 0; ++p) add_piece_moves(b.occupant, list, n, *p, opp_flag);
+  for (const int* p = b.pawn_list[me]; *p != 0; ++p) add_pawn_moves(b.occupant, list, n, *p, me, opp_flag);
   list.count = n;
 }
 
@@ -417,44 +519,58 @@ void list_legal(board_state& b, move_list& list) {
     list_castlings(b, list);
   }
   // The pins are found once; then only king moves, en passant and moves of
-  // pinned men need a test, with the same answers as keeps_king_safe.
-  const int me = b.side_to_move;
-  const int opp_flag = (me ^ 1) + 1;
-  const int own_flag = me + 1;
-  const int k = b.piece_list[me][0];
-  const int* occ = b.occupant;
-  int pinned_sq[8], pinned_inc[8];
-  int pins = 0;
-  for (const int* inc = king_steps; *inc != 0; ++inc) {
-    int s = k + *inc;
-    while (occ[s] == 0) s += *inc;
-    if (!(occ[s] & own_flag)) continue;
-    int t = s + *inc;
-    while (occ[t] == 0) t += *inc;
-    if ((occ[t] & opp_flag) && (occ[t] & step_sliders[*inc + 17])) {
-      pinned_sq[pins] = s;
-      pinned_inc[pins++] = *inc;
-    }
-  }
+  // pinned men need a test.
+  pin_set pins;
+  find_pins(b, pins);
+  const int k = b.piece_list[b.side_to_move][0];
   int kept = 0;
   for (int i = 0; i < list.count; ++i) {
     const int mv = list.moves[i];
-    const int from = mv_from(mv);
-    bool legal = true;
-    if (from == k) {
-      legal = !sq_attacked_by(b, mv_to(mv), me ^ 1);
-    } else if (mv_is_en_passant(mv)) {
-      legal = keeps_king_safe(b, mv);
-    } else {
-      for (int p = 0; p < pins; ++p)
-        if (pinned_sq[p] == from) legal = delta_line_step[k - mv_to(mv) + delta_offset] == -pinned_inc[p];
-    }
-    if (!legal) continue;
+    if (!legal_given_pins(b, mv, k, pins)) continue;
     list.moves[kept] = static_cast<move16>(mv);
     list.scores[kept] = list.scores[i];
     ++kept;
   }
   list.count = kept;
+}
+
+int count_legal(board_state& b) {
+  attack_info info;
+  find_checkers(b, info);
+  if (info.checker_count > 0) {
+    move_list list;
+    list_legal(b, list);
+    return list.count;
+  }
+  // Unpinned men other than the king: every pseudo-legal move is legal, so
+  // they are only counted; the rest are made and tested as list_legal does.
+  pin_set pins;
+  find_pins(b, pins);
+  const int me = b.side_to_move;
+  const int opp_flag = (me ^ 1) + 1;
+  const int k = b.piece_list[me][0];
+  const int* occ = b.occupant;
+  int n = 0;
+  move_list tested;
+  int t = 0;
+  for (const int* p = b.piece_list[me]; *p != 0; ++p) {
+    if (*p == k || is_pinned(pins, *p))
+      add_piece_moves(occ, tested, t, *p, opp_flag);
+    else
+      n += count_piece_moves(occ, *p, opp_flag);
+  }
+  for (const int* p = b.pawn_list[me]; *p != 0; ++p) {
+    if (is_pinned(pins, *p))
+      add_pawn_moves(occ, tested, t, *p, me, opp_flag);
+    else
+      n += count_pawn_moves(occ, *p, me, opp_flag);
+  }
+  tested.count = t;
+  list_en_passant(b, tested);
+  list_castlings(b, tested);
+  for (int i = 0; i < tested.count; ++i)
+    if (legal_given_pins(b, tested.moves[i], k, pins)) ++n;
+  return n;
 }
 
 void list_quiet_checks(board_state& b, move_list& list) {

@@ -38,6 +38,8 @@ void list_castlings(const board_state& board, move_list& list);
 void list_evasions(board_state& board, move_list& list, const attack_info& info);
 // All legal moves, in generation order.
 void list_legal(board_state& board, move_list& list);
+// The number of moves list_legal lists, found without listing most of them.
+int count_legal(board_state& board);
 // Non-capturing, non-promoting checking moves.
 void list_quiet_checks(board_state& board, move_list& list);
 // Whether the side in check has any legal move.

@@ -1,18 +1,9 @@
 #include "control/poll_rules.h"
 
-#include "base/services.h"
+#include "control/report.h"
 #include "control/search_state.h"
-#include "search/hash_table.h"
 
 namespace {
-
-// The same two lines as at the end of a search, once a second while it runs.
-void send_status_lines() {
-  const search_status_record& main_status = search_status[0];
-  send_line("info time %.0f nodes %lld nps %.0f cpuload %.0f", main_status.time * 1000.0,
-            static_cast<long long>(nodes_total()), speed_total(), main_status.cpu_load * 1000.0);
-  send_line("info hashfull %.0f", hash_fill_permille());
-}
 
 // The first iteration normally ends within a few hundred nodes, before the
 // abort is armed. Only a board no game reaches (dozens of men en prise) keeps
@@ -42,7 +33,8 @@ void poll_report(int thread) {
   const search_status_record& status = search_status[thread];
   if (thread == 0 && status.time >= slot.last_report_time + 1.0) {
     slot.last_report_time = status.time;
-    send_status_lines();
+    // The same two lines as at the end of a search, once a second.
+    report_status_lines();
   }
 }
 

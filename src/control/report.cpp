@@ -5,6 +5,8 @@
 #include "base/services.h"
 #include "board/move_text.h"
 #include "control/search_state.h"
+#include "eval/score.h"
+#include "search/hash_table.h"
 
 report_line report_lines[10];
 
@@ -13,8 +15,8 @@ void report_lines_clear() {
 }
 
 int report_mate_distance(int value) {
-  if (value < -29744) return -((value + 30000) / 2);
-  if (value > 29744) return (30001 - value) / 2;
+  if (value < -score_mate_band) return -((value + score_mate) / 2);
+  if (value > score_mate_band) return (score_mate + 1 - value) / 2;
   return 0;
 }
 
@@ -45,6 +47,13 @@ static void print_entry(int number, const report_line& entry) {
     send_line("info multipv %d depth %d seldepth %d score mate %d%s time %.0f nodes %lld pv %s",
               number, entry.depth, entry.seldepth, entry.mate, word, entry.time_ms, nodes,
               entry.pv_text);
+}
+
+void report_status_lines() {
+  const search_status_record& main_status = search_status[0];
+  send_line("info time %.0f nodes %lld nps %.0f cpuload %.0f", main_status.time * 1000.0,
+            static_cast<long long>(nodes_total()), speed_total(), main_status.cpu_load * 1000.0);
+  send_line("info hashfull %.0f", hash_fill_permille());
 }
 
 void report_pv(int thread) {
@@ -86,7 +95,7 @@ void report_pv(int thread) {
   // weaker second line always scores lower.
   if (k == 0 && line.depth > 1) {
     root_state_record& root = root_state[0];
-    if (line.value < root.previous_value - 49) {
+    if (line.value < root.previous_value - score_drop_margin) {
       root.score_dropped = 1;
       root.clear_best = 0;
       root.limit_reached = 0;

@@ -28,6 +28,11 @@ int report_mate_distance(int value);
 // than 511 characters; returns the text's length.
 int report_pv_text(const std::uint16_t* pv, char* text);
 
+// The status lines of the search as a whole: "info time ... nodes ... nps
+// ... cpuload ..." from the main thread's statistics and the node and speed
+// totals, then "info hashfull ...".
+void report_status_lines();
+
 // Called whenever a root search improves one of the thread's lines. Only the
 // main thread's lines are printed; workers just refresh their statistics.
 void report_pv(int thread);

@@ -74,7 +74,8 @@ static int root_search(move_list& list, board_state& board, int alpha, int beta,
   const int k = status.pv_index;
   pv_line_record& line = pv_line[thread][k];
 
-  // The root counts as a node but never polls: its moves' searches will.
+  // Step 1. The root counts as a node but never polls (its moves' searches
+  // will); the first line of a depth starts every move's score afresh.
   ++counters.nodes;
   counters.poll_countdown -= 1;
   if (k == 0)
@@ -86,6 +87,8 @@ static int root_search(move_list& list, board_state& board, int alpha, int beta,
   std::uint16_t child[max_pv_length];
 
   for (int i = 0; i < list.count; ++i) {
+    // Step 2. A move already heading a better line is not searched again;
+    // the others get the depth the node rules give them.
     const int m = list.moves[i];
     if (k > 0 && heads_earlier_line(m, k, thread)) continue;
     begin_move(i, d, thread);
@@ -93,14 +96,17 @@ static int root_search(move_list& list, board_state& board, int alpha, int beta,
     const child_depth_record rule = child_depth(board, m, d, node_pv, single_reply, few_pieces, false);
     const int nd = rule.depth;
     const bool capture_extended = rule.capture_extended;
+    // Step 3. Principal variation search: the full window for the first
+    // move (for every move without windowing), a null window for the rest,
+    // and the full window again for one that beats alpha, which then leads.
     undo_record undo;
     make_move(board, m, undo);
     child[0] = 0;
     int v;
     if (!windowed || best == score_none) {
-      v = -search_node(board, -beta, -a, nd, 1, child, 0, capture_extended, thread);
+      v = -search_node(board, -beta, -a, nd, 1, child, node_pv, capture_extended, thread);
     } else {
-      v = -search_node(board, -a - 1, -a, nd, 1, child, 1, capture_extended, thread);
+      v = -search_node(board, -a - 1, -a, nd, 1, child, node_cut, capture_extended, thread);
       if (v <= a) {
         unmake_move(board, m, undo);
         list.scores[i] = static_cast<std::int16_t>(alpha);
@@ -112,18 +118,22 @@ static int root_search(move_list& list, board_state& board, int alpha, int beta,
       root.limit_reached = 0;
       announce_move(m, i, thread);
       child[0] = 0;
-      v = -search_node(board, -beta, -a, nd, 1, child, 0, capture_extended, thread);
+      v = -search_node(board, -beta, -a, nd, 1, child, node_pv, capture_extended, thread);
     }
     unmake_move(board, m, undo);
+
+    // Step 4. The move's score for the next order, and a new best move's
+    // line with its bound, reported as it comes.
     list.scores[i] = static_cast<std::int16_t>(v > a ? (v < beta ? v : beta) : alpha);
     if (v > best) {
       if (best == score_none) {
-        set_line(line, m, v, v >= beta ? 2 : (v > a ? 3 : 1), d, child);
+        set_line(line, m, v, v >= beta ? bound_lower_line : (v > a ? bound_exact_line : bound_upper_line), d,
+                 child);
       } else if (v <= a) {
         best = v;
         continue;
       } else {
-        set_line(line, m, v, v < beta ? 3 : 2, d, child);
+        set_line(line, m, v, v < beta ? bound_exact_line : bound_lower_line, d, child);
       }
       report_pv(thread);
       best = v;
@@ -131,6 +141,8 @@ static int root_search(move_list& list, board_state& board, int alpha, int beta,
       if (v >= beta && (windowed || v > alpha)) break;
     }
   }
+  // Step 5. The list in its new order; an exact line's moves go to the
+  // table as hints.
   sort_moves(list);
   if (alpha < best && best < beta) pv_to_hash(line.pv, board, thread);
   return best;

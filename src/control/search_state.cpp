@@ -123,8 +123,8 @@ double speed_total() {
 }
 
 void window_clamp(search_window& w) {
-  if (w.alpha < -30000) w.alpha = -30000;
-  if (w.beta > 30000) w.beta = 30000;
+  if (w.alpha < -score_mate) w.alpha = -score_mate;
+  if (w.beta > score_mate) w.beta = score_mate;
 }
 
 // The step only doubles over a whole search; beyond twice the mate score any
@@ -136,25 +136,25 @@ static void widen(int& delta) {
 
 bool window_update(search_window& w, int& delta, int value) {
   if (value > w.alpha && value < w.beta) {
-    if (value > 29744 || value < -29744) return true;
+    if (value > score_mate_band || value < -score_mate_band) return true;
     w.alpha = value - delta;
     w.beta = value + delta;
     window_clamp(w);
     return true;
   }
   if (value >= w.beta) {
-    if (w.beta >= 30000) return true;
+    if (w.beta >= score_mate) return true;
     // A mate bound opens its side at once, but it is still a failed search:
     // the step grows as after any other.
-    if (value > 29744)
-      w.beta = 30000;
+    if (value > score_mate_band)
+      w.beta = score_mate;
     else
       w.beta += delta;
     widen(delta);
   } else {
-    if (w.alpha <= -30000) return true;
-    if (value < -29744)
-      w.alpha = -30000;
+    if (w.alpha <= -score_mate) return true;
+    if (value < -score_mate_band)
+      w.alpha = -score_mate;
     else
       w.alpha -= delta;
     widen(delta);
@@ -163,21 +163,76 @@ bool window_update(search_window& w, int& delta, int value) {
   return false;
 }
 
+// Searches line k of depth d from the root position until the window rule
+// accepts its value (line 0's value, which the search of a later line does
+// not change, so such a line is searched once).
+static void search_line(int d, int k, search_window& w, int& delta) {
+  search_status_record& status = search_status[0];
+  root_state_record& root = root_state[0];
+  for (;;) {
+    status.board = search_limits.board;
+    window_clamp(w);
+    if (d == 1)
+      root_search_full(root.list, status.board, w.alpha, w.beta, d, 0);
+    else
+      root_search_window(root.list, status.board, w.alpha, w.beta, d, 0);
+    if (window_update(w, delta, pv_line[0][k].value)) return;
+  }
+}
+
+// After line k of depth d (of lines 0..last): the summary line, the abort
+// armed, the facts the early stops need, then the stopping rules. True when
+// the search ends here.
+static bool line_completed(int d, int k, int last) {
+  search_status_record& status = search_status[0];
+  root_state_record& root = root_state[0];
+
+  // The summary, once per depth, after its last line.
+  status_update(0);
+  if (k == last && !search_limits.quiet)
+    send_line("info depth %d seldepth %d time %.0f nodes %lld nps %.0f", d, search_thread[0].seldepth,
+              status.time * 1000, static_cast<long long>(nodes_total()), speed_total());
+  thread_slot[0].abort_armed = 1;
+
+  // Depth 1 decides whether the best move is clear; later depths carry the
+  // score drop of the best line over to the next.
+  if (d == 1) {
+    root.clear_best = root.list.count > 1 && root.list.scores[1] + clear_best_margin < root.list.scores[0];
+  } else if (k == 0) {
+    root.score_dropped_before = root.score_dropped;
+    root.score_dropped = 0;
+  }
+  root.previous_value = pv_line[0][0].value;
+
+  // The depth limit after the last line; the planned time, shortened for a
+  // clear best move or a stable search, unless the score just dropped.
+  if (search_limits.has_depth_limit && k >= last && search_limits.max_depth <= d) root.limit_reached = 1;
+  if (search_limits.has_time_limit) {
+    const double t0 = status.time;
+    const double planned = search_limits.time_planned;
+    if (t0 >= planned && !root.score_dropped_before) root.limit_reached = 1;
+    if (t0 >= clear_best_time_share * planned && root.clear_best) root.limit_reached = 1;
+    if (t0 >= stable_time_share * planned && !root.score_dropped_before && !root.best_changed)
+      root.limit_reached = 1;
+  }
+  if (search_thread[0].stop) return true;
+  return root.limit_reached && !search_limits.infinite;
+}
+
 static void iterate_depths() {
   search_status_record& status = search_status[0];
   root_state_record& root = root_state[0];
-  thread_slot_record& slot = thread_slot[0];
   root.list = search_limits.root_moves;
   status.board = search_limits.board;
   timer_start_from(0, search_limits.start_time);
   ordering_reset(0);
   search_setup_thread(root.list, status.board, 0);
 
-  int delta = 16;
+  int delta = aspiration_first_step;
   // Each line keeps its own window from one depth to the next, centred on
   // its own value.
   search_window windows[max_lines];
-  for (int d = 1; d <= 63; ++d) {
+  for (int d = 1; d <= last_iteration; ++d) {
     status.pv_index = 0;
     const int last = search_limits.multipv;
     if (last < 0) continue;
@@ -190,40 +245,9 @@ static void iterate_depths() {
       if (k == 0) root.score_dropped = 0;
       root.best_changed = 0;
       search_window& w = windows[k];
-      if (d <= 4) w = search_window{};
-      for (;;) {
-        status.board = search_limits.board;
-        window_clamp(w);
-        if (d == 1)
-          root_search_full(root.list, status.board, w.alpha, w.beta, d, 0);
-        else
-          root_search_window(root.list, status.board, w.alpha, w.beta, d, 0);
-        if (window_update(w, delta, pv_line[0][k].value)) break;
-      }
-      status_update(0);
-      if (k == last && !search_limits.quiet)
-        send_line("info depth %d seldepth %d time %.0f nodes %lld nps %.0f", d, search_thread[0].seldepth,
-                  status.time * 1000, static_cast<long long>(nodes_total()), speed_total());
-      slot.abort_armed = 1;
-      if (d == 1) {
-        root.clear_best = root.list.count > 1 && root.list.scores[1] + 149 < root.list.scores[0];
-      } else if (k == 0) {
-        root.score_dropped_before = root.score_dropped;
-        root.score_dropped = 0;
-      }
-      root.previous_value = pv_line[0][0].value;
-      if (search_limits.has_depth_limit && k >= last && search_limits.max_depth <= d)
-        root.limit_reached = 1;
-      if (search_limits.has_time_limit) {
-        const double t0 = status.time;
-        const double planned = search_limits.time_planned;
-        if (t0 >= planned && !root.score_dropped_before) root.limit_reached = 1;
-        if (t0 >= 0.2 * planned && root.clear_best) root.limit_reached = 1;
-        if (t0 >= 0.6 * planned && !root.score_dropped_before && !root.best_changed)
-          root.limit_reached = 1;
-      }
-      if (search_thread[0].stop) return;
-      if (root.limit_reached && !search_limits.infinite) return;
+      if (d <= full_window_last_depth) w = search_window{};
+      search_line(d, k, w, delta);
+      if (line_completed(d, k, last)) return;
     }
   }
 }

@@ -8,6 +8,7 @@
 #include "board/board.h"
 #include "board/movegen.h"
 #include "board/types.h"
+#include "eval/score.h"
 #include "search/thread_record.h"
 
 constexpr int max_lines = 10;       // principal variations per thread
@@ -16,6 +17,15 @@ constexpr int max_pv_length = 256;  // moves in one variation, no_move included
 constexpr int bound_upper_line = 1;  // line value <= alpha of its window
 constexpr int bound_lower_line = 2;  // line value >= beta
 constexpr int bound_exact_line = 3;
+
+// Iterative deepening's fixed numbers, those that are not options.
+constexpr int last_iteration = 63;           // the deepest iteration of any search
+constexpr int full_window_last_depth = 4;    // aspiration windows from the next depth on
+constexpr int aspiration_first_step = 16;    // the window's half-width at its first use
+constexpr int clear_best_margin = 149;       // depth 1 best this far ahead: a clear best move
+constexpr int score_drop_margin = 49;        // a best line falling by more: the score dropped
+constexpr double clear_best_time_share = 0.2;  // of the planned time, enough for a clear best
+constexpr double stable_time_share = 0.6;      // enough when neither score nor best move moved
 
 struct search_limits_record {
   board_state board;      // the root position; set by position, searched by go
@@ -128,8 +138,8 @@ double speed_total();
 // Aspiration window of one principal variation. delta is the widening step,
 // one per search: it only grows.
 struct search_window {
-  int alpha = -30000;
-  int beta = 30000;
+  int alpha = -score_mate;
+  int beta = score_mate;
 };
 
 // Decides what a line searched with window w and ending with value v asks

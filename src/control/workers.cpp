@@ -131,9 +131,9 @@ void iterate_worker(int thread) {
     thread_slot[thread].abort_armed.store(1, std::memory_order_relaxed);
     status.board = search_limits.board;
     // The main thread's window rule, on the worker's single line.
-    int delta = 16;
+    int delta = aspiration_first_step;
     search_window window;
-    for (int depth = 1; depth <= 63; ++depth) {
+    for (int depth = 1; depth <= last_iteration; ++depth) {
       for (;;) {
         window_clamp(window);
         if (depth == 1)
@@ -144,11 +144,11 @@ void iterate_worker(int thread) {
         status.board = search_limits.board;
       }
       status_update(thread);
-      if (depth == 63) return;
+      if (depth == last_iteration) return;
       search_thread[thread].depth = depth + 1;
       thread_slot[thread].abort_armed.store(1, std::memory_order_relaxed);
       status.board = search_limits.board;
-      if (depth + 1 <= 4) window = search_window{};
+      if (depth + 1 <= full_window_last_depth) window = search_window{};
     }
   } catch (const search_abort&) {
     status_update(thread);

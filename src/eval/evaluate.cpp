@@ -11,6 +11,7 @@
 #include "eval/material.h"
 #include "eval/pawns.h"
 #include "eval/piece_square.h"
+#include "eval/score.h"
 
 int piece_weight = 256;
 int king_weight = 256;
@@ -21,7 +22,7 @@ int lazy_mobility_margin = 125;
 
 namespace {
 
-constexpr int score_clamp = 29744;
+constexpr int score_clamp = score_mate_band;
 
 constexpr int sq(int file, int rank) { return sq_make(4 + file, 3 + rank); }  // file 0..7, rank 1..8
 
@@ -351,8 +352,15 @@ int lazy_score(const board_state& board, int phase, int op, int eg) {
   return board.side_to_move == black ? -v : v;
 }
 
+constexpr int tempo_opening = 20;    // for the side to move
+constexpr int tempo_endgame = 10;
+constexpr int lazy_min_entries = 4;  // lazy exits only with this many men in each piece list
+constexpr int draw_mul_full = 16;    // sixteenths: a multiplier that keeps the whole score
+constexpr int draw_mul_opposite_bishops = 8;
+
 template <bool explain>
 int evaluate_impl(const board_state& board, int alpha, int beta, int thread, eval_breakdown* terms) {
+  // Step 1. The sums the tables keep: material, piece-square, pawn structure.
   const material_entry material = material_probe(board, thread);
   const pawn_entry pawns = pawn_probe(board, thread);
   const int phase = material.phase;
@@ -369,6 +377,7 @@ int evaluate_impl(const board_state& board, int alpha, int beta, int thread, eva
     terms->phase = phase;
   }
 
+  // Step 2. The draw rules' multipliers; both zero is a draw at once.
   int draw_mul[2];
   draw_rules(board, material, pawns, draw_mul);
   if constexpr (explain) {
@@ -380,8 +389,9 @@ int evaluate_impl(const board_state& board, int alpha, int beta, int thread, eva
     return 0;
   }
 
-  const int tempo_op = board.side_to_move == white ? 20 : -20;
-  const int tempo_eg = board.side_to_move == white ? 10 : -10;
+  // Step 3. Tempo and the fixed piece patterns.
+  const int tempo_op = board.side_to_move == white ? tempo_opening : -tempo_opening;
+  const int tempo_eg = board.side_to_move == white ? tempo_endgame : -tempo_endgame;
   op += tempo_op;
   eg += tempo_eg;
   int pattern_op = 0, pattern_eg = 0;
@@ -395,7 +405,9 @@ int evaluate_impl(const board_state& board, int alpha, int beta, int thread, eva
     terms->patterns[1] = pattern_eg;
   }
 
-  const bool lazy_allowed = lazy_eval && board.piece_count[white] > 3 && board.piece_count[black] > 3;
+  // Step 4. First lazy exit: the rough score far outside the window.
+  const bool lazy_allowed =
+      lazy_eval && board.piece_count[white] >= lazy_min_entries && board.piece_count[black] >= lazy_min_entries;
   if (lazy_allowed) {
     const int v = lazy_score(board, phase, op, eg);
     if (v - lazy_margin >= beta || v + lazy_margin <= alpha) {
@@ -404,6 +416,7 @@ int evaluate_impl(const board_state& board, int alpha, int beta, int thread, eva
     }
   }
 
+  // Step 5. King safety and passed pawns, each under its weight.
   int ks[2] = {0, 0};
   for (int x = white; x <= black; ++x)
     if (material.side_flags[x] & king_safety_on) ks[x] = king_safety(board, x);
@@ -423,6 +436,7 @@ int evaluate_impl(const board_state& board, int alpha, int beta, int thread, eva
     terms->passed_pawns[1] = passer_eg;
   }
 
+  // Step 6. Second lazy exit, with the smaller margin.
   if (lazy_allowed) {
     const int v = lazy_score(board, phase, op, eg);
     if (v - lazy_mobility_margin >= beta || v + lazy_mobility_margin <= alpha) {
@@ -431,6 +445,7 @@ int evaluate_impl(const board_state& board, int alpha, int beta, int thread, eva
     }
   }
 
+  // Step 7. Piece activity under its weight.
   int aop[2] = {0, 0}, aeg[2] = {0, 0};
   for (int x = white; x <= black; ++x) piece_activity(board, material, pawns, x, aop[x], aeg[x]);
   const int piece_op = (piece_weight * (aop[white] - aop[black])) / 256;
@@ -442,14 +457,17 @@ int evaluate_impl(const board_state& board, int alpha, int beta, int thread, eva
     terms->pieces[1] = piece_eg;
   }
 
+  // Step 8. The blend by game phase, scaled by the winning side's
+  // multiplier (halved for opposite single bishops), clamped, and seen from
+  // the side to move.
   int score = blend(phase, op, eg);
   if ((material.flags & single_bishops) &&
       sq_colour(board.piece_list[white][1]) != sq_colour(board.piece_list[black][1])) {
-    if (draw_mul[white] == 16) draw_mul[white] = 8;
-    if (draw_mul[black] == 16) draw_mul[black] = 8;
+    if (draw_mul[white] == draw_mul_full) draw_mul[white] = draw_mul_opposite_bishops;
+    if (draw_mul[black] == draw_mul_full) draw_mul[black] = draw_mul_opposite_bishops;
   }
-  if (score > 0) score = (score * draw_mul[white]) / 16;
-  if (score < 0) score = (score * draw_mul[black]) / 16;
+  if (score > 0) score = (score * draw_mul[white]) / draw_mul_full;
+  if (score < 0) score = (score * draw_mul[black]) / draw_mul_full;
   score = clamp_score(score);
   if (board.side_to_move == black) score = -score;
   if constexpr (explain) {

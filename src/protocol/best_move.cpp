@@ -2,8 +2,8 @@
 
 #include "base/services.h"
 #include "board/move_text.h"
+#include "control/report.h"
 #include "control/search_state.h"
-#include "search/hash_table.h"
 
 int best_move_thread() {
   int chosen = 0;
@@ -24,10 +24,7 @@ int best_move_thread() {
 
 void report_best_move() {
   if (search_limits.quiet) return;
-  const search_status_record& main_status = search_status[0];
-  send_line("info time %.0f nodes %lld nps %.0f cpuload %.0f", main_status.time * 1000,
-            static_cast<long long>(nodes_total()), speed_total(), main_status.cpu_load * 1000);
-  send_line("info hashfull %.0f", hash_fill_permille());
+  report_status_lines();
 
   const pv_line_record& line = pv_line[best_move_thread()][0];
   char best[8];
@@ -39,7 +36,7 @@ void report_best_move() {
   }
   board_move_text(search_limits.board, line.move, best);
   const int second = line.pv[0] == line.move ? line.pv[1] : 0;
-  if (second != 0 && second != 11) {
+  if (second != no_move && second != null_move) {
     board_move_text(search_limits.board, second, ponder);
     send_line("bestmove %s ponder %s", best, ponder);
   } else {

@@ -8,6 +8,7 @@
 #include "eval/evaluate.h"
 #include "eval/material.h"
 #include "eval/pawns.h"
+#include "eval/score.h"
 #include "protocol/cli.h"
 #include "protocol/option_records.h"
 #include "protocol/options.h"
@@ -23,7 +24,7 @@ void print_pair(const char* name, const int pair[2]) { std::printf("%s %d %d\n",
 
 void eval_report_print(const board_state& board) {
   eval_breakdown terms;
-  const int score = evaluate_explained(board, -30000, 30000, 0, terms);
+  const int score = evaluate_explained(board, -score_mate, score_mate, 0, terms);
   std::printf("key %016" PRIx64 "\n", board.hash_key);
   std::printf("pawn_key %016" PRIx64 "\n", board.pawn_hash);
   std::printf("material_key %016" PRIx64 "\n", board.material_hash);

@@ -18,13 +18,7 @@
 #include <cstdint>
 
 #include "board/types.h"
-
-constexpr int score_mate = 30000;
-constexpr int score_mate_band = 29744;
-constexpr int score_known = 3000;
-constexpr int score_none = -32767;
-// A known result never shrinks closer to zero than this, however deep.
-constexpr int score_known_floor = score_known + 1;
+#include "eval/score.h"
 
 constexpr int bound_upper = 1;
 constexpr int bound_lower = 2;

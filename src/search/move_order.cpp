@@ -125,6 +125,8 @@ void picker_start_quiescence(move_picker& p, board_state& board, const attack_in
 int picker_next(move_picker& p, int thread) {
     board_state& board = *p.board;
     for (;;) {
+        // Hand out the next move of the current list that passes the list's
+        // own test (legality, exchange, duplicates of earlier stages).
         const int count = p.list_kind == kind_bad_captures ? p.bad_count : p.list.count;
         while (p.next < count) {
             p.quiet_ratio = ratio_full;
@@ -193,9 +195,10 @@ int picker_next(move_picker& p, int thread) {
                     return 0;
             }
         }
+        // The current list is used up: the next stage makes its own.
         p.next = 0;
         switch (stage_plan[p.stage_index++]) {
-            case 2:
+            case stage_hash:
                 p.list.count = 0;
                 if (p.hash_move != 0) {
                     p.list.moves[0] = static_cast<std::uint16_t>(p.hash_move);
@@ -203,21 +206,21 @@ int picker_next(move_picker& p, int thread) {
                 }
                 p.list_kind = kind_hash;
                 break;
-            case 3:
+            case stage_captures:
                 list_capture_stage(p.list, board);
                 p.bad_count = 0;
                 p.list_kind = kind_captures;
                 break;
-            case 4:
+            case stage_bad_captures:
                 p.list_kind = kind_bad_captures;
                 break;
-            case 5:
+            case stage_killers:
                 p.list.count = 0;
                 if (p.killer1 != 0) p.list.moves[p.list.count++] = static_cast<std::uint16_t>(p.killer1);
                 if (p.killer2 != 0) p.list.moves[p.list.count++] = static_cast<std::uint16_t>(p.killer2);
                 p.list_kind = kind_killers;
                 break;
-            case 6:
+            case stage_quiets:
                 p.list.count = 0;
                 list_quiets(board, p.list);
                 for (int i = 0; i < p.list.count; i++)
@@ -226,7 +229,7 @@ int picker_next(move_picker& p, int thread) {
                 sort_moves(p.list);
                 p.list_kind = kind_quiets;
                 break;
-            case 7:
+            case stage_q_evasions:
                 list_evasions(board, p.list, p.check);
                 for (int i = 0; i < p.list.count; i++) {
                     int m = p.list.moves[i];
@@ -236,11 +239,11 @@ int picker_next(move_picker& p, int thread) {
                 sort_moves(p.list);
                 p.list_kind = kind_q_evasions;
                 break;
-            case 8:
+            case stage_q_captures:
                 list_capture_stage(p.list, board);
                 p.list_kind = kind_q_captures;
                 break;
-            case 9:
+            case stage_q_checks:
                 p.list.count = 0;
                 list_quiet_checks(board, p.list);
                 p.list_kind = kind_q_checks;

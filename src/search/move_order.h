@@ -8,11 +8,30 @@
 #include "board/board.h"
 #include "board/movegen.h"
 
-// The stage plan walked by every picker. Codes: 1 pre-scored evasions,
-// 2 hash move, 3 captures, 4 bad captures, 5 killers, 6 quiet moves,
-// 7 quiescence evasions, 8 quiescence captures, 9 quiescence quiet checks,
-// 10 end.
-inline constexpr int stage_plan[15] = {1, 10, 2, 3, 5, 6, 4, 10, 7, 10, 8, 9, 10, 8, 10};
+// The stages a picker walks through.
+enum stage_code : int {
+    stage_evasions = 1,  // pre-scored evasions (generated at the start)
+    stage_hash = 2,
+    stage_captures = 3,
+    stage_bad_captures = 4,
+    stage_killers = 5,
+    stage_quiets = 6,
+    stage_q_evasions = 7,  // quiescence stages
+    stage_q_captures = 8,
+    stage_q_checks = 9,  // quiet checks
+    stage_end = 10,
+};
+
+// The stage plan walked by every picker, from one of the entry points below.
+inline constexpr int stage_plan[15] = {
+    // main search in check (plan_main_evasions)
+    stage_evasions, stage_end,
+    // main search (plan_main)
+    stage_hash, stage_captures, stage_killers, stage_quiets, stage_bad_captures, stage_end,
+    // quiescence in check, with quiet checks, captures only
+    stage_q_evasions, stage_end,
+    stage_q_captures, stage_q_checks, stage_end,
+    stage_q_captures, stage_end};
 
 // Entry points into stage_plan.
 constexpr int plan_main_evasions = 0;

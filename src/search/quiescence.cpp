@@ -42,19 +42,53 @@ int enter_quiescence(board_state& board, int alpha, int beta, int q, int height,
     return quiescence_search(board, alpha, beta, q, height, pv, thread);
 }
 
+namespace {
+
+// Relative ranks on the 16 x 16 board, from the mover's side.
+constexpr int relative_second_rank = 5;
+constexpr int relative_seventh_rank = 10;
+
+// Delta pruning of a capture at a null-window node not in check: when even
+// the victim's full value on top of the static score and the margin stays
+// at or below alpha, and the move gives no check. Pawns heading for the
+// last ranks, queens and enemy pawns about to promote are always searched.
+// value receives the bound the pruned move stands for.
+bool delta_pruned(board_state& board, int m, int delta_base, int alpha, int& value) {
+    const int me = board.side_to_move;
+    const int to = mv_to(m);
+    if (code_is_pawn(board.occupant[mv_from(m)]) && rel_rank(to, me) >= relative_seventh_rank) return false;
+    int victim_sq = to;
+    int victim = victim_on_to(board, m);
+    if (mv_is_en_passant(m)) {
+        victim_sq = to ^ 0x10;
+        victim = pawn_code[me ^ 1];
+    }
+    const bool queen = (victim & 0x60) == 0x60;
+    const bool advanced_pawn = code_is_pawn(victim) && rel_rank(victim_sq, me) <= relative_second_rank;
+    if (queen || advanced_pawn) return false;
+    value = delta_base + exchange_value[victim];
+    return value <= alpha && !gives_check(board, m);
+}
+
+}  // namespace
+
 int quiescence_search(board_state& board, int alpha, int beta, int q, int height, std::uint16_t* pv, int thread) {
+    // Step 1. The recognised draws of the smallest endings.
     pv[0] = 0;
-    if (board.men_total <= 4 && recognised_draw(board, thread)) return 0;
+    if (board.men_total <= recogniser_max_men && recognised_draw(board, thread)) return 0;
 
     attack_info check;
     find_checkers(board, check);
     const bool in_check = check.checker_count > 0;
 
+    // Step 2. Mate distance.
     int closed = 0;
     if (mate_distance_window(board, check, in_check, height, alpha, beta, closed)) return closed;
     const int a0 = alpha;
     const int b0 = beta;
 
+    // Step 3. The table: any depth will do here; an exact score only ends a
+    // null-window node.
     hash_entry hit;
     if (hash_probe(board.hash_key, hit)) {
         const int v = score_from_hash(hit.value, height);
@@ -64,8 +98,13 @@ int quiescence_search(board_state& board, int alpha, int beta, int q, int height
         if ((bound & bound_upper) && v <= a0) return v;
     }
 
-    if (height > 254) return evaluate(board, a0, b0, thread);
+    // Step 4. Too deep to go on: the static score.
+    if (height > max_search_height) return evaluate(board, a0, b0, thread);
 
+    // Step 5. In check every evasion is searched (one ply more of quiet
+    // checks below); otherwise the static score stands pat and may end the
+    // node at once, then captures follow, and quiet checks while the ply
+    // allows them.
     int best = score_none;
     int delta_base = score_mate;
     move_picker picker;
@@ -89,36 +128,19 @@ int quiescence_search(board_state& board, int alpha, int beta, int q, int height
         picker_start_quiescence(picker, board, check, entry);
     }
 
+    // Step 6. The moves: delta pruning, then each searched after its own
+    // node count and draw test.
     const bool null_window = b0 == a0 + 1;
-    const int me = board.side_to_move;
     int best_move = 0;
-    std::uint16_t child[256];
+    std::uint16_t child[max_height];
     for (int m; (m = picker_next(picker, thread)) != 0;) {
-        if (delta_pruning && null_window && !in_check) {
-            const int from = mv_from(m);
-            const int to = mv_to(m);
-            const int mover = board.occupant[from];
-            const bool pawn_to_last_ranks = code_is_pawn(mover) && rel_rank(to, me) >= 10;
-            if (!pawn_to_last_ranks) {
-                int victim_sq = to;
-                int victim = victim_on_to(board, m);
-                if (mv_is_en_passant(m)) {
-                    victim_sq = to ^ 0x10;
-                    victim = pawn_code[me ^ 1];
-                }
-                const bool queen = (victim & 0x60) == 0x60;
-                const bool advanced_pawn = code_is_pawn(victim) && rel_rank(victim_sq, me) <= 5;
-                if (!queen && !advanced_pawn) {
-                    const int v = delta_base + exchange_value[victim];
-                    if (v <= alpha && !gives_check(board, m)) {
-                        if (v > best) {
-                            best = v;
-                            pv[0] = 0;
-                        }
-                        continue;
-                    }
-                }
+        int pruned_value = 0;
+        if (delta_pruning && null_window && !in_check && delta_pruned(board, m, delta_base, alpha, pruned_value)) {
+            if (pruned_value > best) {
+                best = pruned_value;
+                pv[0] = 0;
             }
+            continue;
         }
 
         undo_record undo;
@@ -145,9 +167,9 @@ int quiescence_search(board_state& board, int alpha, int beta, int q, int height
         }
     }
 
+    // Step 7. In check without an evasion: mated. Otherwise the result goes
+    // to the table at depth 0.
     if (best == score_none) return height - score_mate;
-
-    const int bound = (best > a0 ? bound_lower : 0) + (best < b0 ? bound_upper : 0);
-    hash_write(board.hash_key, best_move, 0, bound, score_to_hash(best, height), thread);
+    hash_write(board.hash_key, best_move, 0, result_bound(best, a0, b0), score_to_hash(best, height), thread);
     return best;
 }

@@ -15,7 +15,7 @@
 // to return in result, when the window closes.
 inline bool mate_distance_window(const board_state& board, const attack_info& check, bool in_check,
                                  int height, int& alpha, int& beta, int& result) {
-  int lower = height - 29998;
+  int lower = height - (score_mate - 2);
   if (alpha < lower && in_check && !has_evasion(board, check)) lower = height - score_mate;
   if (alpha < lower) {
     alpha = lower;
@@ -24,7 +24,7 @@ inline bool mate_distance_window(const board_state& board, const attack_info& ch
       return true;
     }
   }
-  const int upper = 29999 - height;
+  const int upper = score_mate - 1 - height;
   if (upper < beta) {
     beta = upper;
     if (upper <= alpha) {

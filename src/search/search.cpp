@@ -116,10 +116,10 @@ node_result verification_search(board_state& board, int alpha0, int beta0, int d
     int alpha = alpha0;
     int best = score_none;
     int best_move = 0;
-    std::uint16_t child[256];
+    std::uint16_t child[max_height];
     for (int m; (m = picker_next(picker, thread)) != 0;) {
         int nd = vd - 1;
-        if (gives_check(board, m) && exchange_score(board, m) >= -100) nd = vd;
+        if (gives_check(board, m) && exchange_score(board, m) >= exchange_loss_limit) nd = vd;
         undo_record undo;
         make_move(board, m, undo);
         hash_prefetch(board.hash_key);
@@ -142,9 +142,89 @@ node_result verification_search(board_state& board, int alpha0, int beta0, int d
         const std::uint16_t searched[1] = {static_cast<std::uint16_t>(best_move)};
         record_cut(board, searched, 1, best_move, thread);
     }
-    const int bound = (best > alpha0 ? bound_lower : 0) + (best < beta0 ? bound_upper : 0);
-    hash_write(board.hash_key, best_move, depth, bound, score_to_hash(best, height), thread);
+    hash_write(board.hash_key, best_move, depth, result_bound(best, alpha0, beta0), score_to_hash(best, height),
+               thread);
     return {true, best};
+}
+
+}  // namespace
+
+namespace {
+
+// Step 3 of a node: the outside bitbases, where the rule allows a probe
+// (at five men only up to two thirds of the iteration depth; short of that
+// height only after a capture or a pawn move). The caller has checked that
+// a probe is installed and at most five men are left. True with the value
+// to return when the bitbases know the position.
+bool bitbase_result(board_state& board, const attack_info& check, bool in_check, int height, int thread,
+                    int& value) {
+    const int limit = (2 * search_thread[thread].depth) / 3;
+    if (board.men_total == bitbase_max_men && height > limit) return false;
+    if (height < limit && board.recapture_sq == 0 && !code_is_pawn(board.last_mover)) return false;
+    const int r = bitbase_probe(board);
+    if (r == egbb_no_answer) return false;
+    // A lost position in check without an evasion is mated here; any other
+    // result is seen from this height, as a table score.
+    if (r < 0 && in_check && !has_evasion(board, check))
+        value = height - score_mate;
+    else
+        value = score_from_hash(r, height);
+    return true;
+}
+
+// Step 6: whether a table entry ends a non-PV node. A mate bound counts
+// whatever its depth, as the bound alone.
+bool table_cutoff(const hash_entry& hit, int depth, int height, int alpha0, int beta0, int& value) {
+    int bound = hit.gen_bound & 3;
+    bool counts = hit.depth >= depth;
+    if (!counts) {
+        if (hit.value < -score_mate_band && (bound & bound_upper)) {
+            counts = true;
+            bound = bound_upper;
+        } else if (hit.value > score_mate_band && (bound & bound_lower)) {
+            counts = true;
+            bound = bound_lower;
+        }
+    }
+    if (!counts) return false;
+    value = score_from_hash(hit.value, height);
+    if (bound == bound_exact) return true;
+    if ((bound & bound_lower) && value >= beta0) return true;
+    return (bound & bound_upper) && value <= alpha0;
+}
+
+// Step 8: the null move, for a non-PV node not in check whose side has a
+// piece and whose beta is no mate score. A table entry that already failed
+// low deep enough vetoes it, and so does, in fail-high mode, a static score
+// below beta. A null move that still fails high is verified by the node's
+// own moves, or ends the node with a score no better than the mate band.
+node_result null_move_search(board_state& board, int alpha0, int beta0, int depth, int height, std::uint16_t* pv,
+                             int type, const attack_info& check, bool have_hit, const hash_entry& hit,
+                             int hash_move, int thread) {
+    const int me = board.side_to_move;
+    const int r = null_reduction;
+    const bool vetoed = have_hit && (hit.gen_bound & bound_upper) && hit.depth >= depth - r - 1 &&
+                        score_from_hash(hit.value, height) < beta0;
+    if (vetoed) return {false, 0};
+    if (null_move_fail_high && depth > r + 1 && evaluate(board, alpha0, beta0, thread) < beta0) return {false, 0};
+
+    std::uint16_t child[max_height];
+    null_undo saved;
+    make_null(board, saved);
+    const int v = -search_node(board, -beta0, 1 - beta0, depth - r - 1, height + 1, child, -type, false, thread);
+    unmake_null(board, saved);
+    if (v < beta0) return {false, 0};
+
+    if (verification_enabled && depth > verification_reduction &&
+        !(verification_endgame && non_king_pieces(board, me) > 2)) {
+        const node_result verified =
+            verification_search(board, alpha0, beta0, depth, height, pv, check, hash_move, thread);
+        if (!verified.done) pv[0] = 0;
+        return verified;
+    }
+    const int capped = v < score_mate_band ? v : score_mate_band;
+    hash_write(board.hash_key, 0, depth, result_bound(capped, alpha0, beta0), score_to_hash(capped, height), thread);
+    return {true, capped};
 }
 
 }  // namespace
@@ -152,15 +232,18 @@ node_result verification_search(board_state& board, int alpha0, int beta0, int d
 int search_node(board_state& board, int alpha, int beta, int depth, int height, std::uint16_t* pv, int type,
                 bool ext, int thread) {
     search_thread_record& status = search_thread[thread];
+
+    // Step 1. Horizon: the quiescence search takes over, with quiet checks
+    // for one ply more below a PV node.
     if (depth <= 0) {
         status.check_ply_limit = type == node_pv ? -status.check_plies : 1 - status.check_plies;
         return enter_quiescence(board, alpha, beta, 0, height, pv, thread);
     }
 
+    // Step 2. The node counts; a fifty-move or repetition draw ends it.
     count_node(thread);
     pv[0] = 0;
     note_height(height, thread);
-
     if (search_draw(board)) return 0;
 
     attack_info check;
@@ -168,90 +251,49 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
     const bool in_check = check.checker_count > 0;
     const int me = board.side_to_move;
 
-    bool probed = false;
-    if (search_bitbase_probe != nullptr && board.men_total <= 5) {
-        const int limit = (2 * status.depth) / 3;
-        if ((board.men_total < 5 || height <= limit) &&
-            (height >= limit || board.recapture_sq != 0 || code_is_pawn(board.last_mover))) {
-            const int r = bitbase_probe(board);
-            if (r != egbb_no_answer) {
-                probed = true;
-                // A lost position in check without an evasion is mated here;
-                // any other result is seen from this height, as a table score.
-                if (r < 0 && in_check && !has_evasion(board, check)) return height - score_mate;
-                return score_from_hash(r, height);
-            }
-        }
+    // Step 3. Bitbases; step 4, when they gave no answer, the recognised
+    // draws of the smallest endings.
+    if (search_bitbase_probe != nullptr && board.men_total <= bitbase_max_men) {
+        int value = 0;
+        if (bitbase_result(board, check, in_check, height, thread, value)) return value;
     }
-    if (!probed && board.men_total <= 4 && recognised_draw(board, thread)) return 0;
+    if (board.men_total <= recogniser_max_men && recognised_draw(board, thread)) return 0;
 
+    // Step 5. Mate distance: no line from here can beat a mate already found
+    // nearer the root.
     int closed = 0;
     if (mate_distance_window(board, check, in_check, height, alpha, beta, closed)) return closed;
     const int alpha0 = alpha;
     const int beta0 = beta;
 
+    // Step 6. Transposition table: its move leads the ordering; its score
+    // ends a non-PV node when deep enough and on the right side of the window.
     int hash_move = 0;
     hash_entry hit;
     const bool have_hit = hash_probe(board.hash_key, hit);
     if (have_hit) {
         hash_move = hit.move;
-        if (type != node_pv) {
-            int bound = hit.gen_bound & 3;
-            bool counts = hit.depth >= depth;
-            if (!counts) {
-                if (hit.value < -score_mate_band && (bound & bound_upper)) {
-                    counts = true;
-                    bound = bound_upper;
-                } else if (hit.value > score_mate_band && (bound & bound_lower)) {
-                    counts = true;
-                    bound = bound_lower;
-                }
-            }
-            if (counts) {
-                const int v = score_from_hash(hit.value, height);
-                if (bound == bound_exact) return v;
-                if ((bound & bound_lower) && v >= beta0) return v;
-                if ((bound & bound_upper) && v <= alpha0) return v;
-            }
-        }
+        int value = 0;
+        if (type != node_pv && table_cutoff(hit, depth, height, alpha0, beta0, value)) return value;
     }
 
-    if (height > 254) return evaluate(board, alpha0, beta0, thread);
+    // Step 7. Too deep to go on: the static score.
+    if (height > max_search_height) return evaluate(board, alpha0, beta0, thread);
 
-    std::uint16_t child[256];
+    std::uint16_t child[max_height];
 
+    // Step 8. Null move.
     if (null_move_enabled && type != node_pv && depth > 1 && !in_check && beta0 >= -score_mate_band &&
         beta0 <= score_mate_band && non_king_pieces(board, me) >= 1) {
-        const int R = null_reduction;
-        const bool vetoed = have_hit && (hit.gen_bound & bound_upper) && hit.depth >= depth - R - 1 &&
-                            score_from_hash(hit.value, height) < beta0;
-        bool try_null = !vetoed;
-        if (try_null && null_move_fail_high && depth > R + 1 && evaluate(board, alpha0, beta0, thread) < beta0)
-            try_null = false;
-        if (try_null) {
-            null_undo saved;
-            make_null(board, saved);
-            const int v = -search_node(board, -beta0, 1 - beta0, depth - R - 1, height + 1, child, -type, false, thread);
-            unmake_null(board, saved);
-            if (v >= beta0) {
-                if (verification_enabled && depth > verification_reduction &&
-                    !(verification_endgame && non_king_pieces(board, me) > 2)) {
-                    const node_result verified =
-                        verification_search(board, alpha0, beta0, depth, height, pv, check, hash_move, thread);
-                    if (verified.done) return verified.value;
-                    pv[0] = 0;
-                } else {
-                    const int capped = v < score_mate_band ? v : score_mate_band;
-                    const int bound = (capped > alpha0 ? bound_lower : 0) + (capped < beta0 ? bound_upper : 0);
-                    hash_write(board.hash_key, 0, depth, bound, score_to_hash(capped, height), thread);
-                    return capped;
-                }
-            }
-        }
+        const node_result null_result =
+            null_move_search(board, alpha0, beta0, depth, height, pv, type, check, have_hit, hit, hash_move, thread);
+        if (null_result.done) return null_result.value;
     }
 
-    if (type != node_pv && !in_check && hash_move == 0 && depth < 4) {
-        const int t = beta0 - 39 * depth - 261;
+    // Step 9. Razoring: near the horizon, without a table move, a static
+    // score far below beta is checked by the quiescence search alone.
+    if (type != node_pv && !in_check && hash_move == 0 && depth < razor_depth) {
+        const int t = beta0 - razor_margin_per_ply * depth - razor_margin_base;
         if (evaluate(board, t - 1, t, thread) < t) {
             status.check_ply_limit = 1 - status.check_plies;
             const int q = enter_quiescence(board, t - 1, t, 0, height, pv, thread);
@@ -259,18 +301,22 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
         }
     }
 
-    if (type == node_pv && depth > 2 && hash_move == 0) {
+    // Step 10. Internal iterative deepening: a PV node without a table move
+    // finds one by a search at half depth (again with an open alpha if it
+    // failed low).
+    if (type == node_pv && depth > iid_shallowest && hash_move == 0) {
         const int d = depth / 2;
         int v = search_node(board, alpha0, beta0, d, height, child, node_pv, false, thread);
         if (v <= alpha0) search_node(board, -score_mate, beta0, d, height, child, node_pv, false, thread);
         hash_move = child[0];
     }
 
+    // Step 11. The moves, in the picker's order.
     move_picker picker;
     picker_start(picker, board, check, depth, height, hash_move, thread);
     const bool single_reply = in_check && picker.list.count == 1;
-    const bool full = depth > 2;
-    const bool shallow = !in_check && depth <= 6;
+    const bool reductions_allowed = depth > reduction_shallowest;
+    const bool shallow = !in_check && depth <= history_prune_depth;
     const bool few_pieces = few_pieces_left(board);
     const int history_limit = (2 * history_threshold) / (depth + depth % 2);
 
@@ -279,26 +325,28 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
     int futility_value = 0;
     bool futility_known = false;
     bool quiet_considered = false;
-    std::uint16_t searched[256];
+    std::uint16_t searched[max_moves];
     int searched_count = 0;
 
     for (int m; (m = picker_next(picker, thread)) != 0;) {
-        const int victim = victim_on_to(board, m);
-        const bool capture = victim != 0;
-        const bool quiet = (m & 0x8000) == 0 && !capture;
+        const bool quiet = move_is_quiet(board, m);
 
+        // Step 11a. Extensions.
         const child_depth_record child_rule = child_depth(board, m, depth, type, single_reply, few_pieces, ext);
         const int nd = child_rule.depth;
         const bool cx = child_rule.capture_extended;
         const bool passed = child_rule.passed;
 
+        // Step 11b. Pruning of unextended moves: late quiet moves that
+        // rarely cut, near the horizon; quiet moves whose static score plus
+        // the futility margin cannot reach alpha.
         if (nd < depth) {
             if (type != node_pv && shallow && picker.quiet_ratio < history_limit && searched_count > depth && !passed)
                 continue;
-            if (futility_pruning && type != node_pv && !in_check && depth <= 5 && quiet && !passed) {
+            if (futility_pruning && type != node_pv && !in_check && depth <= futility_depth && quiet && !passed) {
                 if (!futility_known) {
-                    const int margin =
-                        depth == 1 ? futility_margin : extended_futility_margin + 100 * (depth % 2);
+                    const int margin = depth == 1 ? futility_margin
+                                                  : extended_futility_margin + futility_odd_depth_bonus * (depth % 2);
                     futility_value = evaluate(board, alpha - margin, alpha, thread) + margin;
                     futility_known = true;
                 }
@@ -312,16 +360,20 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
             }
         }
 
+        // Step 11c. Late-move reduction, from the first quiet move on.
         int r = 0;
-        if (history_reductions && !in_check && nd < depth && full && searched_count >= 3 && !passed) {
-            if (!quiet_considered && !quiet) {
-                r = 0;
-            } else {
-                r = reduction_table[depth < 63 ? depth : 63][searched_count < 63 ? searched_count : 63];
+        if (history_reductions && !in_check && nd < depth && reductions_allowed &&
+            searched_count >= reduction_first_move && !passed) {
+            if (quiet_considered || quiet) {
+                r = reduction_table[depth < reduction_table_last ? depth : reduction_table_last]
+                                   [searched_count < reduction_table_last ? searched_count : reduction_table_last];
                 quiet_considered = true;
             }
         }
 
+        // Step 11d. Principal variation search: the first move of a PV node
+        // with the full window, the others with a null window first; a
+        // reduced move that beats the bound is searched again unreduced.
         undo_record undo;
         make_move(board, m, undo);
         hash_prefetch(board.hash_key);
@@ -351,16 +403,18 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
                 if (v >= beta0) break;
             }
         }
+        // A cut node whose first move did not cut is an all node after all.
         if (type == node_cut) type = node_all;
     }
 
+    // Step 12. No move: mate or stalemate. Otherwise the result goes to the
+    // ordering memory and the table.
     if (searched_count == 0 && best == score_none) return in_check ? height - score_mate : 0;
-
     if (best_move != 0 && move_is_quiet(board, best_move)) {
         record_best_move(board, best_move, depth, height, thread);
         if (best >= beta0) record_cut(board, searched, searched_count, best_move, thread);
     }
-    const int bound = (best > alpha0 ? bound_lower : 0) + (best < beta0 ? bound_upper : 0);
-    hash_write(board.hash_key, best_move, depth, bound, score_to_hash(best, height), thread);
+    hash_write(board.hash_key, best_move, depth, result_bound(best, alpha0, beta0), score_to_hash(best, height),
+               thread);
     return best;
 }

@@ -5,11 +5,29 @@
 
 #include "base/bitbase_library.h"
 #include "board/board.h"
+#include "search/hash_table.h"
 #include "search/thread_record.h"
 
 constexpr int node_pv = 0;
 constexpr int node_cut = 1;
 constexpr int node_all = -1;
+
+// The search's fixed numbers, those that are not options.
+constexpr int max_search_height = 254;   // deeper, a node returns its static score
+constexpr int bitbase_max_men = 5;       // the bitbases cover five men or fewer
+constexpr int recogniser_max_men = 4;    // the recognised draws, four or fewer
+constexpr int razor_depth = 4;           // razoring below this depth
+constexpr int razor_margin_base = 261;   // razoring when the static score is below
+constexpr int razor_margin_per_ply = 39; //   beta - base - per_ply x depth
+constexpr int iid_shallowest = 2;        // internal iterative deepening above this depth
+constexpr int history_prune_depth = 6;   // late rarely-cutting quiet moves pruned up to here
+constexpr int futility_depth = 5;        // futility pruning up to this depth
+constexpr int futility_odd_depth_bonus = 100;  // added to the extended margin at odd depths
+constexpr int reduction_shallowest = 2;  // late-move reductions above this depth
+constexpr int reduction_first_move = 3;  //   from the fourth move searched on
+constexpr int reduction_table_last = 63; // last depth and move index of reduction_table
+// An exchange losing more than this is a sacrifice, not a trade.
+constexpr int exchange_loss_limit = -100;
 
 // The variation of a node: its move, then the child's variation up to and
 // including the 0 that ends it.
@@ -21,6 +39,12 @@ inline void copy_pv(std::uint16_t* pv, int move, const std::uint16_t* child) {
     } while (child[i++] != 0);
 }
 
+// The bound a node's result is for its window: lower when it beat alpha,
+// upper when it stayed below beta, both (exact) inside the window.
+inline int result_bound(int value, int alpha, int beta) {
+    return (value > alpha ? bound_lower : 0) + (value < beta ? bound_upper : 0);
+}
+
 // pv receives the node's principal variation, ended by 0.
 int search_node(board_state& board, int alpha, int beta, int depth, int height, std::uint16_t* pv, int node_type,
                 bool capture_extended, int thread);
@@ -28,9 +52,6 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
 // A pawn move that leaves the pawn passed on its destination: no own pawn
 // ahead on its file, no enemy pawn ahead on its own or a neighbouring file.
 bool passed_pawn_move(const board_state& board, int move);
-
-// An exchange losing more than this is a sacrifice, not a trade.
-constexpr int exchange_loss_limit = -100;
 
 // Only three men, or five with at least one piece besides the king on each
 // side: a capture of a piece here decides the ending and is extended.
