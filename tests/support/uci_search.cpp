@@ -29,9 +29,25 @@ std::string bestmove_word(const std::string& line) {
   return rest.substr(0, rest.find(' '));
 }
 
+bool starts_with(const std::string& line, const std::string& prefix) {
+  return line.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
 int count_prefix(const std::vector<std::string>& lines, const std::string& prefix) {
   int n = 0;
-  for (const std::string& line : lines) n += line.compare(0, prefix.size(), prefix) == 0;
+  for (const std::string& line : lines) n += starts_with(line, prefix);
   return n;
 }
 

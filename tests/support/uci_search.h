@@ -22,6 +22,12 @@ bool uci_sync(uci_process& engine, std::vector<std::string>* seen = nullptr);
 std::string bestmove_word(const std::string& line);
 
 // Lines of lines that begin with prefix.
+// True when line begins with prefix.
+bool starts_with(const std::string& line, const std::string& prefix);
+
+// The lines of a text, newlines removed (a last line without one kept).
+std::vector<std::string> split_lines(const std::string& text);
+
 int count_prefix(const std::vector<std::string>& lines, const std::string& prefix);
 
 // The nodes figure of an info line ("... nodes N ..."), or -1.
