@@ -61,3 +61,18 @@ bool sanitizer_reported(uci_process& engine) {
   std::string errors = uci_read_stderr(engine);
   return errors.find("Sanitizer") != std::string::npos || errors.find("runtime error") != std::string::npos;
 }
+
+bool has_line(const std::vector<std::string>& lines, const std::string& text) {
+  for (const std::string& line : lines)
+    if (line == text) return true;
+  return false;
+}
+
+uci_search_answer uci_search(uci_process& engine, const std::string& command) {
+  uci_search_answer answer;
+  if (!uci_send(engine, command) || !uci_wait_for(engine, "bestmove ", &answer.lines)) return answer;
+  answer.bestmove = bestmove_word(answer.lines.back());
+  for (const std::string& line : answer.lines)
+    if (starts_with(line, "info time ")) answer.nodes = info_nodes(line);
+  return answer;
+}
