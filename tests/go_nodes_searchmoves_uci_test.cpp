@@ -137,3 +137,25 @@ TEST(go_searchmoves, the_book_does_not_answer_a_narrowed_root) {
   EXPECT_EQ(answer.bestmove, "a2a3");
   EXPECT_GT(answer.nodes, 0);
 }
+
+// python-chess analyse(board, limit, multipv=2, root_moves=[...]) without a
+// limit: MultiPV set, an infinite go with the root moves last, then stop.
+TEST(go_searchmoves, infinite_analysis_of_listed_moves) {
+  uci_process engine;
+  ASSERT_TRUE(uci_start_ready(engine, {"setoption name MultiPV value 2", "position startpos moves e2e4 e7e5"}));
+  ASSERT_TRUE(uci_send(engine, "go infinite searchmoves g1f3 f1c4 a2a3"));
+  std::vector<std::string> seen;
+  ASSERT_TRUE(uci_sync(engine, &seen));
+  EXPECT_EQ(count_prefix(seen, "bestmove"), 0);
+  uci_search_answer answer = uci_search(engine, "stop");
+  const std::set<std::string> listed = {"g1f3", "f1c4", "a2a3"};
+  EXPECT_EQ(listed.count(answer.bestmove), 1u) << answer.bestmove;
+  answer.lines.insert(answer.lines.begin(), seen.begin(), seen.end());
+  int variations = 0;
+  for (const std::string& line : answer.lines) {
+    if (line.rfind("info multipv ", 0) != 0) continue;
+    ++variations;
+    EXPECT_EQ(listed.count(line.substr(line.find(" pv ") + 4, 4)), 1u) << line;
+  }
+  EXPECT_GT(variations, 0);
+}
