@@ -54,7 +54,7 @@ struct picker_case : ::testing::Test {
             const int m = list.moves[i];
             const std::string t = move_string(m);
             if (!keeps_king_safe(board, m) || std::find(skip.begin(), skip.end(), t) != skip.end()) continue;
-            kept.emplace_back(history_score[0][history_index(board, m)], t);
+            kept.emplace_back(ordering[0].history[history_index(board, m)], t);
         }
         std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
         std::vector<std::string> out;
@@ -72,10 +72,10 @@ std::vector<std::string> join(std::vector<std::string> a, const std::vector<std:
 
 TEST_F(picker_case, stages_come_in_order_without_a_hash_move) {
     board_from_moves(board, mixed_fen);
-    killer_moves[0][3][0] = static_cast<std::uint16_t>(legal_move(board, "e1f2"));
-    killer_moves[0][3][1] = static_cast<std::uint16_t>(legal_move(board, "d1d3"));
-    history_score[0][history_index(board, legal_move(board, "e4e5"))] = 100;
-    history_score[0][history_index(board, legal_move(board, "d1c2"))] = 50;
+    ordering[0].killers[3][0] = static_cast<std::uint16_t>(legal_move(board, "e1f2"));
+    ordering[0].killers[3][1] = static_cast<std::uint16_t>(legal_move(board, "d1d3"));
+    ordering[0].history[history_index(board, legal_move(board, "e4e5"))] = 100;
+    ordering[0].history[history_index(board, legal_move(board, "d1c2"))] = 50;
     const std::vector<std::string> expected =
         join(join({"e4d5", "d1d5", "h7h8q", "e1f2", "d1d3"}, quiets_by_history({"e1f2", "d1d3"})),
              {"d1a4", "h7h8r", "h7h8b", "h7h8n"});
@@ -131,8 +131,8 @@ TEST_F(picker_case, stale_killers_are_not_handed_out) {
     for (const row& r : rows) {
         const int from = sq_make(r.killer[0] - 'a' + 4, r.killer[1] - '1' + 4);
         const int to = sq_make(r.killer[2] - 'a' + 4, r.killer[3] - '1' + 4);
-        killer_moves[0][3][0] = static_cast<std::uint16_t>(mv_make(from, to));
-        killer_moves[0][3][1] = 0;
+        ordering[0].killers[3][0] = static_cast<std::uint16_t>(mv_make(from, to));
+        ordering[0].killers[3][1] = 0;
         std::vector<std::string> got = walk(0);
         EXPECT_EQ(std::count(got.begin(), got.end(), r.killer), r.copies) << r.killer;
         EXPECT_EQ(got, plain) << r.killer;
@@ -198,9 +198,9 @@ TEST_F(picker_case, capture_scores_follow_victim_then_attacker) {
 
 TEST_F(picker_case, score_moves_ranks_hash_good_captures_killers_quiets_bad_captures) {
     board_from_moves(board, mixed_fen);
-    killer_moves[0][2][0] = static_cast<std::uint16_t>(legal_move(board, "e1f2"));
-    killer_moves[0][2][1] = static_cast<std::uint16_t>(legal_move(board, "d1d3"));
-    history_score[0][history_index(board, legal_move(board, "e4e5"))] = 300;
+    ordering[0].killers[2][0] = static_cast<std::uint16_t>(legal_move(board, "e1f2"));
+    ordering[0].killers[2][1] = static_cast<std::uint16_t>(legal_move(board, "d1d3"));
+    ordering[0].history[history_index(board, legal_move(board, "e4e5"))] = 300;
     move_list list;
     list_legal(board, list);
     score_moves(list, board, 2, legal_move(board, "d1c2"), 0);
@@ -233,33 +233,33 @@ TEST_F(picker_case, best_moves_feed_killers_and_history_with_halving) {
     const int a = legal_move(board, "e4e5");
     const int b = legal_move(board, "e1f2");
     record_best_move(board, a, 3, 7, 0);
-    EXPECT_EQ(killer_moves[0][7][0], a);
-    EXPECT_EQ(killer_moves[0][7][1], 0);
+    EXPECT_EQ(ordering[0].killers[7][0], a);
+    EXPECT_EQ(ordering[0].killers[7][1], 0);
     record_best_move(board, a, 3, 7, 0);  // same move: slots unchanged
-    EXPECT_EQ(killer_moves[0][7][0], a);
-    EXPECT_EQ(killer_moves[0][7][1], 0);
+    EXPECT_EQ(ordering[0].killers[7][0], a);
+    EXPECT_EQ(ordering[0].killers[7][1], 0);
     record_best_move(board, b, 2, 7, 0);
-    EXPECT_EQ(killer_moves[0][7][0], b);
-    EXPECT_EQ(killer_moves[0][7][1], a);
-    EXPECT_EQ(history_score[0][history_index(board, a)], 18);
-    EXPECT_EQ(history_score[0][history_index(board, b)], 4);
+    EXPECT_EQ(ordering[0].killers[7][0], b);
+    EXPECT_EQ(ordering[0].killers[7][1], a);
+    EXPECT_EQ(ordering[0].history[history_index(board, a)], 18);
+    EXPECT_EQ(ordering[0].history[history_index(board, b)], 4);
     // Captures, promotions and en passant are no quiet moves.
     record_best_move(board, legal_move(board, "e4d5"), 10, 7, 0);
     record_best_move(board, legal_move(board, "h7h8q"), 10, 7, 0);
-    EXPECT_EQ(killer_moves[0][7][0], b);
-    EXPECT_EQ(history_score[0][history_index(board, legal_move(board, "e4d5"))], 0);
+    EXPECT_EQ(ordering[0].killers[7][0], b);
+    EXPECT_EQ(ordering[0].history[history_index(board, legal_move(board, "e4d5"))], 0);
 
-    history_score[0][5] = 1;
-    history_score[0][6] = 2;
-    history_score[0][history_index(board, a)] = 16000;
+    ordering[0].history[5] = 1;
+    ordering[0].history[6] = 2;
+    ordering[0].history[history_index(board, a)] = 16000;
     record_best_move(board, a, 20, 8, 0);  // 16400: everything halves
-    EXPECT_EQ(history_score[0][history_index(board, a)], 8200);
-    EXPECT_EQ(history_score[0][history_index(board, b)], 2);
-    EXPECT_EQ(history_score[0][5], 1);
-    EXPECT_EQ(history_score[0][6], 1);
+    EXPECT_EQ(ordering[0].history[history_index(board, a)], 8200);
+    EXPECT_EQ(ordering[0].history[history_index(board, b)], 2);
+    EXPECT_EQ(ordering[0].history[5], 1);
+    EXPECT_EQ(ordering[0].history[6], 1);
     // Another thread's memory is untouched.
-    EXPECT_EQ(history_score[1][history_index(board, a)], 0);
-    EXPECT_EQ(killer_moves[1][7][0], 0);
+    EXPECT_EQ(ordering[1].history[history_index(board, a)], 0);
+    EXPECT_EQ(ordering[1].killers[7][0], 0);
 }
 
 TEST_F(picker_case, cut_statistics_give_the_quiet_ratio) {
@@ -286,15 +286,15 @@ TEST_F(picker_case, cut_statistics_give_the_quiet_ratio) {
     EXPECT_EQ(ratio_of("b1c3"), 16384);       // never searched
     // Counts near the top halve together.
     const int i = history_index(board, legal_move(board, "g1f3"));
-    cut_tries[0][i] = 16383;
-    cut_hits[0][i] = 101;
+    ordering[0].cut_tries[i] = 16383;
+    ordering[0].cut_hits[i] = 101;
     record_cut(board, searched, 3, legal_move(board, "e2e4"), 0);
-    EXPECT_EQ(cut_tries[0][i], 8192);
-    EXPECT_EQ(cut_hits[0][i], 51);
+    EXPECT_EQ(ordering[0].cut_tries[i], 8192);
+    EXPECT_EQ(ordering[0].cut_hits[i], 51);
     ordering_reset(0);
-    EXPECT_EQ(cut_tries[0][i], 1);
-    EXPECT_EQ(cut_hits[0][i], 1);
-    EXPECT_EQ(history_score[0][i], 0);
+    EXPECT_EQ(ordering[0].cut_tries[i], 1);
+    EXPECT_EQ(ordering[0].cut_hits[i], 1);
+    EXPECT_EQ(ordering[0].history[i], 0);
 }
 
 
@@ -330,8 +330,8 @@ TEST_F(picker_case, every_legal_move_exactly_once_along_random_games) {
                  legal.moves[next(legal.count)]},
             };
             for (const auto& t : tries) {
-                killer_moves[0][3][0] = static_cast<std::uint16_t>(t[1]);
-                killer_moves[0][3][1] = static_cast<std::uint16_t>(t[2] != t[1] ? t[2] : 0);
+                ordering[0].killers[3][0] = static_cast<std::uint16_t>(t[1]);
+                ordering[0].killers[3][1] = static_cast<std::uint16_t>(t[2] != t[1] ? t[2] : 0);
                 EXPECT_EQ(sorted(walk(t[0])), expected) << root << " ply " << ply;
             }
             positions++;
