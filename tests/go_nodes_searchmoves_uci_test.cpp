@@ -18,14 +18,15 @@ const char* const middlegame =
 
 }  // namespace
 
-// The limit is reached and overshot by less than one check interval per
-// thread, for every size from a first iteration's worth upwards.
+// The limit is reached and overshot by less than one check interval, for
+// every size from a first iteration's worth upwards (several threads: the
+// threads_node_limit tests, which also run under ThreadSanitizer).
 TEST(go_nodes, stops_at_the_node_limit) {
   struct nodes_case {
     int threads;
     long long limit;
   };
-  const nodes_case cases[] = {{1, 1}, {1, 300}, {1, 20000}, {1, 150000}, {4, 60000}, {4, 400000}};
+  const nodes_case cases[] = {{1, 1}, {1, 300}, {1, 20000}, {1, 150000}};
   for (const nodes_case& c : cases) {
     SCOPED_TRACE(std::to_string(c.threads) + " threads, " + std::to_string(c.limit) + " nodes");
     uci_process engine;
