@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "base/bitbase_library.h"
+#include "support/engine_io.h"
 #include "support/uci_harness.h"
 
 namespace fs = std::filesystem;
@@ -46,25 +47,12 @@ std::vector<std::string> read_lines(const fs::path& file) {
 }
 
 std::string captured_stdout_of_load(const std::string& directory, int megabytes) {
-  std::fflush(stdout);
-  std::FILE* sink = std::tmpfile();
-  int saved = ::dup(1);
-  ::dup2(::fileno(sink), 1);
-  egbb_load(directory.c_str(), megabytes);
-  std::fflush(stdout);
-  ::dup2(saved, 1);
-  ::close(saved);
-  std::string text;
-  std::rewind(sink);
-  int c;
-  while ((c = std::fgetc(sink)) != EOF) text.push_back(static_cast<char>(c));
-  std::fclose(sink);
-  return text;
+  return captured_stdout([&] { egbb_load(directory.c_str(), megabytes); });
 }
 
 }  // namespace
 
-TEST(protocol_bitbases, load_passes_directory_bytes_and_mode_and_probes_reach_the_library) {
+TEST(base_bitbase_library, load_passes_directory_bytes_and_mode_and_probes_reach_the_library) {
   scratch_directory dir;
   std::string path = place(dir, VELMOR_EGBB_STUB);
   { std::ofstream(dir.path / "score.txt") << "1234\n"; }
@@ -96,7 +84,7 @@ TEST(protocol_bitbases, load_passes_directory_bytes_and_mode_and_probes_reach_th
   EXPECT_EQ(log.back(), "unload");
 }
 
-TEST(protocol_bitbases, directory_and_file_name_are_joined_without_separator) {
+TEST(base_bitbase_library, directory_and_file_name_are_joined_without_separator) {
   scratch_directory dir;
   place(dir, VELMOR_EGBB_STUB, "prefix_egbbso.so");
   std::string directory = dir.slash() + "prefix_";
@@ -107,7 +95,7 @@ TEST(protocol_bitbases, directory_and_file_name_are_joined_without_separator) {
   EXPECT_EQ(bitbases_loaded, 0);
 }
 
-TEST(protocol_bitbases, unusable_libraries_count_as_not_loaded) {
+TEST(base_bitbase_library, unusable_libraries_count_as_not_loaded) {
   scratch_directory dir;
   std::string path = place(dir, VELMOR_EGBB_STUB_NOPROBE);
   EXPECT_EQ(captured_stdout_of_load(path, 16), "EgbbProbe not Loaded!\n");
@@ -126,7 +114,7 @@ TEST(protocol_bitbases, unusable_libraries_count_as_not_loaded) {
 }
 
 // Through the engine: setoption reloads with both options' current values.
-TEST(protocol_bitbases, setoption_reloads_with_current_path_and_clamped_cache_size) {
+TEST(base_bitbase_library, setoption_reloads_with_current_path_and_clamped_cache_size) {
   scratch_directory dir;
   std::string path = place(dir, VELMOR_EGBB_STUB);
   int status = -1;

@@ -12,7 +12,7 @@
 #include "support/engine_io.h"
 #include "support/uci_harness.h"
 
-TEST(protocol_services, text_equal_nocase_cases) {
+TEST(base_services, text_equal_nocase_cases) {
   struct text_case {
     const char* a;
     const char* b;
@@ -37,7 +37,7 @@ TEST(protocol_services, text_equal_nocase_cases) {
   }
 }
 
-TEST(protocol_services, send_line_writes_lines_whole_at_every_length) {
+TEST(base_services, send_line_writes_lines_whole_at_every_length) {
   // Around the stack buffer's size and far beyond it: never cut, never overrun.
   for (std::size_t length : {0u, 1u, 4093u, 4094u, 4095u, 4096u, 4097u, 10000u, 70000u}) {
     std::string text(length, 'v');
@@ -52,14 +52,14 @@ TEST(protocol_services, send_line_writes_lines_whole_at_every_length) {
   EXPECT_EQ(out, "bestmove e2e4 ponder e7e5\n");
 }
 
-TEST(protocol_services, fatal_error_writes_message_as_is_and_exits_1) {
+TEST(base_services, fatal_error_writes_message_as_is_and_exits_1) {
   EXPECT_EXIT(fatal_error("board_init_list(): illegal position\n"), testing::ExitedWithCode(1),
               "^board_init_list\\(\\): illegal position\n$");
   EXPECT_EXIT(fatal_error("option_get(): unknown option \"%s\"\n", "Hash2"),
               testing::ExitedWithCode(1), "^option_get\\(\\): unknown option \"Hash2\"\n$");
 }
 
-TEST(protocol_services, my_malloc_failure_is_fatal_with_system_text) {
+TEST(base_services, my_malloc_failure_is_fatal_with_system_text) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer reports impossible allocations itself";
 #else
@@ -69,7 +69,7 @@ TEST(protocol_services, my_malloc_failure_is_fatal_with_system_text) {
 #endif
 }
 
-TEST(protocol_services, my_malloc_gives_usable_blocks) {
+TEST(base_services, my_malloc_gives_usable_blocks) {
   for (std::size_t size : {0u, 1u, 4096u}) {
     char* block = static_cast<char*>(my_malloc(size));
     ASSERT_NE(block, nullptr);
@@ -78,7 +78,7 @@ TEST(protocol_services, my_malloc_gives_usable_blocks) {
   }
 }
 
-TEST(protocol_services, clocks_are_plausible) {
+TEST(base_services, clocks_are_plausible) {
   double real = now_real();
   EXPECT_GT(real, 1.0e9);  // seconds since 1970, not milliseconds or zero
   EXPECT_LT(real, 1.0e11);
@@ -87,7 +87,7 @@ TEST(protocol_services, clocks_are_plausible) {
 }
 
 // Input lines, as the engine reads them from its pipe.
-TEST(protocol_services, end_of_input_without_commands_exits_0_after_banner) {
+TEST(base_services, end_of_input_without_commands_exits_0_after_banner) {
   int status = -1;
   std::string errors;
   std::vector<std::string> lines = uci_run_script("", &status, &errors);
@@ -98,7 +98,7 @@ TEST(protocol_services, end_of_input_without_commands_exits_0_after_banner) {
   EXPECT_EQ(errors, "");
 }
 
-TEST(protocol_services, carriage_return_and_blanks_around_a_line_are_dropped) {
+TEST(base_services, carriage_return_and_blanks_around_a_line_are_dropped) {
   int status = -1;
   std::vector<std::string> lines = uci_run_script("isready\r\nisready \n isready\nisready\n", &status);
   int answers = 0;
@@ -107,7 +107,7 @@ TEST(protocol_services, carriage_return_and_blanks_around_a_line_are_dropped) {
   EXPECT_EQ(status, 0);
 }
 
-TEST(protocol_services, last_line_without_newline_is_still_read) {
+TEST(base_services, last_line_without_newline_is_still_read) {
   int status = -1;
   std::vector<std::string> lines = uci_run_script("isready", &status);
   ASSERT_FALSE(lines.empty());
@@ -115,7 +115,7 @@ TEST(protocol_services, last_line_without_newline_is_still_read) {
   EXPECT_EQ(status, 0);
 }
 
-TEST(protocol_services, overlong_line_is_read_in_pieces) {
+TEST(base_services, overlong_line_is_read_in_pieces) {
   // 65535 characters fill one read; the rest of the line is a line of its own.
   int status = -1;
   // Built in two steps: g++ 12 at -O3 reports a false bound overrun for
@@ -128,7 +128,7 @@ TEST(protocol_services, overlong_line_is_read_in_pieces) {
   EXPECT_EQ(status, 0);
 }
 
-TEST(protocol_services, fatal_error_through_the_engine_exits_1_with_the_message_alone) {
+TEST(base_services, fatal_error_through_the_engine_exits_1_with_the_message_alone) {
   int status = -1;
   std::string errors;
   // A book file that cannot be positioned (a pipe) is one of the fatal ends

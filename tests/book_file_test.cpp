@@ -208,6 +208,9 @@ TEST_F(book_file_death_test, failed_reads_end_the_process_with_their_message) {
         ::testing::ExitedWithCode(1), "^book_close\\(\\): fclose\\(\\): Bad file descriptor\n$");
     // A named pipe without a writer is opened at once and cannot be positioned.
     const std::string pipe = ::testing::TempDir() + "velmor_book_pipe_" + std::to_string(getpid());
+    // Death-test children leave theirs behind (they never tear down), and a
+    // later process may get the same id.
+    std::remove(pipe.c_str());
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     paths.push_back(pipe);
     EXPECT_EXIT(book_open_file(pipe.c_str()), ::testing::ExitedWithCode(1),

@@ -12,15 +12,10 @@
 #include "board/make_move.h"
 #include "board/move_text.h"
 #include "protocol/book.h"
+#include "support/board_helpers.h"
 #include "support/book_files.h"
 
 namespace {
-
-std::string text_of(int move) {
-    char text[8];
-    move_text(move, text);
-    return text;
-}
 
 class book_pick_test : public ::testing::Test {
 protected:
@@ -40,7 +35,7 @@ protected:
 
     std::string pick() {
         int move = book_pick(board);
-        return move == 0 ? "none" : text_of(move);
+        return move == 0 ? "none" : move_string(move);
     }
 
     void TearDown() override {

@@ -13,13 +13,13 @@
 #include "board/move_text.h"
 #include "support/book_files.h"
 #include "support/uci_harness.h"
+#include "support/uci_search.h"
 
 namespace {
 
 constexpr std::uint64_t start_key = 0x463B96181691FC9CULL;
 const std::string real_book = VELMOR_SOURCE_DIR "/../shared/data/books/performance.bin";
 
-bool starts_with(const std::string& line, const std::string& prefix) { return line.rfind(prefix, 0) == 0; }
 
 bool ends_with(const std::string& line, const std::string& tail) {
     return line.size() >= tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0;

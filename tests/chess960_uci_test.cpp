@@ -95,6 +95,27 @@ TEST(chess960_uci, castling_is_read_in_the_form_of_the_mode) {
   }
 }
 
+TEST(chess960_uci, searchmoves_names_castling_in_the_form_of_the_mode) {
+  // Only the castling move listed: the search keeps it among the root
+  // moves only when the text is read as castling.
+  struct row {
+    bool chess960;
+    const char* castle;
+  };
+  for (const row& r : {row{true, "e1h1"}, row{false, "e1g1"}}) {
+    uci_process engine;
+    ASSERT_TRUE(uci_start_ready(engine, {std::string("setoption name UCI_Chess960 value ") +
+                                         (r.chess960 ? "true" : "false")}));
+    ASSERT_TRUE(uci_send_raw(engine, "position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6\r\n"));
+    ASSERT_TRUE(uci_send_raw(engine, std::string("go depth 3 searchmoves ") + r.castle + "\r\n"));
+    std::vector<std::string> seen;
+    ASSERT_TRUE(uci_wait_for(engine, "bestmove ", &seen));
+    EXPECT_EQ(bestmove_word(seen.back()), r.castle);
+    uci_send(engine, "quit");
+    EXPECT_EQ(uci_wait_exit(engine), 0);
+  }
+}
+
 // The engine plays both sides of Chess960 games through its pipes, as a
 // tournament manager drives it; a referee board here checks every move
 // against its own legal list and ends the game by the rules.

@@ -23,44 +23,16 @@
 #include "search/move_order.h"
 #include "search/params.h"
 #include "search/search.h"
+#include "support/board_helpers.h"
 #include "support/engine_io.h"
+#include "support/engine_reset.h"
+#include "support/uci_search.h"
 
 namespace {
 
-std::vector<std::string> split_lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
-
-void engine_ready() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  option_defaults();
-  option_store("Hash", "16");
-  option_store("Number of Threads", "1");
-  option_store("OwnBook", "false");
-  engine_init();
-}
-
-std::string text_of(int move) {
-  char text[8];
-  move_text(move, text);
-  return text;
-}
-
-int move_of(const board_state& board, const char* text) { return parse_move_text(text, board); }
-
-// The preparation of a search to a fixed depth, as go makes it.
+// The preparation of a search to a fixed depth, as go makes it, on the
+// engine as the test left it (tests begin with engine_reset).
 void prepare_search(const char* fen, int depth, int lines, bool quiet = true) {
-  engine_ready();
   board_from_fen(search_limits.board, fen);
   search_reset();
   search_limits.quiet = quiet ? 1 : 0;
@@ -72,10 +44,6 @@ void prepare_search(const char* fen, int depth, int lines, bool quiet = true) {
   if (search_limits.multipv >= search_limits.root_moves.count)
     search_limits.multipv = search_limits.root_moves.count - 1;
   if (search_limits.root_moves.count < 2) search_limits.max_depth = 4;
-  report_lines_clear();
-  // No poll: it would read the test's standard input and watch the clock.
-  search_thread[0].poll_interval = 1 << 30;
-  search_thread[0].poll_countdown = 1 << 30;
   hash_new_search();
   search_setup(options_read().search);
 }
@@ -84,7 +52,7 @@ std::string line_text(int thread, int k) {
   std::string text;
   for (int i = 0; pv_line[thread][k].pv[i] != 0; ++i) {
     if (i > 0) text += ' ';
-    text += text_of(pv_line[thread][k].pv[i]);
+    text += move_string(pv_line[thread][k].pv[i]);
   }
   return text;
 }
@@ -171,7 +139,7 @@ TEST(control_report, variation_text_is_cut_before_511_characters) {
 }
 
 TEST(control_report, lines_printed_best_first_each_with_its_own_bound) {
-  engine_ready();
+  engine_reset();
   search_reset();
   report_lines_clear();
   search_limits.quiet = 0;
@@ -188,7 +156,7 @@ TEST(control_report, lines_printed_best_first_each_with_its_own_bound) {
   std::string output;
   for (int k = 0; k < 3; ++k) {
     pv_line_record& line = pv_line[0][k];
-    line.move = move_of(board, lines[k].move);
+    line.move = legal_move(board, lines[k].move);
     line.value = lines[k].value;
     line.bound = lines[k].bound;
     line.depth = 6;
@@ -215,7 +183,7 @@ TEST(control_report, lines_printed_best_first_each_with_its_own_bound) {
 }
 
 TEST(control_report, depth_one_prints_only_with_its_last_line_and_mates_in_moves) {
-  engine_ready();
+  engine_reset();
   search_reset();
   report_lines_clear();
   search_limits.quiet = 0;
@@ -223,7 +191,7 @@ TEST(control_report, depth_one_prints_only_with_its_last_line_and_mates_in_moves
   board_state board;
   board_from_fen(board, start_fen);
   pv_line_record& first = pv_line[0][0];
-  first.move = move_of(board, "e2e4");
+  first.move = legal_move(board, "e2e4");
   first.value = 29999;
   first.bound = 3;
   first.depth = 1;
@@ -232,7 +200,7 @@ TEST(control_report, depth_one_prints_only_with_its_last_line_and_mates_in_moves
   search_status[0].pv_index = 0;
   EXPECT_EQ(captured_stdout([] { report_pv(0); }), "");
   pv_line_record& second = pv_line[0][1];
-  second.move = move_of(board, "d2d4");
+  second.move = legal_move(board, "d2d4");
   second.value = -29998;
   second.bound = 3;
   second.depth = 1;
@@ -246,7 +214,7 @@ TEST(control_report, depth_one_prints_only_with_its_last_line_and_mates_in_moves
 }
 
 TEST(control_report, score_drop_is_judged_on_the_best_line_only) {
-  engine_ready();
+  engine_reset();
   struct drop_case {
     int k, depth, value, previous;
     int dropped;
@@ -321,7 +289,7 @@ TEST(control_root, new_depth_of_root_moves) {
   for (const depth_case& c : cases) {
     board_state board;
     board_from_fen(board, c.fen);
-    int move = move_of(board, c.move);
+    int move = legal_move(board, c.move);
     ASSERT_NE(move, 0) << c.move;
     SCOPED_TRACE(testing::Message() << c.fen << " " << c.move);
     const child_depth_record rule = child_depth(board, move, 6, node_pv, c.single_reply, few_pieces_left(board), false);
@@ -331,6 +299,7 @@ TEST(control_root, new_depth_of_root_moves) {
 }
 
 TEST(control_root, mate_bound_on_the_first_move_does_not_end_the_line) {
+  engine_reset();
   // Black threatens Re1 and Qc1 mate. Searched first, taking the queen
   // allows the rook's mate and fails low with a mate-against score; the
   // sound h2h3 costs a pawn and fails low too under the window of a search
@@ -341,8 +310,8 @@ TEST(control_root, mate_bound_on_the_first_move_does_not_end_the_line) {
   board = search_limits.board;
   move_list& list = root_state[0].list;
   list.count = 2;
-  list.moves[0] = static_cast<move16>(move_of(board, "a4b2"));
-  list.moves[1] = static_cast<move16>(move_of(board, "h2h3"));
+  list.moves[0] = static_cast<move16>(legal_move(board, "a4b2"));
+  list.moves[1] = static_cast<move16>(legal_move(board, "h2h3"));
   timer_start(0);
   ordering_reset(0);
   search_status[0].pv_index = 0;
@@ -355,20 +324,20 @@ TEST(control_root, mate_bound_on_the_first_move_does_not_end_the_line) {
     root_search_window(list, board, w.alpha, w.beta, 3, 0);
     ++searches;
     if (searches == 1) {
-      EXPECT_EQ(text_of(pv_line[0][0].move), "a4b2");
+      EXPECT_EQ(move_string(pv_line[0][0].move), "a4b2");
       EXPECT_EQ(pv_line[0][0].bound, bound_upper_line);
     }
     if (window_update(w, delta, pv_line[0][0].value) || searches > 40) break;
   }
   EXPECT_GT(searches, 1);
-  EXPECT_EQ(text_of(pv_line[0][0].move), "h2h3");
+  EXPECT_EQ(move_string(pv_line[0][0].move), "h2h3");
   EXPECT_EQ(pv_line[0][0].bound, bound_exact_line);
   EXPECT_GT(pv_line[0][0].value, -29744);
-  EXPECT_EQ(text_of(list.moves[0]), "h2h3");
+  EXPECT_EQ(move_string(list.moves[0]), "h2h3");
 }
 
 TEST(control_root, variation_hints_leave_the_board_as_it_was) {
-  engine_ready();
+  engine_reset();
   hash_clear();
   board_state board;
   board_from_fen(board, start_fen);
@@ -379,7 +348,7 @@ TEST(control_root, variation_hints_leave_the_board_as_it_was) {
   std::uint64_t keys[3];
   for (int i = 0; i < 3; ++i) {
     keys[i] = walk.hash_key;
-    pv[i] = static_cast<std::uint16_t>(move_of(walk, moves[i]));
+    pv[i] = static_cast<std::uint16_t>(legal_move(walk, moves[i]));
     undo_record undo;
     make_move(walk, pv[i], undo);
   }
@@ -399,7 +368,7 @@ TEST(control_root, variation_hints_leave_the_board_as_it_was) {
 }
 
 TEST(control_state, reset_clears_every_line_of_every_thread) {
-  engine_ready();
+  engine_reset();
   for (int t = 0; t < max_threads; ++t) {
     search_status[t].pv_index = t % max_lines;
     search_thread[t].nodes = 1234;
@@ -463,7 +432,7 @@ TEST(control_best_move, thread_choice_counts_a_fail_low_as_one_depth_less) {
 }
 
 TEST(control_best_move, bestmove_line_with_ponder_null_and_no_move) {
-  engine_ready();
+  engine_reset();
   board_state board;
   board_from_fen(board, "4k3/1P6/8/8/8/8/8/4K3 w - - 0 1");
   struct report_case {
@@ -471,11 +440,11 @@ TEST(control_best_move, bestmove_line_with_ponder_null_and_no_move) {
     std::vector<int> pv;
     const char* expected;
   };
-  const int promote = move_of(board, "b7b8q");
+  const int promote = legal_move(board, "b7b8q");
   board_state after = board;
   undo_record undo;
   make_move(after, promote, undo);
-  const int reply = move_of(after, "e8d7");
+  const int reply = legal_move(after, "e8d7");
   const report_case cases[] = {
       {"with ponder", {promote, reply}, "bestmove b7b8q ponder e8d7"},
       {"one move", {promote}, "bestmove b7b8q"},
@@ -511,7 +480,7 @@ TEST(control_iterate, mates_found_with_their_variation_also_through_the_table) {
       {"2rQ2k1/5ppp/8/8/8/8/5PPP/3R2K1 b - - 1 1", 8, -29998, "c8d8 d1d8"},
   };
   for (const mate_case& c : cases) {
-    engine_ready();
+    engine_reset();
     hash_clear();
     // Twice without clearing: the second run takes the mates from the table.
     for (int run = 0; run < 2; ++run) {
@@ -526,6 +495,7 @@ TEST(control_iterate, mates_found_with_their_variation_also_through_the_table) {
 }
 
 TEST(control_iterate, multipv_lines_have_distinct_moves_and_own_values) {
+  engine_reset();
   // A quiet opening with close scores, and one where taking the queen is far
   // ahead of everything else, so that the weaker lines fall far outside a
   // window centred on the best line.
@@ -545,16 +515,17 @@ TEST(control_iterate, multipv_lines_have_distinct_moves_and_own_values) {
       EXPECT_EQ(pv_line[0][k].bound, bound_exact_line) << k;
     }
   }
-  EXPECT_EQ(text_of(pv_line[0][0].move), "f3g5");
+  EXPECT_EQ(move_string(pv_line[0][0].move), "f3g5");
   EXPECT_GT(pv_line[0][0].value, pv_line[0][1].value + 300);
 }
 
 TEST(control_iterate, fewer_legal_moves_than_lines_and_no_legal_move) {
+  engine_reset();
   // Two legal moves, three lines asked for.
   prepare_search("7k/8/8/8/8/8/6q1/7K w - - 0 1", 3, 3);
   EXPECT_EQ(search_limits.multipv, 0);
   iterate_main();
-  EXPECT_EQ(text_of(pv_line[0][0].move), "h1g2");
+  EXPECT_EQ(move_string(pv_line[0][0].move), "h1g2");
 
   // After a search of two lines, a stalemate leaves nothing to report.
   prepare_search(start_fen, 3, 2);
@@ -574,7 +545,7 @@ TEST(control_iterate, same_search_twice_from_a_cleared_table_is_identical) {
   std::uint64_t nodes[2];
   int moves[2];
   for (int run = 0; run < 2; ++run) {
-    engine_ready();
+    engine_reset();
     hash_clear();
     prepare_search(fen, 6, 1);
     iterate_main();
@@ -587,6 +558,7 @@ TEST(control_iterate, same_search_twice_from_a_cleared_table_is_identical) {
 }
 
 TEST(control_iterate, stopping_rules_end_the_search_after_the_right_line) {
+  engine_reset();
   struct stop_case {
     const char* name;
     int depth_limit;  // -1: none

@@ -13,6 +13,7 @@
 #include "board/make_move.h"
 #include "board/move_text.h"
 #include "support/uci_harness.h"
+#include "support/uci_search.h"
 
 namespace {
 
@@ -24,7 +25,6 @@ const char* const egbb_dir = nullptr;
 
 constexpr const char* not_loaded = "EgbbProbe not Loaded!";
 
-bool starts_with(const std::string& line, const std::string& prefix) { return line.rfind(prefix, 0) == 0; }
 
 struct search_answer {
     std::vector<std::string> lines;

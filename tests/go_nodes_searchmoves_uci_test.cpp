@@ -13,23 +13,6 @@
 
 namespace {
 
-struct search_answer {
-  std::string bestmove;
-  long long nodes = -1;  // from the final statistics line
-  std::vector<std::string> lines;
-};
-
-search_answer go(uci_process& engine, const std::string& command) {
-  search_answer answer;
-  EXPECT_TRUE(uci_send(engine, command));
-  EXPECT_TRUE(uci_wait_for(engine, "bestmove ", &answer.lines)) << command;
-  if (answer.lines.empty()) return answer;
-  answer.bestmove = bestmove_word(answer.lines.back());
-  for (const std::string& line : answer.lines)
-    if (line.rfind("info time ", 0) == 0) answer.nodes = info_nodes(line);
-  return answer;
-}
-
 const char* const middlegame =
     "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 
@@ -47,7 +30,7 @@ TEST(go_nodes, stops_at_the_node_limit) {
     SCOPED_TRACE(std::to_string(c.threads) + " threads, " + std::to_string(c.limit) + " nodes");
     uci_process engine;
     ASSERT_TRUE(uci_start_ready(engine, {"setoption name Threads value " + std::to_string(c.threads), middlegame}));
-    search_answer answer = go(engine, "go nodes " + std::to_string(c.limit));
+    uci_search_answer answer = uci_search(engine, "go nodes " + std::to_string(c.limit));
     EXPECT_FALSE(answer.bestmove.empty());
     EXPECT_NE(answer.bestmove, "0000");
     EXPECT_GE(answer.nodes, c.limit);
@@ -60,16 +43,16 @@ TEST(go_nodes, stops_at_the_node_limit) {
 TEST(go_nodes, one_thread_repeats_exactly) {
   for (const char* position : {"position startpos", middlegame}) {
     SCOPED_TRACE(position);
-    std::vector<search_answer> answers;
+    std::vector<uci_search_answer> answers;
     for (int run = 0; run < 2; ++run) {
       uci_process engine;
       ASSERT_TRUE(uci_start_ready(engine, {position}));
-      answers.push_back(go(engine, "go nodes 30000"));
+      answers.push_back(uci_search(engine, "go nodes 30000"));
       ASSERT_TRUE(uci_send(engine, "ucinewgame"));
       ASSERT_TRUE(uci_send(engine, position));
-      answers.push_back(go(engine, "go nodes 30000"));
+      answers.push_back(uci_search(engine, "go nodes 30000"));
     }
-    for (const search_answer& answer : answers) {
+    for (const uci_search_answer& answer : answers) {
       EXPECT_EQ(answer.bestmove, answers[0].bestmove);
       EXPECT_EQ(answer.nodes, answers[0].nodes);
     }
@@ -81,17 +64,17 @@ TEST(go_nodes, one_thread_repeats_exactly) {
 TEST(go_nodes, beside_other_limits) {
   uci_process engine;
   ASSERT_TRUE(uci_start_ready(engine, {middlegame}));
-  search_answer answer = go(engine, "go depth 2 nodes 10000000");
+  uci_search_answer answer = uci_search(engine, "go depth 2 nodes 10000000");
   EXPECT_GT(count_prefix(answer.lines, "info depth 2 seldepth"), 0);
   EXPECT_EQ(count_prefix(answer.lines, "info depth 3 seldepth"), 0);
-  answer = go(engine, "go depth 60 nodes 5000");
+  answer = uci_search(engine, "go depth 60 nodes 5000");
   EXPECT_LE(answer.nodes, 5000 + node_limit_poll_nodes);
 
   ASSERT_TRUE(uci_send(engine, "go infinite nodes 2000"));
   std::vector<std::string> seen;
   ASSERT_TRUE(uci_sync(engine, &seen));
   EXPECT_EQ(count_prefix(seen, "bestmove"), 0);
-  answer = go(engine, "stop");
+  answer = uci_search(engine, "stop");
   EXPECT_FALSE(answer.bestmove.empty());
 }
 
@@ -121,7 +104,7 @@ TEST(go_searchmoves, answers_among_the_listed_moves) {
     SCOPED_TRACE(c.command);
     uci_process engine;
     ASSERT_TRUE(uci_start_ready(engine, {"setoption name MultiPV value " + std::to_string(c.multipv), c.position}));
-    search_answer answer = go(engine, c.command);
+    uci_search_answer answer = uci_search(engine, c.command);
     if (c.allowed.empty()) {
       EXPECT_EQ(start_position_moves().count(answer.bestmove), 1u);
       EXPECT_EQ(count_prefix(answer.lines, "info string no legal move among searchmoves"), 1);
@@ -150,7 +133,7 @@ TEST(go_searchmoves, the_book_does_not_answer_a_narrowed_root) {
   ASSERT_TRUE(uci_start_ready(
       engine, {std::string("setoption name BookFile value ") + VELMOR_SOURCE_DIR "/../shared/data/books/performance.bin",
                "setoption name OwnBook value true", "position startpos"}));
-  search_answer answer = go(engine, "go depth 3 searchmoves a2a3");
+  uci_search_answer answer = uci_search(engine, "go depth 3 searchmoves a2a3");
   EXPECT_EQ(answer.bestmove, "a2a3");
   EXPECT_GT(answer.nodes, 0);
 }

@@ -9,6 +9,7 @@
 #include "board/move_text.h"
 #include "board/movegen.h"
 #include "control/poll_rules.h"
+#include "control/search_state.h"
 #include "protocol/go.h"
 #include "support/board_helpers.h"
 
@@ -204,6 +205,29 @@ TEST(go_node_limit, stop_rule) {
   };
   for (const rule_case& c : cases)
     EXPECT_EQ(node_limit_reached(c.nodes, c.limit), c.reached) << c.nodes << " of " << c.limit;
+}
+
+TEST(go_node_limit, poll_interval_follows_the_limits) {
+  struct interval_case {
+    bool has_time_limit;
+    double time_max;
+    std::uint64_t node_limit;
+    int interval;
+  };
+  const interval_case cases[] = {
+      {false, 0.0, 0, poll_interval_nodes},       // no limit at all
+      {true, 28.0, 0, poll_interval_nodes},       // a normal clock
+      {true, 1.0, 0, poll_interval_nodes},
+      {true, 0.9, 0, node_limit_poll_nodes},      // bullet
+      {true, 0.0, 0, node_limit_poll_nodes},
+      {false, 0.0, 50000, node_limit_poll_nodes}, // nodes
+      {true, 28.0, 50000, node_limit_poll_nodes},
+      {false, 0.0, 999, 999},                     // a limit smaller than the interval
+      {true, 0.5, 1, 1},
+  };
+  for (const interval_case& c : cases)
+    EXPECT_EQ(search_poll_interval(c.has_time_limit, c.time_max, c.node_limit), c.interval)
+        << c.has_time_limit << " " << c.time_max << " " << c.node_limit;
 }
 
 TEST(go_searchmoves, root_keeps_the_listed_legal_moves) {

@@ -13,18 +13,7 @@ namespace {
 // White mates at once with Ra1-a8, the only mate.
 const char* const mate_in_one = "position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
 
-// Searches to depth 3 and returns the bestmove line ("" on timeout).
-std::string search_depth_3(uci_process& engine) {
-  std::vector<std::string> seen;
-  if (!uci_send(engine, "go depth 3") || !uci_wait_for(engine, "bestmove ", &seen)) return "";
-  return seen.back();
-}
-
-bool has_line(const std::vector<std::string>& lines, const std::string& text) {
-  for (const std::string& line : lines)
-    if (line == text) return true;
-  return false;
-}
+std::string depth_3_move(uci_process& engine) { return uci_search(engine, "go depth 3").bestmove; }
 
 }  // namespace
 
@@ -103,10 +92,10 @@ TEST(gui_input, bad_input_is_refused_and_the_session_goes_on) {
     ASSERT_TRUE(uci_sync(engine, &seen));
     EXPECT_TRUE(has_line(seen, c.info));
     // A refused position leaves the last good one: the mate is still there.
-    EXPECT_EQ(bestmove_word(search_depth_3(engine)), "a1a8");
+    EXPECT_EQ(depth_3_move(engine), "a1a8");
     // And the next good position is searched as given.
     ASSERT_TRUE(uci_send(engine, "position startpos moves f2f3 e7e5 g2g4"));
-    EXPECT_EQ(bestmove_word(search_depth_3(engine)), "d8h4");
+    EXPECT_EQ(depth_3_move(engine), "d8h4");
     ASSERT_TRUE(uci_send(engine, "quit"));
     EXPECT_EQ(uci_wait_exit(engine), 0);
     EXPECT_EQ(uci_read_stderr(engine), c.message);
@@ -137,7 +126,7 @@ TEST(gui_input, illegal_position_moves_are_named) {
     std::vector<std::string> seen;
     ASSERT_TRUE(uci_sync(engine, &seen));
     EXPECT_EQ(seen, (std::vector<std::string>{c.info, "readyok"}));
-    EXPECT_EQ(bestmove_word(search_depth_3(engine)), c.bestmove);
+    EXPECT_EQ(depth_3_move(engine), c.bestmove);
     EXPECT_EQ(uci_read_stderr(engine), "");
   }
 }

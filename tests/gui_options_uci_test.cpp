@@ -17,20 +17,8 @@ std::vector<std::string> listing(uci_process& engine) {
   return seen;
 }
 
-bool has_line(const std::vector<std::string>& lines, const std::string& text) {
-  for (const std::string& line : lines)
-    if (line == text) return true;
-  return false;
-}
-
 long long search_nodes(uci_process& engine, const std::string& command) {
-  std::vector<std::string> seen;
-  EXPECT_TRUE(uci_send(engine, command));
-  EXPECT_TRUE(uci_wait_for(engine, "bestmove ", &seen));
-  long long nodes = -1;
-  for (const std::string& line : seen)
-    if (line.rfind("info time ", 0) == 0) nodes = info_nodes(line);
-  return nodes;
+  return uci_search(engine, command).nodes;
 }
 
 // The setting's lines up to readyok.

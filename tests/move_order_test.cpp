@@ -29,7 +29,7 @@ struct picker_case : ::testing::Test {
         move_picker picker;
         picker_start(picker, board, check, 5, height, hash_move, 0);
         std::vector<std::string> out;
-        for (int m; (m = picker_next(picker, 0)) != 0;) out.push_back(text_of(m));
+        for (int m; (m = picker_next(picker, 0)) != 0;) out.push_back(move_string(m));
         return out;
     }
 
@@ -39,7 +39,7 @@ struct picker_case : ::testing::Test {
         move_picker picker;
         picker_start_quiescence(picker, board, check, entry);
         std::vector<std::string> out;
-        for (int m; (m = picker_next(picker, 0)) != 0;) out.push_back(text_of(m));
+        for (int m; (m = picker_next(picker, 0)) != 0;) out.push_back(move_string(m));
         return out;
     }
 
@@ -52,9 +52,9 @@ struct picker_case : ::testing::Test {
         std::vector<std::pair<int, std::string>> kept;
         for (int i = 0; i < list.count; i++) {
             const int m = list.moves[i];
-            const std::string t = text_of(m);
+            const std::string t = move_string(m);
             if (!keeps_king_safe(board, m) || std::find(skip.begin(), skip.end(), t) != skip.end()) continue;
-            kept.emplace_back(history_score[0][history_index(board, m)], t);
+            kept.emplace_back(ordering[0].history[history_index(board, m)], t);
         }
         std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
         std::vector<std::string> out;
@@ -72,10 +72,10 @@ std::vector<std::string> join(std::vector<std::string> a, const std::vector<std:
 
 TEST_F(picker_case, stages_come_in_order_without_a_hash_move) {
     board_from_moves(board, mixed_fen);
-    killer_moves[0][3][0] = static_cast<std::uint16_t>(move_of(board, "e1f2"));
-    killer_moves[0][3][1] = static_cast<std::uint16_t>(move_of(board, "d1d3"));
-    history_score[0][history_index(board, move_of(board, "e4e5"))] = 100;
-    history_score[0][history_index(board, move_of(board, "d1c2"))] = 50;
+    ordering[0].killers[3][0] = static_cast<std::uint16_t>(legal_move(board, "e1f2"));
+    ordering[0].killers[3][1] = static_cast<std::uint16_t>(legal_move(board, "d1d3"));
+    ordering[0].history[history_index(board, legal_move(board, "e4e5"))] = 100;
+    ordering[0].history[history_index(board, legal_move(board, "d1c2"))] = 50;
     const std::vector<std::string> expected =
         join(join({"e4d5", "d1d5", "h7h8q", "e1f2", "d1d3"}, quiets_by_history({"e1f2", "d1d3"})),
              {"d1a4", "h7h8r", "h7h8b", "h7h8n"});
@@ -92,9 +92,9 @@ TEST_F(picker_case, hash_move_comes_first_once_and_an_unusable_one_is_skipped) {
         const char* first;  // nullptr: the hash move is not handed out
     };
     const row rows[] = {
-        {move_of(board, "e4e5"), "e4e5"},            // a quiet move
-        {move_of(board, "d1a4"), "d1a4"},            // a losing capture
-        {move_of(board, "h7h8n"), "h7h8n"},          // an under-promotion
+        {legal_move(board, "e4e5"), "e4e5"},            // a quiet move
+        {legal_move(board, "d1a4"), "d1a4"},            // a losing capture
+        {legal_move(board, "h7h8n"), "h7h8n"},          // an under-promotion
         {mv_make(sq_make(4, 4), sq_make(4, 5)), nullptr},  // a1a2: no man there
         {mv_make(sq_e1, sq_make(7, 5)), nullptr},          // e1d2: into the queen's file
         {mv_make(sq_make(11, 10), sq_make(11, 11)), nullptr},  // h7h8 without its promotion kind
@@ -102,7 +102,7 @@ TEST_F(picker_case, hash_move_comes_first_once_and_an_unusable_one_is_skipped) {
     for (const row& r : rows) {
         std::vector<std::string> got = walk(r.move);
         if (r.first == nullptr) {
-            EXPECT_EQ(got, plain) << text_of(r.move);
+            EXPECT_EQ(got, plain) << move_string(r.move);
             continue;
         }
         ASSERT_FALSE(got.empty());
@@ -131,8 +131,8 @@ TEST_F(picker_case, stale_killers_are_not_handed_out) {
     for (const row& r : rows) {
         const int from = sq_make(r.killer[0] - 'a' + 4, r.killer[1] - '1' + 4);
         const int to = sq_make(r.killer[2] - 'a' + 4, r.killer[3] - '1' + 4);
-        killer_moves[0][3][0] = static_cast<std::uint16_t>(mv_make(from, to));
-        killer_moves[0][3][1] = 0;
+        ordering[0].killers[3][0] = static_cast<std::uint16_t>(mv_make(from, to));
+        ordering[0].killers[3][1] = 0;
         std::vector<std::string> got = walk(0);
         EXPECT_EQ(std::count(got.begin(), got.end(), r.killer), r.copies) << r.killer;
         EXPECT_EQ(got, plain) << r.killer;
@@ -156,7 +156,7 @@ TEST_F(picker_case, evasions_in_check_come_scored_and_sorted) {
     // capture, then the king steps in generation order (d1 steps straight
     // away from the queen, f1 stays on her line).
     board_from_moves(board, "4k3/8/8/8/8/5B2/8/R3K2q w - - 0 1");
-    EXPECT_EQ(walk(move_of(board, "e1f2")), std::vector<std::string>({"e1f2", "f3h1", "e1d2", "e1e2"}));
+    EXPECT_EQ(walk(legal_move(board, "e1f2")), std::vector<std::string>({"e1f2", "f3h1", "e1d2", "e1e2"}));
 }
 
 TEST_F(picker_case, quiescence_stages_drop_losing_moves_and_under_promotions) {
@@ -193,17 +193,17 @@ TEST_F(picker_case, capture_scores_follow_victim_then_attacker) {
         int order;
     };
     const row rows[] = {{"e4d5", 29}, {"d1d5", 25}, {"d1a4", 1}, {"h7h8q", -1}, {"h7h8n", -4}};
-    for (const row& r : rows) EXPECT_EQ(capture_order(board, move_of(board, r.move)), r.order) << r.move;
+    for (const row& r : rows) EXPECT_EQ(capture_order(board, legal_move(board, r.move)), r.order) << r.move;
 }
 
 TEST_F(picker_case, score_moves_ranks_hash_good_captures_killers_quiets_bad_captures) {
     board_from_moves(board, mixed_fen);
-    killer_moves[0][2][0] = static_cast<std::uint16_t>(move_of(board, "e1f2"));
-    killer_moves[0][2][1] = static_cast<std::uint16_t>(move_of(board, "d1d3"));
-    history_score[0][history_index(board, move_of(board, "e4e5"))] = 300;
+    ordering[0].killers[2][0] = static_cast<std::uint16_t>(legal_move(board, "e1f2"));
+    ordering[0].killers[2][1] = static_cast<std::uint16_t>(legal_move(board, "d1d3"));
+    ordering[0].history[history_index(board, legal_move(board, "e4e5"))] = 300;
     move_list list;
     list_legal(board, list);
-    score_moves(list, board, 2, move_of(board, "d1c2"), 0);
+    score_moves(list, board, 2, legal_move(board, "d1c2"), 0);
     struct row {
         const char* move;
         int score;
@@ -213,7 +213,7 @@ TEST_F(picker_case, score_moves_ranks_hash_good_captures_killers_quiets_bad_capt
         {"d1d3", 2},     {"e4e5", -23700}, {"e1e2", -24000}, {"d1a4", -27999}, {"h7h8n", -28004},
     };
     for (const row& r : rows) {
-        const int m = move_of(board, r.move);
+        const int m = legal_move(board, r.move);
         int i = 0;
         while (i < list.count && list.moves[i] != m) i++;
         ASSERT_LT(i, list.count) << r.move;
@@ -230,36 +230,36 @@ TEST_F(picker_case, score_moves_ranks_hash_good_captures_killers_quiets_bad_capt
 
 TEST_F(picker_case, best_moves_feed_killers_and_history_with_halving) {
     board_from_moves(board, mixed_fen);
-    const int a = move_of(board, "e4e5");
-    const int b = move_of(board, "e1f2");
+    const int a = legal_move(board, "e4e5");
+    const int b = legal_move(board, "e1f2");
     record_best_move(board, a, 3, 7, 0);
-    EXPECT_EQ(killer_moves[0][7][0], a);
-    EXPECT_EQ(killer_moves[0][7][1], 0);
+    EXPECT_EQ(ordering[0].killers[7][0], a);
+    EXPECT_EQ(ordering[0].killers[7][1], 0);
     record_best_move(board, a, 3, 7, 0);  // same move: slots unchanged
-    EXPECT_EQ(killer_moves[0][7][0], a);
-    EXPECT_EQ(killer_moves[0][7][1], 0);
+    EXPECT_EQ(ordering[0].killers[7][0], a);
+    EXPECT_EQ(ordering[0].killers[7][1], 0);
     record_best_move(board, b, 2, 7, 0);
-    EXPECT_EQ(killer_moves[0][7][0], b);
-    EXPECT_EQ(killer_moves[0][7][1], a);
-    EXPECT_EQ(history_score[0][history_index(board, a)], 18);
-    EXPECT_EQ(history_score[0][history_index(board, b)], 4);
+    EXPECT_EQ(ordering[0].killers[7][0], b);
+    EXPECT_EQ(ordering[0].killers[7][1], a);
+    EXPECT_EQ(ordering[0].history[history_index(board, a)], 18);
+    EXPECT_EQ(ordering[0].history[history_index(board, b)], 4);
     // Captures, promotions and en passant are no quiet moves.
-    record_best_move(board, move_of(board, "e4d5"), 10, 7, 0);
-    record_best_move(board, move_of(board, "h7h8q"), 10, 7, 0);
-    EXPECT_EQ(killer_moves[0][7][0], b);
-    EXPECT_EQ(history_score[0][history_index(board, move_of(board, "e4d5"))], 0);
+    record_best_move(board, legal_move(board, "e4d5"), 10, 7, 0);
+    record_best_move(board, legal_move(board, "h7h8q"), 10, 7, 0);
+    EXPECT_EQ(ordering[0].killers[7][0], b);
+    EXPECT_EQ(ordering[0].history[history_index(board, legal_move(board, "e4d5"))], 0);
 
-    history_score[0][5] = 1;
-    history_score[0][6] = 2;
-    history_score[0][history_index(board, a)] = 16000;
+    ordering[0].history[5] = 1;
+    ordering[0].history[6] = 2;
+    ordering[0].history[history_index(board, a)] = 16000;
     record_best_move(board, a, 20, 8, 0);  // 16400: everything halves
-    EXPECT_EQ(history_score[0][history_index(board, a)], 8200);
-    EXPECT_EQ(history_score[0][history_index(board, b)], 2);
-    EXPECT_EQ(history_score[0][5], 1);
-    EXPECT_EQ(history_score[0][6], 1);
+    EXPECT_EQ(ordering[0].history[history_index(board, a)], 8200);
+    EXPECT_EQ(ordering[0].history[history_index(board, b)], 2);
+    EXPECT_EQ(ordering[0].history[5], 1);
+    EXPECT_EQ(ordering[0].history[6], 1);
     // Another thread's memory is untouched.
-    EXPECT_EQ(history_score[1][history_index(board, a)], 0);
-    EXPECT_EQ(killer_moves[1][7][0], 0);
+    EXPECT_EQ(ordering[1].history[history_index(board, a)], 0);
+    EXPECT_EQ(ordering[1].killers[7][0], 0);
 }
 
 TEST_F(picker_case, cut_statistics_give_the_quiet_ratio) {
@@ -270,41 +270,33 @@ TEST_F(picker_case, cut_statistics_give_the_quiet_ratio) {
         move_picker picker;
         picker_start(picker, board, check, 5, 3, 0, 0);
         for (int m; (m = picker_next(picker, 0)) != 0;)
-            if (text_of(m) == text) return picker.quiet_ratio;
+            if (move_string(m) == text) return picker.quiet_ratio;
         return -1;
     };
     EXPECT_EQ(ratio_of("g1f3"), 16384);
-    const std::uint16_t searched[] = {static_cast<std::uint16_t>(move_of(board, "a2a3")),
-                                      static_cast<std::uint16_t>(move_of(board, "g1f3")),
-                                      static_cast<std::uint16_t>(move_of(board, "e2e4")),
-                                      static_cast<std::uint16_t>(move_of(board, "b1c3"))};
-    record_cut(board, searched, 3, move_of(board, "e2e4"), 0);
-    record_cut(board, searched, 3, move_of(board, "e2e4"), 0);
+    const std::uint16_t searched[] = {static_cast<std::uint16_t>(legal_move(board, "a2a3")),
+                                      static_cast<std::uint16_t>(legal_move(board, "g1f3")),
+                                      static_cast<std::uint16_t>(legal_move(board, "e2e4")),
+                                      static_cast<std::uint16_t>(legal_move(board, "b1c3"))};
+    record_cut(board, searched, 3, legal_move(board, "e2e4"), 0);
+    record_cut(board, searched, 3, legal_move(board, "e2e4"), 0);
     EXPECT_EQ(ratio_of("g1f3"), 16384 / 3);  // hits 1, tries 3
     EXPECT_EQ(ratio_of("a2a3"), 16384 / 3);
     EXPECT_EQ(ratio_of("e2e4"), 16384);       // hits 3, tries 3
     EXPECT_EQ(ratio_of("b1c3"), 16384);       // never searched
     // Counts near the top halve together.
-    const int i = history_index(board, move_of(board, "g1f3"));
-    cut_tries[0][i] = 16383;
-    cut_hits[0][i] = 101;
-    record_cut(board, searched, 3, move_of(board, "e2e4"), 0);
-    EXPECT_EQ(cut_tries[0][i], 8192);
-    EXPECT_EQ(cut_hits[0][i], 51);
+    const int i = history_index(board, legal_move(board, "g1f3"));
+    ordering[0].cut_tries[i] = 16383;
+    ordering[0].cut_hits[i] = 101;
+    record_cut(board, searched, 3, legal_move(board, "e2e4"), 0);
+    EXPECT_EQ(ordering[0].cut_tries[i], 8192);
+    EXPECT_EQ(ordering[0].cut_hits[i], 51);
     ordering_reset(0);
-    EXPECT_EQ(cut_tries[0][i], 1);
-    EXPECT_EQ(cut_hits[0][i], 1);
-    EXPECT_EQ(history_score[0][i], 0);
+    EXPECT_EQ(ordering[0].cut_tries[i], 1);
+    EXPECT_EQ(ordering[0].cut_hits[i], 1);
+    EXPECT_EQ(ordering[0].history[i], 0);
 }
 
-namespace {
-
-std::vector<std::string> sorted(std::vector<std::string> v) {
-    std::sort(v.begin(), v.end());
-    return v;
-}
-
-}  // namespace
 
 // Over many positions from short random games, the main picker hands out
 // every legal move exactly once, whatever hash move and killers it is given
@@ -329,7 +321,7 @@ TEST_F(picker_case, every_legal_move_exactly_once_along_random_games) {
             move_list legal;
             list_legal(board, legal);
             if (legal.count == 0) break;
-            std::vector<std::string> expected = sorted(move_texts(legal));
+            std::vector<std::string> expected = sorted(texts_of(legal));
             const int tries[][3] = {
                 {0, 0, 0},
                 {legal.moves[next(legal.count)], legal.moves[next(legal.count)], legal.moves[next(legal.count)]},
@@ -338,8 +330,8 @@ TEST_F(picker_case, every_legal_move_exactly_once_along_random_games) {
                  legal.moves[next(legal.count)]},
             };
             for (const auto& t : tries) {
-                killer_moves[0][3][0] = static_cast<std::uint16_t>(t[1]);
-                killer_moves[0][3][1] = static_cast<std::uint16_t>(t[2] != t[1] ? t[2] : 0);
+                ordering[0].killers[3][0] = static_cast<std::uint16_t>(t[1]);
+                ordering[0].killers[3][1] = static_cast<std::uint16_t>(t[2] != t[1] ? t[2] : 0);
                 EXPECT_EQ(sorted(walk(t[0])), expected) << root << " ply " << ply;
             }
             positions++;

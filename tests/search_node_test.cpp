@@ -61,7 +61,7 @@ TEST_F(search_case, mate_and_stalemate_scores_count_height) {
         search_fixture_setup();
         EXPECT_EQ(search(r.fen, r.depth, r.height), r.score) << r.fen << " depth " << r.depth;
         if (r.first != nullptr) {
-            EXPECT_EQ(text_of(pv[0]), r.first) << r.fen;
+            EXPECT_EQ(move_string(pv[0]), r.first) << r.fen;
         } else {
             EXPECT_EQ(pv[0], 0) << r.fen;
         }
@@ -70,9 +70,9 @@ TEST_F(search_case, mate_and_stalemate_scores_count_height) {
 
 TEST_F(search_case, mate_in_2_variation_and_table_reads_at_other_heights) {
     EXPECT_EQ(search(mate_in_2, 4), 29996);
-    EXPECT_EQ(text_of(pv[0]), "d2d8");
-    EXPECT_EQ(text_of(pv[1]), "c8d8");
-    EXPECT_EQ(text_of(pv[2]), "d1d8");
+    EXPECT_EQ(move_string(pv[0]), "d2d8");
+    EXPECT_EQ(move_string(pv[1]), "c8d8");
+    EXPECT_EQ(move_string(pv[2]), "d1d8");
     EXPECT_EQ(pv[3], 0);
     // The stored exact result answers a null-window search at once, shifted
     // to the height where it is read.

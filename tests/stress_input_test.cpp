@@ -13,12 +13,9 @@
 #include <vector>
 
 #include "support/uci_harness.h"
+#include "support/uci_search.h"
 
 namespace {
-
-bool begins_with(const std::string& line, const std::string& prefix) {
-    return line.compare(0, prefix.size(), prefix) == 0;
-}
 
 int count_equal(const std::vector<std::string>& lines, const std::string& text) {
     int n = 0;
@@ -61,7 +58,7 @@ std::vector<option_row> listed_options() {
     std::vector<std::string> lines = uci_run_script("uci\nquit\n");
     std::vector<option_row> rows;
     for (const std::string& line : lines) {
-        if (!begins_with(line, "option name "))
+        if (!starts_with(line, "option name "))
             continue;
         std::size_t type_at = line.find(" type ");
         std::size_t default_at = line.find(" default", type_at);

@@ -12,19 +12,9 @@
 #include <vector>
 
 #include "support/uci_harness.h"
+#include "support/uci_search.h"
 
 namespace {
-
-bool begins_with(const std::string& line, const std::string& prefix) {
-    return line.compare(0, prefix.size(), prefix) == 0;
-}
-
-int count_prefix(const std::vector<std::string>& lines, const std::string& prefix) {
-    int n = 0;
-    for (const std::string& line : lines)
-        n += begins_with(line, prefix);
-    return n;
-}
 
 void pause_us(int microseconds) {
     if (microseconds > 0)

@@ -16,6 +16,7 @@
 #include "protocol/position_command.h"
 #include "protocol/uci_poll.h"
 #include "support/engine_io.h"
+#include "support/engine_reset.h"
 
 namespace {
 
@@ -58,12 +59,9 @@ void expect_every_thread_searched(int count) {
 
 TEST(threads_pool, workers_search_and_the_pool_is_rebuilt) {
   command_pipe input;
+  engine_reset({{"Number of Threads", "4"}});
   // The command loop's poll, as the engine installs it at start-up.
   search_poll = uci_poll;
-  option_defaults();
-  option_store("OwnBook", "false");
-  option_store("Hash", "16");
-  option_store("Number of Threads", "4");
   run("isready");
   ASSERT_EQ(init_done, 1);
   run("position startpos moves e2e4 e7e5 g1f3");

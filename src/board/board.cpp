@@ -308,6 +308,51 @@ bool board_read_fen(board_state& board, const char* text, fen_error& error, bool
   return board_list_checked(board, error);
 }
 
+void board_to_fen(const board_state& board, char* text) {
+  int n = 0;
+  // Squares, rank 8 first; runs of empty squares as digits.
+  for (int rank = 11; rank >= 4; --rank) {
+    int empty = 0;
+    for (int file = 4; file <= 11; ++file) {
+      const int piece = board.occupant[sq_make(file, rank)];
+      if (piece == code_empty) {
+        ++empty;
+        continue;
+      }
+      if (empty > 0) text[n++] = static_cast<char>('0' + empty);
+      empty = 0;
+      text[n++] = piece_letters[code_to_kind[piece]];
+    }
+    if (empty > 0) text[n++] = static_cast<char>('0' + empty);
+    if (rank > 4) text[n++] = '/';
+  }
+  text[n++] = ' ';
+  text[n++] = board.side_to_move == white ? 'w' : 'b';
+  text[n++] = ' ';
+  // Castling rights in the standard order; a Chess960 set-up names each
+  // castling rook by its file (Shredder-FEN), which every GUI reads.
+  const char rights[] = {'K', 'Q', 'k', 'q'};
+  const int start = n;
+  for (int i = 0; i < castle_right_count; ++i) {
+    if (!(board.castle_rights & (1 << i))) continue;
+    if (board.castle_classic) {
+      text[n++] = rights[i];
+    } else {
+      const char file = static_cast<char>(sq_file(board.castle_paths[i].rook_from) - 4);
+      text[n++] = static_cast<char>((i < 2 ? 'A' : 'a') + file);
+    }
+  }
+  if (n == start) text[n++] = '-';
+  text[n++] = ' ';
+  if (board.ep_target != 0) {
+    text[n++] = static_cast<char>('a' + sq_file(board.ep_target) - 4);
+    text[n++] = static_cast<char>('1' + sq_rank(board.ep_target) - 4);
+  } else {
+    text[n++] = '-';
+  }
+  std::snprintf(text + n, static_cast<std::size_t>(board_fen_size - n), " %d 1", board.halfmove_clock);
+}
+
 void board_from_fen(board_state& board, const char* text, bool chess960) {
   fen_error error;
   if (!board_read_fen(board, text, error, chess960)) fatal_error("%s", error.text);

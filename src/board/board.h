@@ -107,6 +107,12 @@ struct fen_error {
 // whose men are not in place are dropped.
 bool board_read_fen(board_state& board, const char* text, fen_error& error, bool chess960 = false);
 
+// The board as FEN text, terminating NUL included, into text (at least
+// board_fen_size bytes). The board keeps no move number: the last field is 1.
+// The en-passant field names the square only where a capture is possible.
+constexpr int board_fen_size = 96;
+void board_to_fen(const board_state& board, char* text);
+
 // board_read_fen for callers with no way to go on (the command-line tools):
 // a refused text ends the process with its message.
 void board_from_fen(board_state& board, const char* text, bool chess960 = false);

@@ -1,7 +1,9 @@
 #include "board/keys.h"
 
 namespace {
-// The random table of the common opening-book format, in its published order.
+// The random table of the common opening-book format, in its published order,
+// three to a line as published.
+// clang-format off
 constexpr std::array<std::uint64_t, 781> randoms_data = {
     0x9D39247E33776D41ULL, 0x2AF7398005AAA5C7ULL, 0x44DB015024623547ULL,
     0x9C15F73E62A76AE2ULL, 0x75834465489C0C89ULL, 0x3290AC3A203001BFULL,
@@ -265,6 +267,7 @@ constexpr std::array<std::uint64_t, 781> randoms_data = {
     0xD0E4427A5514FB72ULL, 0x77C621CC9FB3A483ULL, 0x67A34DAC4356550BULL,
     0xF8D626AAAF278509ULL,
 };
+// clang-format on
 
 constexpr std::array<std::uint64_t, 16> rights_data = [] {
   std::array<std::uint64_t, 16> t{};

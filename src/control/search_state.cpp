@@ -54,11 +54,19 @@ void search_reset() {
   }
 }
 
+int search_poll_interval(bool has_time_limit, double time_max, std::uint64_t node_limit) {
+  // A limit below the interval is checked when it is reached.
+  if (node_limit != 0 && node_limit < static_cast<std::uint64_t>(node_limit_poll_nodes))
+    return static_cast<int>(node_limit);
+  if (node_limit != 0 || (has_time_limit && time_max < short_time_max_seconds)) return node_limit_poll_nodes;
+  return poll_interval_nodes;
+}
+
 void search_limit_nodes(std::uint64_t limit) {
   search_limits.node_limit = limit;
-  if (limit == 0) return;
-  // A limit below the interval is checked when it is reached.
-  const int interval = limit < node_limit_poll_nodes ? static_cast<int>(limit) : node_limit_poll_nodes;
+  const int interval =
+      search_poll_interval(search_limits.has_time_limit != 0, search_limits.time_max, limit);
+  if (interval == poll_interval_nodes) return;
   for (search_thread_record& record : search_thread) {
     record.poll_interval = interval;
     record.poll_countdown = interval;

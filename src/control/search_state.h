@@ -46,9 +46,17 @@ struct search_limits_record {
   std::uint64_t node_limit = 0;
 };
 
-// Nodes between two polls of each thread while a node limit is in force: a
-// limit is overshot by at most about this many nodes per thread.
+// Nodes between two polls of each thread while a node limit is in force (a
+// limit is overshot by at most about this many nodes per thread), or while
+// the hard time limit is below short_time_max_seconds: at bullet the
+// default interval is several milliseconds of a reserve of a few dozen.
 constexpr int node_limit_poll_nodes = 1000;
+constexpr double short_time_max_seconds = 1.0;
+
+// The poll interval of a search (every thread) under its limits: the
+// default poll_interval_nodes, node_limit_poll_nodes under a node limit or
+// a short hard time limit, and a node limit smaller still when it is.
+int search_poll_interval(bool has_time_limit, double time_max, std::uint64_t node_limit);
 
 // A thread's control flags; the stop flag and the counters the search
 // writes at every node are in its search_thread record.
@@ -108,8 +116,9 @@ extern int thread_count;
 // Clears limits, flags, counters and every result line before a go.
 void search_reset();
 
-// Sets the node limit of the search about to start (0: none) and, with a
-// limit, the shorter poll interval of every thread. After search_reset.
+// Sets the node limit of the search about to start (0: none) and every
+// thread's poll interval from it and the time limits already set. After
+// search_reset and the time limits.
 void search_limit_nodes(std::uint64_t limit);
 
 // Refreshes time, speed and cpu_load of the thread from its timer.

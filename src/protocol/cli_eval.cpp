@@ -22,6 +22,26 @@ void print_pair(const char* name, const int pair[2]) { std::printf("%s %d %d\n",
 
 }  // namespace
 
+void eval_report_print(const board_state& board) {
+  eval_breakdown terms;
+  const int score = evaluate_explained(board, -score_mate, score_mate, 0, terms);
+  std::printf("key %016" PRIx64 "\n", board.hash_key);
+  std::printf("pawn_key %016" PRIx64 "\n", board.pawn_hash);
+  std::printf("material_key %016" PRIx64 "\n", board.material_hash);
+  print_pair("material", terms.material);
+  print_pair("piece_square", terms.piece_square);
+  print_pair("pawns", terms.pawns);
+  print_pair("tempo", terms.tempo);
+  print_pair("patterns", terms.patterns);
+  print_pair("king_safety", terms.king_safety);
+  print_pair("passed_pawns", terms.passed_pawns);
+  print_pair("pieces", terms.pieces);
+  std::printf("phase %d\n", terms.phase);
+  print_pair("draw_mul", terms.draw_mul);
+  std::printf("eval %d\n", score);
+  std::fflush(stdout);
+}
+
 int cli_eval(int argc, char** argv) {
   // The FEN may come as one argument or as its fields one by one.
   std::size_t length = 0;
@@ -44,22 +64,6 @@ int cli_eval(int argc, char** argv) {
 
   board_from_any_fen(eval_board, length ? fen_text : start_fen);
 
-  eval_breakdown terms;
-  const int score = evaluate_explained(eval_board, -score_mate, score_mate, 0, terms);
-  std::printf("key %016" PRIx64 "\n", eval_board.hash_key);
-  std::printf("pawn_key %016" PRIx64 "\n", eval_board.pawn_hash);
-  std::printf("material_key %016" PRIx64 "\n", eval_board.material_hash);
-  print_pair("material", terms.material);
-  print_pair("piece_square", terms.piece_square);
-  print_pair("pawns", terms.pawns);
-  print_pair("tempo", terms.tempo);
-  print_pair("patterns", terms.patterns);
-  print_pair("king_safety", terms.king_safety);
-  print_pair("passed_pawns", terms.passed_pawns);
-  print_pair("pieces", terms.pieces);
-  std::printf("phase %d\n", terms.phase);
-  print_pair("draw_mul", terms.draw_mul);
-  std::printf("eval %d\n", score);
-  std::fflush(stdout);
+  eval_report_print(eval_board);
   return 0;
 }

@@ -10,8 +10,9 @@
 
 namespace {
 board_state perft_board;
+}  // namespace
 
-bool read_depth(const char* text, int& depth) {
+bool perft_read_depth(const char* text, int& depth) {
   if (text == nullptr || *text == 0) return false;
   long value = 0;
   for (const char* p = text; *p != 0; ++p) {
@@ -22,12 +23,33 @@ bool read_depth(const char* text, int& depth) {
   depth = static_cast<int>(value);
   return true;
 }
-}  // namespace
+
+void perft_divide_print(board_state& board, int depth) {
+  if (depth == 0) {
+    std::printf("Nodes searched: 1\n");
+    return;
+  }
+  move_list list;
+  list_legal(board, list);
+  std::uint64_t total = 0;
+  for (int i = 0; i < list.count; ++i) {
+    const int mv = list.moves[i];
+    undo_record undo;
+    make_move(board, mv, undo);
+    const std::uint64_t nodes = perft(board, depth - 1);
+    unmake_move(board, mv, undo);
+    total += nodes;
+    char text[8];
+    board_move_text(board, mv, text);
+    std::printf("%s: %llu\n", text, static_cast<unsigned long long>(nodes));
+  }
+  std::printf("\nNodes searched: %llu\n", static_cast<unsigned long long>(total));
+}
 
 // velmor perft DEPTH [FEN]: the FEN may come as one argument or as several.
 int cli_perft(int argc, char** argv) {
   int depth = 0;
-  if (argc < 2 || !read_depth(argv[1], depth)) {
+  if (argc < 2 || !perft_read_depth(argv[1], depth)) {
     std::fprintf(stderr, "usage: velmor perft DEPTH [FEN]\n");
     return 1;
   }
@@ -37,25 +59,6 @@ int cli_perft(int argc, char** argv) {
     fen += argv[i];
   }
   board_from_any_fen(perft_board, argc > 2 ? fen.c_str() : start_fen);
-
-  if (depth == 0) {
-    std::printf("Nodes searched: 1\n");
-    return 0;
-  }
-  move_list list;
-  list_legal(perft_board, list);
-  std::uint64_t total = 0;
-  for (int i = 0; i < list.count; ++i) {
-    const int mv = list.moves[i];
-    undo_record undo;
-    make_move(perft_board, mv, undo);
-    const std::uint64_t nodes = perft(perft_board, depth - 1);
-    unmake_move(perft_board, mv, undo);
-    total += nodes;
-    char text[8];
-    board_move_text(perft_board, mv, text);
-    std::printf("%s: %llu\n", text, static_cast<unsigned long long>(nodes));
-  }
-  std::printf("\nNodes searched: %llu\n", static_cast<unsigned long long>(total));
+  perft_divide_print(perft_board, depth);
   return 0;
 }

@@ -15,6 +15,7 @@
 #include "protocol/best_move.h"
 #include "protocol/bitbases.h"
 #include "protocol/book.h"
+#include "protocol/cli.h"
 #include "protocol/go.h"
 #include "protocol/option_records.h"
 #include "protocol/options.h"
@@ -36,6 +37,62 @@ bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 bool first_word_is(const char* line, const char* word) {
   const std::size_t length = std::strlen(word);
   return std::strncmp(line, word, length) == 0 && (line[length] == '\0' || line[length] == ' ');
+}
+
+// The second word of the line, or "" (the line's own NUL).
+const char* second_word(const char* line) {
+  while (*line != '\0' && *line != ' ') ++line;
+  while (*line == ' ') ++line;
+  return line;
+}
+
+// "d": the root as a diagram with its FEN and key, for a person at the
+// console checking what the engine believes the position is.
+void show_board(const board_state& board) {
+  static const char separator[] = "  +---+---+---+---+---+---+---+---+";
+  send_line("%s", separator);
+  for (int rank = 11; rank >= 4; --rank) {
+    char row[40];
+    int n = 0;
+    row[n++] = static_cast<char>('1' + rank - 4);
+    row[n++] = ' ';
+    for (int file = 4; file <= 11; ++file) {
+      const int piece = board.occupant[sq_make(file, rank)];
+      row[n++] = '|';
+      row[n++] = ' ';
+      row[n++] = piece == code_empty ? ' ' : piece_letters[code_to_kind[piece]];
+      row[n++] = ' ';
+    }
+    row[n++] = '|';
+    row[n] = '\0';
+    send_line("%s", row);
+    send_line("%s", separator);
+  }
+  send_line("    a   b   c   d   e   f   g   h");
+  char fen[board_fen_size];
+  board_to_fen(board, fen);
+  send_line("Fen: %s", fen);
+  send_line("Key: %016llx", static_cast<unsigned long long>(board.hash_key));
+}
+
+// "go perft DEPTH": the perft tool's lines for the root.
+void go_perft(const char* line) {
+  const char* argument = second_word(second_word(line));
+  char text[16];
+  int length = 0;
+  while (argument[length] != '\0' && argument[length] != ' ' && length < 15) {
+    text[length] = argument[length];
+    ++length;
+  }
+  text[length] = '\0';
+  int depth = 0;
+  if (!perft_read_depth(text, depth)) {
+    send_line("info string go perft needs a depth of 0 to 1000");
+    return;
+  }
+  static board_state perft_root;  // the root itself stays untouched
+  perft_root = search_limits.board;
+  perft_divide_print(perft_root, depth);
 }
 
 }  // namespace
@@ -91,6 +148,10 @@ void command_execute(char* raw_line) {
   if (first_word_is(line, "debug") || first_word_is(line, "register")) return;
   if (first_word_is(line, "go")) {
     if (searching || bestmove_pending) return;
+    if (first_word_is(second_word(line), "perft")) {
+      go_perft(line);
+      return;
+    }
     // The clock of the go runs from here: a set-up it waits for counts
     // against its time.
     const double started = now_real();
@@ -145,6 +206,17 @@ void command_execute(char* raw_line) {
   if (first_word_is(line, "ucinewgame")) {
     if (searching || bestmove_pending || !init_done) return;
     engine_forget_games();
+    return;
+  }
+  // Console commands, as peers offer them.
+  if (first_word_is(line, "d")) {
+    show_board(search_limits.board);
+    return;
+  }
+  if (first_word_is(line, "eval")) {
+    if (searching || bestmove_pending) return;
+    if (!init_done) engine_init();
+    eval_report_print(search_limits.board);
     return;
   }
   // Silence would leave a user guessing whether the engine heard a typo.

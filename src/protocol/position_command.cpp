@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "base/services.h"
 #include "board/make_move.h"
 #include "board/move_text.h"
 #include "protocol/command_loop.h"
-#include "base/services.h"
 
 namespace {
 

@@ -3,10 +3,7 @@
 #include "board/exchange.h"
 #include "board/move_text.h"
 
-std::uint16_t killer_moves[max_threads][max_height][2];
-std::uint16_t history_score[max_threads][history_size];
-std::uint16_t cut_hits[max_threads][history_size];
-std::uint16_t cut_tries[max_threads][history_size];
+ordering_record ordering[max_threads];
 
 namespace {
 
@@ -74,11 +71,12 @@ void sort_moves(move_list& list) {
 }
 
 void ordering_reset(int thread) {
-    for (int h = 0; h < max_height; h++) killer_moves[thread][h][0] = killer_moves[thread][h][1] = 0;
+    ordering_record& memory = ordering[thread];
+    for (int h = 0; h < max_height; h++) memory.killers[h][0] = memory.killers[h][1] = 0;
     for (int i = 0; i < history_size; i++) {
-        history_score[thread][i] = 0;
-        cut_hits[thread][i] = 1;
-        cut_tries[thread][i] = 1;
+        memory.history[i] = 0;
+        memory.cut_hits[i] = 1;
+        memory.cut_tries[i] = 1;
     }
 }
 
@@ -87,8 +85,8 @@ void picker_start(move_picker& p, board_state& board, const attack_info& check, 
     p.depth = depth;
     p.height = height;
     p.hash_move = hash_move;
-    p.killer1 = killer_moves[thread][height][0];
-    p.killer2 = killer_moves[thread][height][1];
+    p.killer1 = ordering[thread].killers[height][0];
+    p.killer2 = ordering[thread].killers[height][1];
     p.board = &board;
     p.check = check;
     p.next = 0;
@@ -168,7 +166,8 @@ int picker_next(move_picker& p, int thread) {
                     if (m == p.hash_move || m == p.killer1 || m == p.killer2) break;
                     if (keeps_king_safe(board, m)) {
                         int i = history_index(board, m);
-                        p.quiet_ratio = cut_hits[thread][i] * ratio_full / cut_tries[thread][i];
+                        const ordering_record& memory = ordering[thread];
+                        p.quiet_ratio = memory.cut_hits[i] * ratio_full / memory.cut_tries[i];
                         return m;
                     }
                     break;
@@ -225,7 +224,7 @@ int picker_next(move_picker& p, int thread) {
                 list_quiets(board, p.list);
                 for (int i = 0; i < p.list.count; i++)
                     p.list.scores[i] =
-                        static_cast<std::int16_t>(history_score[thread][history_index(board, p.list.moves[i])] + order_quiet);
+                        static_cast<std::int16_t>(ordering[thread].history[history_index(board, p.list.moves[i])] + order_quiet);
                 sort_moves(p.list);
                 p.list_kind = kind_quiets;
                 break;
@@ -258,8 +257,8 @@ int picker_next(move_picker& p, int thread) {
 }
 
 void score_moves(move_list& list, const board_state& board, int height, int hash_move, int thread) {
-    const int k1 = killer_moves[thread][height][0];
-    const int k2 = killer_moves[thread][height][1];
+    const int k1 = ordering[thread].killers[height][0];
+    const int k2 = ordering[thread].killers[height][1];
     for (int i = 0; i < list.count; i++) {
         const int m = list.moves[i];
         int score;
@@ -285,7 +284,7 @@ void score_moves(move_list& list, const board_state& board, int height, int hash
         } else if (m == k2) {
             score = order_killer2;
         } else {
-            score = history_score[thread][history_index(board, m)] + order_quiet;
+            score = ordering[thread].history[history_index(board, m)] + order_quiet;
         }
         list.scores[i] = static_cast<std::int16_t>(score);
     }
@@ -293,12 +292,12 @@ void score_moves(move_list& list, const board_state& board, int height, int hash
 
 void record_best_move(const board_state& board, int move, int depth, int height, int thread) {
     if (!move_is_quiet(board, move)) return;
-    std::uint16_t* killers = killer_moves[thread][height];
+    std::uint16_t* killers = ordering[thread].killers[height];
     if (killers[0] != move) {
         killers[1] = killers[0];
         killers[0] = static_cast<std::uint16_t>(move);
     }
-    std::uint16_t* history = history_score[thread];
+    std::uint16_t* history = ordering[thread].history;
     const int i = history_index(board, move);
     const int raised = history[i] + depth * depth;
     history[i] = static_cast<std::uint16_t>(raised);
@@ -309,8 +308,8 @@ void record_best_move(const board_state& board, int move, int depth, int height,
 namespace {
 
 inline void count_try(int i, bool hit, int thread) {
-    std::uint16_t& tries = cut_tries[thread][i];
-    std::uint16_t& hits = cut_hits[thread][i];
+    std::uint16_t& tries = ordering[thread].cut_tries[i];
+    std::uint16_t& hits = ordering[thread].cut_hits[i];
     if (hit) hits++;
     tries++;
     if (tries > 16383) {

@@ -7,6 +7,7 @@
 #include "board/attacks.h"
 #include "board/board.h"
 #include "board/movegen.h"
+#include "search/thread_record.h"
 
 // The stages a picker walks through.
 enum stage_code : int {
@@ -53,10 +54,18 @@ constexpr int order_quiet = -24000;
 constexpr int max_height = 256;
 constexpr int history_size = 768;
 
-extern std::uint16_t killer_moves[max_threads][max_height][2];
-extern std::uint16_t history_score[max_threads][history_size];
-extern std::uint16_t cut_hits[max_threads][history_size];
-extern std::uint16_t cut_tries[max_threads][history_size];
+// One thread's move-ordering memory, written at the nodes of its search
+// only: killers by height, and by history_index the history score and the
+// count of cuts a quiet move made against the times it was tried. Its own
+// cache lines, like the thread's search_thread_record.
+struct alignas(cache_line_bytes) ordering_record {
+    std::uint16_t killers[max_height][2];
+    std::uint16_t history[history_size];
+    std::uint16_t cut_hits[history_size];
+    std::uint16_t cut_tries[history_size];
+};
+
+extern ordering_record ordering[max_threads];
 
 struct move_picker {
     int depth;
@@ -89,6 +98,8 @@ inline bool move_is_quiet(const board_state& board, int move) {
 // Stable sort by score, highest first.
 void sort_moves(move_list& list);
 
+// Empties the thread's ordering memory: no killers, no history, every
+// cut count at 1 of 1.
 void ordering_reset(int thread);
 
 // Sets up a main-search picker. In check, the evasions are generated, scored

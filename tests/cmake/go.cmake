@@ -1,4 +1,4 @@
-# The timed game takes about a minute: it only runs when asked for, as
+# The timed games take a minute or two: they only run when asked for, as
 #   cmake -DVELMOR_SLOW_TESTS=ON ... && ctest -L slow
 option(VELMOR_SLOW_TESTS "Add the long tests, labelled slow" OFF)
 if(VELMOR_SLOW_TESTS)

@@ -4,7 +4,8 @@
 // serves many inputs, like a long GUI session, so every input starts from
 // the start position with the command flags as the loop leaves them.
 //
-// The input is adjusted only to keep each run short: every go line gets a
+// The input is adjusted only to keep each run short: a go perft line counts
+// one ply, every other go line gets a
 // depth limit of 1 (after a last word that lacks its argument, the appended
 // "depth" is that argument and the "1" an unknown word: still a short
 // search), option values that would mean a long search, a large table or
@@ -83,7 +84,9 @@ std::string tamed_input(const std::uint8_t* data, std::size_t size) {
         std::string command = trimmed(line.substr(0, line.find('\0')));
         if (first_word_is(command, "quit"))
             break;
-        if (first_word_is(command, "go"))
+        if (first_word_is(command, "go") && command.find("perft") != std::string::npos)
+            line = "go perft 1";  // any deeper count takes seconds
+        else if (first_word_is(command, "go"))
             line = command + " depth 1";
         else if (first_word_is(command, "setoption"))
             line = capped_setoption(command);

@@ -1,7 +1,8 @@
 // A whole position command on arbitrary text (the fuzz input follows
-// "position "): a FEN and a move list in any shape. It ends either in the
-// defined fatal end of a bad FEN (status 1) or with a consistent board on
-// which every legal move plays and takes back.
+// "position "): a FEN and a move list in any shape, read in standard and in
+// Chess960 mode. It ends either in the defined fatal end of a bad FEN
+// (status 1) or with a consistent board on which every legal move plays and
+// takes back.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -18,16 +19,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const char command[] = "position ";
     const std::size_t prefix = sizeof(command) - 1;
     std::unique_ptr<char[]> line(new char[prefix + size + 1]);
-    std::memcpy(line.get(), command, prefix);
-    std::memcpy(line.get() + prefix, data, size);
-    line[prefix + size] = 0;
-    try {
-        handle_position(board, line.get());
-    } catch (const fuzz_exit& end) {
-        fuzz_require(end.status == 1);
-        return 0;
+    for (bool chess960 : {false, true}) {
+        // The command cuts its line: each mode gets a fresh copy.
+        std::memcpy(line.get(), command, prefix);
+        std::memcpy(line.get() + prefix, data, size);
+        line[prefix + size] = 0;
+        try {
+            handle_position(board, line.get(), chess960);
+        } catch (const fuzz_exit& end) {
+            fuzz_require(end.status == 1);
+            return 0;
+        }
+        require_board_consistent(board);
+        require_moves_reversible(board);
     }
-    require_board_consistent(board);
-    require_moves_reversible(board);
     return 0;
 }

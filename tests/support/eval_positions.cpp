@@ -1,4 +1,3 @@
-#include "protocol/option_records.h"
 #include "support/eval_positions.h"
 
 #include <cctype>
@@ -9,43 +8,20 @@
 #include "board/movegen.h"
 #include "board/types.h"
 #include "eval/evaluate.h"
-#include "eval/material.h"
-#include "eval/pawns.h"
-#include "eval/piece_square.h"
+#include "protocol/option_records.h"
 #include "protocol/options.h"
+#include "support/engine_reset.h"
 
-namespace {
-
-void run_setups() {
-  eval_apply_weights(options_read().eval);
-}
-
-}  // namespace
-
-void eval_test_setup() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  option_defaults();
-  pawn_tables_allocate(max_threads);
-  material_tables_allocate(max_threads);
-  eval_apply_weights(options_read().eval);
-}
+void eval_test_setup() { engine_reset(); }
 
 void eval_set_option(const char* name, const char* value) {
-  eval_test_setup();
   option_store(name, value);
-  run_setups();
+  eval_apply_weights(options_read().eval);
 }
 
-void eval_restore_defaults() {
-  eval_test_setup();
-  option_defaults();
-  run_setups();
-}
+void eval_restore_defaults() { engine_reset(); }
 
 std::unique_ptr<board_state> eval_board(const std::string& fen) {
-  eval_test_setup();
   auto board = std::make_unique<board_state>();
   board_from_fen(*board, fen.c_str());
   return board;
@@ -127,7 +103,6 @@ std::string flip_fen(const std::string& fen) {
 }
 
 std::vector<std::string> random_game_positions(unsigned seed, int games, int max_plies) {
-  eval_test_setup();
   std::mt19937 random(seed);
   std::vector<std::string> positions;
   auto board = std::make_unique<board_state>();

@@ -7,14 +7,14 @@
 
 #include "board/board.h"
 
-// The set-ups the engine makes before its first search, from the option
-// defaults, with tables for every thread; once per process.
+// The engine as a first search finds it (engine_reset), with evaluation
+// tables for every thread; every test starts this way.
 void eval_test_setup();
 
-// Stores an option value and re-runs the weight set-ups as a setoption does.
+// Stores an option value and applies the weights as a setoption does.
 void eval_set_option(const char* name, const char* value);
 
-// Puts every option back to its default and re-runs the set-ups.
+// Every option back to its default and the engine reset (engine_reset).
 void eval_restore_defaults();
 
 // A board on the heap (the record is large), set from FEN text.

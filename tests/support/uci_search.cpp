@@ -29,9 +29,25 @@ std::string bestmove_word(const std::string& line) {
   return rest.substr(0, rest.find(' '));
 }
 
+bool starts_with(const std::string& line, const std::string& prefix) {
+  return line.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::vector<std::string> split_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
 int count_prefix(const std::vector<std::string>& lines, const std::string& prefix) {
   int n = 0;
-  for (const std::string& line : lines) n += line.compare(0, prefix.size(), prefix) == 0;
+  for (const std::string& line : lines) n += starts_with(line, prefix);
   return n;
 }
 
@@ -44,4 +60,19 @@ long long info_nodes(const std::string& line) {
 bool sanitizer_reported(uci_process& engine) {
   std::string errors = uci_read_stderr(engine);
   return errors.find("Sanitizer") != std::string::npos || errors.find("runtime error") != std::string::npos;
+}
+
+bool has_line(const std::vector<std::string>& lines, const std::string& text) {
+  for (const std::string& line : lines)
+    if (line == text) return true;
+  return false;
+}
+
+uci_search_answer uci_search(uci_process& engine, const std::string& command) {
+  uci_search_answer answer;
+  if (!uci_send(engine, command) || !uci_wait_for(engine, "bestmove ", &answer.lines)) return answer;
+  answer.bestmove = bestmove_word(answer.lines.back());
+  for (const std::string& line : answer.lines)
+    if (starts_with(line, "info time ")) answer.nodes = info_nodes(line);
+  return answer;
 }

@@ -22,10 +22,30 @@ bool uci_sync(uci_process& engine, std::vector<std::string>* seen = nullptr);
 std::string bestmove_word(const std::string& line);
 
 // Lines of lines that begin with prefix.
+// True when line begins with prefix.
+bool starts_with(const std::string& line, const std::string& prefix);
+
+// The lines of a text, newlines removed (a last line without one kept).
+std::vector<std::string> split_lines(const std::string& text);
+
 int count_prefix(const std::vector<std::string>& lines, const std::string& prefix);
 
 // The nodes figure of an info line ("... nodes N ..."), or -1.
 long long info_nodes(const std::string& line);
+
+// True when one of lines is exactly text.
+bool has_line(const std::vector<std::string>& lines, const std::string& text);
+
+// What one search answered: every line from the command to bestmove (both
+// included), the move, and the node total of the final statistics line.
+struct uci_search_answer {
+  std::vector<std::string> lines;
+  std::string bestmove;  // "" when no bestmove came
+  long long nodes = -1;
+};
+
+// Sends command (a go, or a stop) and reads up to bestmove.
+uci_search_answer uci_search(uci_process& engine, const std::string& command);
 
 // True if the engine's standard error so far holds a sanitizer report.
 bool sanitizer_reported(uci_process& engine);

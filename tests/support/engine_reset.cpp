@@ -1,0 +1,65 @@
+#include "support/engine_reset.h"
+
+#include <gtest/gtest.h>
+
+#include "board/board.h"
+#include "control/report.h"
+#include "control/search_state.h"
+#include "control/workers.h"
+#include "eval/material.h"
+#include "eval/pawns.h"
+#include "protocol/command_loop.h"
+#include "protocol/option_records.h"
+#include "protocol/options.h"
+#include "search/hash_table.h"
+#include "search/move_order.h"
+#include "search/params.h"
+#include "search/search.h"
+
+namespace {
+
+// Every test of the binary starts from the same engine, so that no result
+// depends on which tests ran before it in the same process.
+struct reset_before_each_test : testing::EmptyTestEventListener {
+  void OnTestStart(const testing::TestInfo&) override { engine_reset(); }
+};
+
+const bool listener_installed = [] {
+  testing::UnitTest::GetInstance()->listeners().Append(new reset_before_each_test);
+  return true;
+}();
+
+}  // namespace
+
+void engine_reset(const std::vector<option_setting>& options) {
+  // Workers of an earlier test end before anything they read changes.
+  thread_pool_resize(1);
+  option_defaults();
+  option_store("Hash", "16");
+  option_store("OwnBook", "false");
+  for (const option_setting& setting : options) option_store(setting.first, setting.second);
+
+  init_done = 0;
+  searching = 0;
+  hold_bestmove = 0;
+  bestmove_pending = 0;
+  board_from_fen(search_limits.board, start_fen);
+  engine_init();
+  pawn_tables_allocate(max_threads);
+  material_tables_allocate(max_threads);
+  hash_clear();
+
+  search_setup(options_read().search);
+  search_reset();
+  report_lines_clear();
+  for (int t = 0; t < max_threads; ++t) {
+    ordering_reset(t);
+    search_thread_reset(t);
+    search_thread[t].depth = 0;
+    search_thread[t].check_plies = quiescence_check_plies;
+    search_thread[t].check_ply_limit = 1 - quiescence_check_plies;
+    search_status[t].pv_index = 0;
+  }
+  search_poll = search_poll_stop_only;
+  search_bitbase_probe = nullptr;
+}
