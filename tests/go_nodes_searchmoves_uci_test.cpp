@@ -18,14 +18,15 @@ const char* const middlegame =
 
 }  // namespace
 
-// The limit is reached and overshot by less than one check interval per
-// thread, for every size from a first iteration's worth upwards.
+// The limit is reached and overshot by less than one check interval, for
+// every size from a first iteration's worth upwards (several threads: the
+// threads_node_limit tests, which also run under ThreadSanitizer).
 TEST(go_nodes, stops_at_the_node_limit) {
   struct nodes_case {
     int threads;
     long long limit;
   };
-  const nodes_case cases[] = {{1, 1}, {1, 300}, {1, 20000}, {1, 150000}, {4, 60000}, {4, 400000}};
+  const nodes_case cases[] = {{1, 1}, {1, 300}, {1, 20000}, {1, 150000}};
   for (const nodes_case& c : cases) {
     SCOPED_TRACE(std::to_string(c.threads) + " threads, " + std::to_string(c.limit) + " nodes");
     uci_process engine;
@@ -136,4 +137,26 @@ TEST(go_searchmoves, the_book_does_not_answer_a_narrowed_root) {
   uci_search_answer answer = uci_search(engine, "go depth 3 searchmoves a2a3");
   EXPECT_EQ(answer.bestmove, "a2a3");
   EXPECT_GT(answer.nodes, 0);
+}
+
+// python-chess analyse(board, limit, multipv=2, root_moves=[...]) without a
+// limit: MultiPV set, an infinite go with the root moves last, then stop.
+TEST(go_searchmoves, infinite_analysis_of_listed_moves) {
+  uci_process engine;
+  ASSERT_TRUE(uci_start_ready(engine, {"setoption name MultiPV value 2", "position startpos moves e2e4 e7e5"}));
+  ASSERT_TRUE(uci_send(engine, "go infinite searchmoves g1f3 f1c4 a2a3"));
+  std::vector<std::string> seen;
+  ASSERT_TRUE(uci_sync(engine, &seen));
+  EXPECT_EQ(count_prefix(seen, "bestmove"), 0);
+  uci_search_answer answer = uci_search(engine, "stop");
+  const std::set<std::string> listed = {"g1f3", "f1c4", "a2a3"};
+  EXPECT_EQ(listed.count(answer.bestmove), 1u) << answer.bestmove;
+  answer.lines.insert(answer.lines.begin(), seen.begin(), seen.end());
+  int variations = 0;
+  for (const std::string& line : answer.lines) {
+    if (line.rfind("info multipv ", 0) != 0) continue;
+    ++variations;
+    EXPECT_EQ(listed.count(line.substr(line.find(" pv ") + 4, 4)), 1u) << line;
+  }
+  EXPECT_GT(variations, 0);
 }

@@ -64,8 +64,12 @@ bool few_pieces_left(const board_state& board) {
     return piece_men == 3 || (piece_men == 5 && board.piece_count[white] >= 2 && board.piece_count[black] >= 2);
 }
 
-child_depth_record child_depth(board_state& board, int move, int depth, int type, bool single_reply,
-                               bool few_pieces, bool parent_extended) {
+namespace {
+
+// The rules of child_depth, in a form the compiler can inline into the move
+// loop of search_node, which runs them for every move.
+inline child_depth_record depth_rule(board_state& board, int move, int depth, int type, bool single_reply,
+                                     bool few_pieces, bool parent_extended) {
     const int victim = victim_on_to(board, move);
     const bool capture = victim != 0;
     // Extensions: a capture of a piece into a bare ending, the only reply to
@@ -81,6 +85,13 @@ child_depth_record child_depth(board_state& board, int move, int depth, int type
     if (type != node_cut && capture && !parent_extended && exchange_score(board, move) >= exchange_loss_limit)
         return {depth, true, false};
     return {depth - 1, false, passed};
+}
+
+}  // namespace
+
+child_depth_record child_depth(board_state& board, int move, int depth, int type, bool single_reply,
+                               bool few_pieces, bool parent_extended) {
+    return depth_rule(board, move, depth, type, single_reply, few_pieces, parent_extended);
 }
 
 bool passed_pawn_move(const board_state& board, int move) {
@@ -334,7 +345,7 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
         hash_prefetch(key_after_move(board, m));
 
         // Step 11a. Extensions.
-        const child_depth_record child_rule = child_depth(board, m, depth, type, single_reply, few_pieces, ext);
+        const child_depth_record child_rule = depth_rule(board, m, depth, type, single_reply, few_pieces, ext);
         const int nd = child_rule.depth;
         const bool cx = child_rule.capture_extended;
         const bool passed = child_rule.passed;

@@ -1,8 +1,8 @@
 // A whole position command on arbitrary text (the fuzz input follows
 // "position "): a FEN and a move list in any shape, read in standard and in
-// Chess960 mode. It ends either in the defined fatal end of a bad FEN
-// (status 1) or with a consistent board on which every legal move plays and
-// takes back.
+// Chess960 mode. A refused FEN leaves the board as it was (the start
+// position here); either way the board ends consistent, and every legal move
+// on it plays and takes back.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -24,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::memcpy(line.get(), command, prefix);
         std::memcpy(line.get() + prefix, data, size);
         line[prefix + size] = 0;
+        board_from_fen(board, start_fen, chess960);
         try {
             handle_position(board, line.get(), chess960);
         } catch (const fuzz_exit& end) {
