@@ -44,9 +44,11 @@ TEST(board_make_move, every_legal_move_is_undone_exactly_in_random_games) {
         std::memcpy(before.get(), &b, sizeof(board_state));
         for (int i = 0; i < list.count; ++i) {
           const int mv = list.moves[i];
+          const std::uint64_t predicted = key_after_move(b, mv);
           undo_record undo;
           make_move(b, mv, undo);
           ASSERT_EQ(board_inconsistency(b), "") << fen << " ply " << ply << " " << move_string(mv);
+          ASSERT_EQ(b.hash_key, predicted) << fen << " ply " << ply << " " << move_string(mv);
           ASSERT_EQ(b.history_size, before->history_size + 1);
           ASSERT_EQ(b.key_history[before->history_size], before->hash_key);
           unmake_move(b, mv, undo);

@@ -243,6 +243,32 @@ void make_move(board_state& b, int mv, undo_record& u) {
   }
 }
 
+std::uint64_t key_after_move(const board_state& b, int mv) {
+  // The same changes as make_move, in the key only.
+  const int from = mv_from(mv);
+  const int to = mv_to(mv);
+  const int me = b.side_to_move;
+  const int piece = b.occupant[from];
+  const int rights = b.castle_rights & b.castle_keep[to] & b.castle_keep[from];
+  std::uint64_t key = b.hash_key ^ rights_xor[b.castle_rights ^ rights] ^ hash_of_turn();
+  if (b.ep_target != 0) key ^= hash_of_ep(b.ep_target);
+  if (code_is_pawn(piece) && (to - from == 32 || to - from == -32)) {
+    const int theirs = pawn_code[me ^ 1];
+    if (b.occupant[to - 1] == theirs || b.occupant[to + 1] == theirs) key ^= hash_of_ep((from + to) / 2);
+  }
+  if (mv_is_castle(mv)) {
+    const int right = castle_right_of(to);
+    const int rook = white_rook + me;
+    return key ^ hash_of_man(piece, from) ^ hash_of_man(piece, to) ^
+           hash_of_man(rook, b.castle_paths[right].rook_from) ^ hash_of_man(rook, castle_rook_to[right]);
+  }
+  const int capture_sq = mv_is_en_passant(mv) ? to ^ 0x10 : to;
+  const int victim = b.occupant[capture_sq];
+  if (victim != 0) key ^= hash_of_man(victim, capture_sq);
+  const int arriving = mv_is_promotion(mv) ? mv_promo_code(mv) : piece;
+  return key ^ hash_of_man(piece, from) ^ hash_of_man(arriving, to);
+}
+
 void unmake_move(board_state& b, int mv, const undo_record& u) {
   const int from = mv_from(mv);
   const int to = mv_to(mv);

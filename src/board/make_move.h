@@ -37,6 +37,10 @@ struct null_undo {
 
 // The move must be pseudo-legal for the side to move.
 void make_move(board_state& board, int mv, undo_record& undo);
+// The position key make_move would leave; the board is not touched. Lets a
+// caller start loading what it will look up for the new position before
+// the move is made.
+std::uint64_t key_after_move(const board_state& board, int mv);
 // The same move and record as the matching make_move, in nesting order.
 void unmake_move(board_state& board, int mv, const undo_record& undo);
 void make_null(board_state& board, null_undo& undo);

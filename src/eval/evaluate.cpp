@@ -215,7 +215,10 @@ void passed_pawns(const board_state& board, const pawn_entry& pawns, int x, int&
 }
 
 void piece_activity(const board_state& board, const material_entry& material, const pawn_entry& pawns, int x,
-                    int& aop, int& aeg) {
+                    int& total_op, int& total_eg) {
+  // Sums kept in locals: through the references every step would be a store
+  // that may alias the board.
+  int aop = 0, aeg = 0;
   const int y = x ^ 1;
   const int king_y = king_square(board, y);
   const std::uint8_t* reach = reach_unit[x].data();
@@ -298,6 +301,8 @@ void piece_activity(const board_state& board, const material_entry& material, co
     }
   }
   aop += advance_bonus[count] * units;
+  total_op += aop;
+  total_eg += aeg;
 }
 
 void patterns(const board_state& board, int& op, int& eg) {

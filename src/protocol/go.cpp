@@ -205,10 +205,12 @@ time_allocation go_time_limits(const go_arguments& args, int side, int search_ti
 }
 
 void parse_go(char* line, double started) {
+  // Step 1: the arguments. A typo must not end the session: the go runs
+  // without the keyword that lacks its argument.
   go_arguments args;
-  // A typo must not end the session: the go runs without the keyword.
   if (!parse_go_arguments(line, args)) refuse_input("parse_go(): missing argument\n");
 
+  // Step 2: the depth, time and node limits, timed from the line's arrival.
   search_reset();
   search_limits.start_time = started;
   int depth_limit = go_depth_limit(args, option_spin("Search Depth"));
@@ -224,6 +226,7 @@ void parse_go(char* line, double started) {
   search_limits.time_max = limits.time_max;
   search_limit_nodes(go_node_limit(args));
 
+  // Step 3: the command loop's flags and the report lines.
   searching = 1;
   hold_bestmove = args.ponder || args.infinite ? 1 : 0;
   bestmove_pending = 0;
@@ -233,7 +236,7 @@ void parse_go(char* line, double started) {
   search_limits.multipv = option_spin("MultiPV") - 1;
   for (search_status_record& status : search_status) status.pv_index = 0;
 
-  // The root: every legal move, or those of them the go lists.
+  // Step 4: the root, every legal move or those of them the go lists.
   move_list& root_moves = search_limits.root_moves;
   list_legal(search_limits.board, root_moves);
   const int legal_count = root_moves.count;
@@ -244,12 +247,13 @@ void parse_go(char* line, double started) {
     if (!restricted) send_line("info string no legal move among searchmoves, searching every move");
   }
 
-  // A book move may be none of the listed moves: a restricted root is searched.
+  // Step 5: the book. Its keys and moves are for standard chess only, and
+  // its move may be none of the listed ones: a restricted root is searched.
   bool from_book = false;
-  // The book's keys and moves are for standard chess only.
   if (option_bool("OwnBook") && !search_limits.board.chess960 &&
       search_limits.infinite.load(std::memory_order_relaxed) == 0 && !restricted &&
-      book_file != nullptr && book_entry_count > 0) {    int move = book_pick(search_limits.board);
+      book_file != nullptr && book_entry_count > 0) {
+    int move = book_pick(search_limits.board);
     if (move != no_move) {
       // No search runs for a book move: its report shows no time rather
       // than the clock of the previous search.
@@ -266,6 +270,7 @@ void parse_go(char* line, double started) {
     }
   }
 
+  // Step 6: the search, on every thread.
   if (!from_book) {
     if (search_limits.multipv >= root_moves.count) search_limits.multipv = root_moves.count - 1;
     // A forced move is answered quickly; a root the user narrowed to one
@@ -284,6 +289,7 @@ void parse_go(char* line, double started) {
     for (int t = 0; t < thread_count; ++t) status_update(t);
   }
 
+  // Step 7: the report, now or when stop or ponderhit releases it.
   searching = 0;
   bestmove_pending = hold_bestmove;
   if (!hold_bestmove) report_best_move();

@@ -123,22 +123,22 @@ std::size_t hash_allocate_entries(std::size_t n) {
 #endif
     // Each cell is made empty as it is constructed: the first go may be
     // waiting for this set-up, so the memory is written once, not twice.
-    const std::uint64_t empty = pack_data(0, hash_depth_empty, 0, 0);
-    const std::uint64_t empty_check = scramble(empty);
-    for (std::size_t i = 0; i < count; i++)
-        new (&hash_table.entries[i]) hash_cell{static_cast<std::uint32_t>(empty_check),
-                                               static_cast<std::uint32_t>(empty_check >> 32),
-                                               static_cast<std::uint32_t>(empty),
-                                               static_cast<std::uint32_t>(empty >> 32)};
     hash_table.entry_count = count;
     hash_table.index_mask = n - 1;
-    hash_reset_counters();
+    hash_clear();
     return n;
 }
 
 void hash_clear() {
-    std::uint64_t empty = pack_data(0, hash_depth_empty, 0, 0);
-    for (std::size_t i = 0; i < hash_table.entry_count; i++) store_cell(hash_table.entries[i], 0, empty);
+    // The cells are constructed afresh, empty: with no search running that
+    // needs no atomic stores, and the compiler may write whole cells at once.
+    const std::uint64_t empty = pack_data(0, hash_depth_empty, 0, 0);
+    const std::uint64_t empty_check = scramble(empty);
+    for (std::size_t i = 0; i < hash_table.entry_count; i++)
+        new (&hash_table.entries[i]) hash_cell{static_cast<std::uint32_t>(empty_check),
+                                               static_cast<std::uint32_t>(empty_check >> 32),
+                                               static_cast<std::uint32_t>(empty),
+                                               static_cast<std::uint32_t>(empty >> 32)};
     hash_reset_counters();
 }
 

@@ -143,9 +143,9 @@ int quiescence_search(board_state& board, int alpha, int beta, int q, int height
             continue;
         }
 
+        hash_prefetch(key_after_move(board, m));
         undo_record undo;
         make_move(board, m, undo);
-        hash_prefetch(board.hash_key);
         count_node(thread);
         note_height(height + 1, thread);
         child[0] = 0;

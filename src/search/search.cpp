@@ -341,6 +341,8 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
 
     for (int m; (m = picker_next(picker, thread)) != 0;) {
         const bool quiet = move_is_quiet(board, m);
+        // The child's table entry starts loading while its depth is decided.
+        hash_prefetch(key_after_move(board, m));
 
         // Step 11a. Extensions.
         const child_depth_record child_rule = depth_rule(board, m, depth, type, single_reply, few_pieces, ext);
@@ -387,7 +389,6 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
         // reduced move that beats the bound is searched again unreduced.
         undo_record undo;
         make_move(board, m, undo);
-        hash_prefetch(board.hash_key);
         int v;
         if (type != node_pv || best == score_none) {
             v = -search_node(board, -beta0, -alpha, nd - r, height + 1, child, -type, cx, thread);
