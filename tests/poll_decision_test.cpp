@@ -39,12 +39,11 @@ class poll_decision : public ::testing::TestWithParam<poll_case> {};
 TEST_P(poll_decision, notes_limits_and_aborts) {
   const poll_case& c = GetParam();
   search_reset();
-  thread_slot_record& slot = thread_slot[0];
   root_state_record& root = root_state[0];
   search_status_record& status = search_status[0];
-  slot.abort_armed = c.armed ? 1 : 0;
+  status.abort_armed = c.armed ? 1 : 0;
   search_thread[0].stop = c.stop ? 1 : 0;
-  slot.last_report_time = 1e9;  // no status line
+  status.last_report_time = 1e9;  // no status line
   search_limits.infinite = c.infinite ? 1 : 0;
   search_limits.has_depth_limit = c.max_depth >= 0 ? 1 : 0;
   search_limits.max_depth = c.max_depth;
@@ -115,8 +114,8 @@ TEST(poll_commands, waiting_lines_are_executed_inside_the_search) {
   command_pipe input;
   search_reset();
   searching = 1;
-  thread_slot[0].abort_armed = 1;
-  thread_slot[0].last_report_time = 1e9;
+  search_status[0].abort_armed = 1;
+  search_status[0].last_report_time = 1e9;
   search_status[0].timer = search_timer{};
   ASSERT_TRUE(input.send("isready\nisready\n"));
   {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "base/bitbase_library.h"
@@ -257,6 +258,42 @@ TEST_F(search_case, a_stopped_worker_abandons_its_search_at_the_countdown) {
     EXPECT_LE(search_thread[1].poll_countdown, 50);
     search_thread[1].poll_interval = 1 << 30;
     search_thread[1].poll_countdown = 1 << 30;
+}
+
+// The search reaches its owner only through the installed poll: once per
+// interval of every thread's nodes, and the poll's abort ends the search.
+std::vector<std::pair<int, std::uint64_t>> poll_calls;
+
+// Ends thread 1's search at its second poll.
+void counting_poll(int thread) {
+    poll_calls.push_back({thread, static_cast<std::uint64_t>(search_thread[thread].nodes)});
+    if (thread == 1 && search_thread[1].nodes >= 80) throw search_abort{};
+}
+
+TEST_F(search_case, the_installed_poll_runs_once_an_interval_and_may_abort) {
+    poll_calls.clear();
+    search_poll = counting_poll;
+    for (int thread : {0, 1}) {
+        search_thread[thread].poll_interval = 40;
+        search_thread[thread].poll_countdown = 40;
+    }
+    board_from_moves(board, start_fen);
+    search_thread[0].depth = 5;
+    search_node(board, -30000, 30000, 3, 1, pv, node_pv, false, 0);
+    const std::uint64_t main_nodes = search_thread[0].nodes;
+    ASSERT_GE(main_nodes, 80u);
+    ASSERT_EQ(poll_calls.size(), main_nodes / 40);
+    for (std::size_t i = 0; i < poll_calls.size(); ++i)
+        EXPECT_EQ(poll_calls[i], std::make_pair(0, static_cast<std::uint64_t>(40 * (i + 1))));
+
+    poll_calls.clear();
+    board_from_moves(board, start_fen);
+    search_thread[1].depth = 6;
+    EXPECT_THROW(search_node(board, -30000, 30000, 6, 1, pv, node_pv, false, 1), search_abort);
+    ASSERT_EQ(poll_calls.size(), 2u);
+    EXPECT_EQ(poll_calls[1], std::make_pair(1, std::uint64_t{80}));
+    EXPECT_EQ(search_thread[1].nodes, 80u);
+    search_poll = search_poll_stop_only;
 }
 
 // After the null move White still mates at once (black's only move is Kg8,

@@ -46,7 +46,7 @@ void expect_every_thread_searched(int count) {
       EXPECT_TRUE(is_root_move(pv_line[t][0].move)) << "thread " << t;
       EXPECT_GE(pv_line[t][0].depth, 1) << "thread " << t;
       if (t > 0) {
-        EXPECT_EQ(thread_slot[t].done.load(), 1) << "thread " << t;
+        EXPECT_EQ(search_status[t].done.load(), 1) << "thread " << t;
       }
     } else {
       EXPECT_EQ(nodes, 0u) << "thread " << t;

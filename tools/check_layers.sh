@@ -39,11 +39,18 @@ for file in $(find "$src" -mindepth 2 -name '*.h' -o -mindepth 2 -name '*.cpp' |
     fi
   done
 done
-# Below protocol, no code reads an option by name: values arrive as records.
-if grep -n 'option_\(get\|int\|spin\|bool\|store\)' "$src"/base/* "$src"/board/* "$src"/eval/* \
-    "$src"/search/* "$src"/control/* >&2; then
+# Below protocol, no code reads or names an option: values arrive as records.
+lower="$src/base $src/board $src/eval $src/search $src/control"
+if grep -rn 'option_\(get\|int\|spin\|bool\|store\)' $lower >&2; then
   echo "check_layers: option lookups above, below the protocol layer" >&2
   status=1
 fi
+sed -n 's/^[[:space:]]*{"\([^"]*\)", [01], .*/\1/p' "$src/protocol/options.cpp" > "${TMPDIR:-/tmp}/velmor_option_names.$$"
+if [ -s "${TMPDIR:-/tmp}/velmor_option_names.$$" ] &&
+    grep -rnF "$(sed 's/.*/"&"/' "${TMPDIR:-/tmp}/velmor_option_names.$$")" $lower >&2; then
+  echo "check_layers: option names above, below the protocol layer" >&2
+  status=1
+fi
+rm -f "${TMPDIR:-/tmp}/velmor_option_names.$$"
 [ $status -eq 0 ] && echo "check_layers: every include runs downward"
 exit $status

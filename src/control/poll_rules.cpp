@@ -29,17 +29,15 @@ void abort_first_iteration(const root_state_record& root) {
 
 void poll_report(int thread) {
   status_update(thread);
-  thread_slot_record& slot = thread_slot[thread];
-  const search_status_record& status = search_status[thread];
-  if (thread == 0 && status.time >= slot.last_report_time + 1.0) {
-    slot.last_report_time = status.time;
+  search_status_record& status = search_status[thread];
+  if (thread == 0 && status.time >= status.last_report_time + 1.0) {
+    status.last_report_time = status.time;
     // The same two lines as at the end of a search, once a second.
     report_status_lines();
   }
 }
 
 void poll_limits(int thread) {
-  const thread_slot_record& slot = thread_slot[thread];
   const search_status_record& status = search_status[thread];
   root_state_record& root = root_state[thread];
 
@@ -56,7 +54,7 @@ void poll_limits(int thread) {
 
   // The abort: only once the first line is complete, except for the rescue
   // of a first iteration that runs far too long.
-  if (slot.abort_armed.load(std::memory_order_relaxed) == 0) {
+  if (status.abort_armed.load(std::memory_order_relaxed) == 0) {
     if (thread == 0) abort_first_iteration(root);
     return;
   }

@@ -6,7 +6,6 @@
 #include "search/params.h"
 
 search_limits_record search_limits;
-thread_slot_record thread_slot[max_threads];
 search_status_record search_status[max_threads];
 root_state_record root_state[max_threads];
 pv_line_record pv_line[max_threads][max_lines];
@@ -28,11 +27,10 @@ void search_reset() {
     status.time = 0;
     status.speed = 0;
     status.cpu_load = 0;
-    thread_slot_record& slot = thread_slot[t];
-    slot.abort_armed = 0;
-    slot.done = 0;
-    slot.exited = 0;
-    slot.last_report_time = 0;
+    status.abort_armed = 0;
+    status.done = 0;
+    status.exited = 0;
+    status.last_report_time = 0;
     root_state_record& root = root_state[t];
     root.depth = 0;
     root.current_move_index = 0;
@@ -192,7 +190,7 @@ static bool line_completed(int d, int k, int last) {
   if (k == last && !search_limits.quiet)
     send_line("info depth %d seldepth %d time %.0f nodes %lld nps %.0f", d, search_thread[0].seldepth,
               status.time * 1000, static_cast<long long>(nodes_total()), speed_total());
-  thread_slot[0].abort_armed = 1;
+  search_status[0].abort_armed = 1;
 
   // Depth 1 decides whether the best move is clear; later depths carry the
   // score drop of the best line over to the next.

@@ -58,15 +58,6 @@ constexpr double short_time_max_seconds = 1.0;
 // a short hard time limit, and a node limit smaller still when it is.
 int search_poll_interval(bool has_time_limit, double time_max, std::uint64_t node_limit);
 
-// A thread's control flags; the stop flag and the counters the search
-// writes at every node are in its search_thread record.
-struct thread_slot_record {
-  flag_byte abort_armed{0};  // a poll may abort: the first line is complete
-  flag_byte done{0};         // the worker finished its search (release)
-  flag_byte exited{0};       // the worker left its thread body (release)
-  double last_report_time = 0;
-};
-
 struct search_timer {
   double start_real = 0;
   double start_cpu = 0;
@@ -75,6 +66,9 @@ struct search_timer {
   std::uint8_t running = 0;
 };
 
+// One thread's search as control sees it: its board, clock, statistics and
+// flags. The stop flag and the counters the search writes at every node
+// are in its search_thread record.
 struct search_status_record {
   board_state board;  // the thread's working board
   search_timer timer;
@@ -82,6 +76,10 @@ struct search_status_record {
   double time = 0;
   relaxed_value<double> speed;
   double cpu_load = 0;
+  double last_report_time = 0;  // of the main thread's last status lines
+  flag_byte abort_armed{0};     // a poll may abort: the first line is complete
+  flag_byte done{0};            // the worker finished its search (release)
+  flag_byte exited{0};          // the worker left its thread body (release)
 };
 
 struct root_state_record {
@@ -105,7 +103,6 @@ struct pv_line_record {
 };
 
 extern search_limits_record search_limits;
-extern thread_slot_record thread_slot[max_threads];
 extern search_status_record search_status[max_threads];
 extern root_state_record root_state[max_threads];
 extern pv_line_record pv_line[max_threads][max_lines];

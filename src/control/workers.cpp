@@ -48,8 +48,8 @@ void workers_create() {
   for (int t = 1; t < thread_count; ++t) {
     worker_wake[t].pending = 0;
     worker_index[t] = t;
-    thread_slot[t].done = 0;
-    thread_slot[t].exited = 0;
+    search_status[t].done = 0;
+    search_status[t].exited = 0;
     if (pthread_create(&worker_handle[t], have_attributes ? &attributes : nullptr, worker_main,
                        &worker_index[t]) != 0) {
       // Search with the workers that did start rather than wait later for
@@ -77,7 +77,7 @@ void workers_stop() {
   // The acquire pairs with the worker's release of done: its result lines
   // and counters are complete once done is seen.
   for (int t = 1; t < workers_started; ++t)
-    while (thread_slot[t].done.load(std::memory_order_acquire) == 0) sched_yield();
+    while (search_status[t].done.load(std::memory_order_acquire) == 0) sched_yield();
 }
 
 void workers_exit() {
@@ -89,7 +89,7 @@ void thread_pool_resize(int requested_count) {
   search_limits.workers_exit.store(1, std::memory_order_relaxed);
   workers_wake();
   for (int t = 1; t < workers_started; ++t) {
-    while (thread_slot[t].exited.load(std::memory_order_acquire) == 0) sched_yield();
+    while (search_status[t].exited.load(std::memory_order_acquire) == 0) sched_yield();
     pthread_join(worker_handle[t], nullptr);
   }
   workers_started = 1;
@@ -106,15 +106,15 @@ void thread_pool_resize(int requested_count) {
 
 void* worker_main(void* arg) {
   int t = *static_cast<int*>(arg);
-  thread_slot[t].exited.store(0, std::memory_order_relaxed);
+  search_status[t].exited.store(0, std::memory_order_relaxed);
   for (;;) {
     wait_for_wake_up(t);
     if (search_limits.workers_exit.load(std::memory_order_relaxed) != 0) {
-      thread_slot[t].exited.store(1, std::memory_order_release);
+      search_status[t].exited.store(1, std::memory_order_release);
       return nullptr;
     }
     iterate_worker(t);
-    thread_slot[t].done.store(1, std::memory_order_release);
+    search_status[t].done.store(1, std::memory_order_release);
   }
 }
 
@@ -128,7 +128,7 @@ void iterate_worker(int thread) {
     ordering_reset(thread);
     search_setup_thread(root.list, status.board, thread);
     search_thread[thread].depth = 1;
-    thread_slot[thread].abort_armed.store(1, std::memory_order_relaxed);
+    search_status[thread].abort_armed.store(1, std::memory_order_relaxed);
     status.board = search_limits.board;
     // The main thread's window rule, on the worker's single line.
     int delta = aspiration_first_step;
@@ -146,7 +146,7 @@ void iterate_worker(int thread) {
       status_update(thread);
       if (depth == last_iteration) return;
       search_thread[thread].depth = depth + 1;
-      thread_slot[thread].abort_armed.store(1, std::memory_order_relaxed);
+      search_status[thread].abort_armed.store(1, std::memory_order_relaxed);
       status.board = search_limits.board;
       if (depth + 1 <= full_window_last_depth) window = search_window{};
     }

@@ -37,8 +37,8 @@ struct material_entry {
   std::uint8_t side_flags[2];  // by colour
   std::uint8_t scale[2];       // sixteenths, by colour
   std::int16_t phase;          // 0 all pieces on .. 256 none left
-  // Weighted balances, white's view. 32 bits: at the top of the "Material"
-  // range a lopsided balance does not fit in 16.
+  // Weighted balances, white's view. 32 bits: at the top of the material
+  // weight's range a lopsided balance does not fit in 16.
   std::int32_t opening;
   std::int32_t endgame;
 };

@@ -36,8 +36,8 @@ struct hash_entry {
     std::int16_t value;
 };
 
-// The largest table the "Hash" option may ask for, in megabytes: analysis
-// machines have memory to spare, a 32-bit address space does not.
+// The largest table a budget may ask for, in megabytes: analysis machines
+// have memory to spare, a 32-bit address space does not.
 constexpr long hash_max_megabytes = sizeof(void*) >= 8 ? 65536 : 1024;
 
 // The stored form of an entry: 16 bytes.
