@@ -333,16 +333,31 @@ void list_quiets(const board_state& b, move_list& list) {
   int n = list.count;
   const int me = b.side_to_move;
   const int* occ = b.occupant;
+  // In the order of each piece's step list, unrolled per kind.
+  auto step_to = [&](int from, int inc) {
+    if (occ[from + inc] == 0) add(list, n, mv_make(from, from + inc));
+  };
+  auto ray_to = [&](int from, int inc) {
+    for (int to = from + inc; occ[to] == 0; to += inc) add(list, n, mv_make(from, to));
+  };
   for (const int* p = b.piece_list[me]; *p != 0; ++p) {
     const int from = *p;
-    const int piece = occ[from];
-    const int* inc = step_list[piece];
-    if (code_is_slider(piece)) {
-      for (; *inc != 0; ++inc)
-        for (int to = from + *inc; occ[to] == 0; to += *inc) add(list, n, mv_make(from, to));
-    } else {
-      for (; *inc != 0; ++inc)
-        if (occ[from + *inc] == 0) add(list, n, mv_make(from, from + *inc));
+    switch (occ[from] & ~(flag_white | flag_black)) {
+      case flag_king:
+        for (int i = 0; i < 8; ++i) step_to(from, king_steps[i]);
+        break;
+      case flag_knight:
+        for (int i = 0; i < 8; ++i) step_to(from, knight_steps[i]);
+        break;
+      case flag_bishop:
+        for (int i = 0; i < 4; ++i) ray_to(from, bishop_steps[i]);
+        break;
+      case flag_rook:
+        for (int i = 0; i < 4; ++i) ray_to(from, rook_steps[i]);
+        break;
+      default:
+        for (int i = 0; i < 8; ++i) ray_to(from, queen_steps[i]);
+        break;
     }
   }
   const int step = pawn_step[me];
