@@ -108,6 +108,23 @@ TEST(go_uci, multipv_is_cut_to_the_legal_moves) {
   EXPECT_EQ(count_prefix(seen, "info multipv 4 "), 0);
 }
 
+// A GUI may send its first go without an isready: the deferred set-up then
+// runs inside that go's time. A large table must not eat the time, or the
+// answer comes from the first iteration alone.
+TEST(go_uci, first_go_after_a_large_hash_still_searches) {
+  uci_process engine;
+  ASSERT_TRUE(uci_start(engine));
+  ASSERT_TRUE(uci_send(engine, "setoption name OwnBook value false"));
+  ASSERT_TRUE(uci_send(engine, "setoption name Hash value 256"));
+  ASSERT_TRUE(uci_send(engine, "go movetime 50"));
+  std::vector<std::string> seen;
+  ASSERT_TRUE(uci_wait_for(engine, "bestmove ", &seen, 50 + margin_ms));
+  EXPECT_EQ(start_position_moves().count(bestmove_word(seen.back())), 1u) << seen.back();
+  EXPECT_GE(count_prefix(seen, "info depth 2"), 1) << "only the first iteration ran";
+  EXPECT_TRUE(uci_sync(engine));
+  EXPECT_FALSE(sanitizer_reported(engine));
+}
+
 // The go runs without the keyword that lacks its argument (bad input in
 // general is covered by the gui_input tests).
 TEST(go_uci, keyword_without_argument_is_dropped) {

@@ -238,3 +238,27 @@ TEST(protocol_options, uci_listing_before_and_after_setoption) {
   for (const std::string& line : lines) uciok += line == "uciok";
   EXPECT_EQ(uciok, 2);
 }
+
+// A Hash below the range is never taken (the default at set-up, the table
+// kept afterwards): the listing shows the size in use, not the clamped 4.
+TEST(protocol_options, hash_listing_shows_the_size_in_use) {
+  const std::string max = sizeof(void*) >= 8 ? "65536" : "1024";
+  struct listing_case {
+    const char* input;
+    std::string listed;
+  };
+  const listing_case cases[] = {
+      {"setoption name Hash value 2\n", "128"},
+      {"setoption name Hash value abc\n", "128"},
+      {"setoption name Hash value 2\nisready\n", "128"},
+      {"setoption name Hash value 32\nisready\nsetoption name Hash value 2\n", "32"},
+      {"setoption name Hash value 32\nisready\nsetoption name Hash value -7\n", "32"},
+      {"setoption name Hash value 5\nisready\n", "5"},
+      {"setoption name Hash value 99999999\n", max},
+  };
+  for (const listing_case& c : cases) {
+    std::vector<std::string> options = option_lines(uci_run_script(std::string(c.input) + "uci\n"));
+    ASSERT_FALSE(options.empty()) << c.input;
+    EXPECT_EQ(options[0], "option name Hash type spin default " + c.listed + " min 4 max " + max) << c.input;
+  }
+}

@@ -8,6 +8,11 @@
 #include <cstring>
 
 #include <sys/resource.h>
+#if defined(__unix__) || defined(__APPLE__)
+#include <sys/mman.h>
+#include <unistd.h>
+#define VELMOR_HAVE_MMAP 1
+#endif
 #include <sys/time.h>
 
 #ifdef VELMOR_FUZZ
@@ -71,6 +76,44 @@ void* my_malloc(std::size_t size) {
     fatal_error("my_malloc(): malloc(): %s\n", std::strerror(errno));
   }
   return block;
+}
+
+unsigned long long physical_memory_bytes() {
+#if defined(VELMOR_HAVE_MMAP) && defined(_SC_PHYS_PAGES) && defined(_SC_PAGESIZE)
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long page_size = sysconf(_SC_PAGESIZE);
+  if (pages > 0 && page_size > 0)
+    return static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(page_size);
+#endif
+  return 0;
+}
+
+void* zeroed_pages(std::size_t size) {
+#if defined(VELMOR_HAVE_MMAP)
+  void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return block == MAP_FAILED ? nullptr : block;
+#else
+  return std::calloc(size, 1);
+#endif
+}
+
+void release_zeroed_pages(void* block, std::size_t size) {
+  if (block == nullptr) return;
+#if defined(VELMOR_HAVE_MMAP)
+  munmap(block, size);
+#else
+  (void)size;
+  std::free(block);
+#endif
+}
+
+void rezero_pages(void* block, std::size_t size) {
+#if defined(VELMOR_HAVE_MMAP) && defined(MADV_DONTNEED)
+  // A private anonymous mapping reads as zeros after this: the clear costs
+  // nothing now, and a page is zeroed only if a search touches it again.
+  if (madvise(block, size, MADV_DONTNEED) == 0) return;
+#endif
+  std::memset(block, 0, size);
 }
 
 void my_file_read_line(char* buffer, int size) {

@@ -16,6 +16,19 @@ void send_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 void* my_malloc(std::size_t size);
 
+// Bytes of physical memory in the machine; 0 when the system does not say.
+unsigned long long physical_memory_bytes();
+
+// Size bytes of zeroed memory whose pages the system provides only when
+// first touched, so that asking is cheap however large the block; null when
+// the system refuses. Release with release_zeroed_pages and the same size.
+void* zeroed_pages(std::size_t size);
+void release_zeroed_pages(void* block, std::size_t size);
+
+// Makes a block of zeroed_pages all zero again. Where the system allows,
+// its pages are handed back and come back zeroed on their next touch.
+void rezero_pages(void* block, std::size_t size);
+
 // Reads one line of standard input into buffer (newline removed, carriage
 // return kept); exits with status 0 at end of input.
 void my_file_read_line(char* buffer, int size);

@@ -121,15 +121,31 @@ void option_store(const char* name, const char* text) {
   row->value = copy;
 }
 
+// The megabytes the table was last sized for; 0 while none was, when it is
+// (or will be) the default size.
+static long hash_megabytes_in_use = 0;
+
+// A Hash below the range is never taken: at set-up it means the default
+// size, afterwards the table stays as it is. Either way the size in use is
+// what the listing shows.
+static long hash_listed_megabytes(const option_entry& row) {
+  const int asked = option_spin(row.name);
+  if (option_int(row.name) >= hash_min_megabytes) return asked;
+  return hash_megabytes_in_use > 0 ? hash_megabytes_in_use : std::strtol(row.default_value, nullptr, 10);
+}
+
 void option_list() {
   for (const option_entry* row = option_table; row->name != nullptr; ++row) {
     if (!row->listed) continue;
     const char* value = row->value != nullptr ? row->value : row->default_value;
     // A GUI parses the default of a spin as a number and of a check as a
     // word: show the value as the engine reads it, not the stored text.
-    char number[16];
+    char number[24];
     if (std::strcmp(row->type, "spin") == 0) {
-      std::snprintf(number, sizeof number, "%d", option_spin(row->name));
+      if (text_equal_nocase(row->name, "Hash"))
+        std::snprintf(number, sizeof number, "%ld", hash_listed_megabytes(*row));
+      else
+        std::snprintf(number, sizeof number, "%d", option_spin(row->name));
       value = number;
     } else if (std::strcmp(row->type, "check") == 0) {
       value = option_bool(row->name) ? "true" : "false";
@@ -157,6 +173,8 @@ void hash_allocate_announced() {
   const long megabytes_wanted = options_read().hash_megabytes;
   const std::size_t wanted = hash_entries_for_megabytes(megabytes_wanted);
   const std::size_t obtained = hash_allocate(megabytes_wanted);
+  if (megabytes_wanted >= hash_min_megabytes)
+    hash_megabytes_in_use = megabytes_wanted < hash_max_megabytes ? megabytes_wanted : hash_max_megabytes;
   auto megabytes = [](std::size_t entries) { return static_cast<unsigned long>(entries * sizeof(hash_cell) >> 20); };
   if (obtained < wanted)
     send_line("info string Hash %lu MB is more than the system gives, using %lu MB", megabytes(wanted),
@@ -218,7 +236,7 @@ void handle_setoption(char* line) {
       }
       if (init_done) {
         const option_records records = options_read();
-        if (text_equal_nocase(name, "Hash") && records.hash_megabytes > 3) {
+        if (text_equal_nocase(name, "Hash") && records.hash_megabytes >= hash_min_megabytes) {
           hash_allocate_announced();  // releases the old table first
         }
         if (names_thread_count(name) && records.thread_count != thread_count)

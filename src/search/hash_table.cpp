@@ -1,7 +1,7 @@
 #include "search/hash_table.h"
 
 #include <cstdlib>
-#include <new>
+#include <cstring>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -14,6 +14,12 @@ hash_fresh_count hash_fresh_writes[max_threads];
 
 namespace {
 
+// Tables from this size on are cleared by handing their pages back.
+constexpr std::size_t lazy_clear_bytes = std::size_t{64} << 20;
+
+// Searches on a fresh large table before it is offered large pages.
+constexpr int large_page_hint_after_searches = 1;
+
 // Bijective mix of the data word: any change in any data bit changes about
 // half the check bits, so words of different writes never pass as a pair.
 constexpr std::uint64_t scramble(std::uint64_t x) {
@@ -23,13 +29,24 @@ constexpr std::uint64_t scramble(std::uint64_t x) {
     return x;
 }
 
+// The depth byte is stored biased, so that the empty marker, and with it a
+// whole empty cell, is all zero bits: a table of zeroed pages is empty
+// without being written.
+constexpr int depth_bias = -hash_depth_empty;
+
 constexpr std::uint64_t pack_data(int move, int depth, int gen_bound, int value) {
     std::uint32_t lo = static_cast<std::uint32_t>(move & 0xFFFF) |
-                       static_cast<std::uint32_t>(depth & 0xFF) << 16 |
+                       static_cast<std::uint32_t>((depth + depth_bias) & 0xFF) << 16 |
                        static_cast<std::uint32_t>(gen_bound & 0xFF) << 24;
     std::uint32_t hi = static_cast<std::uint32_t>(value & 0xFFFF);
     return static_cast<std::uint64_t>(hi) << 32 | lo;
 }
+
+inline int unpack_depth(std::uint64_t data) { return static_cast<int>((data >> 16) & 0xFF) - depth_bias; }
+
+// scramble(0) is 0, so an all-zero cell reads as key 0 with the empty depth,
+// exactly the cell an explicit clear would write.
+static_assert(pack_data(0, hash_depth_empty, 0, 0) == 0 && scramble(0) == 0);
 
 inline void load_cell(const hash_cell& c, std::uint64_t& check, std::uint64_t& data) {
     std::uint32_t dlo = c.data_lo.load(std::memory_order_relaxed);
@@ -51,7 +68,7 @@ inline void store_cell(hash_cell& c, std::uint64_t key, std::uint64_t data) {
 inline void unpack(std::uint64_t key, std::uint64_t data, hash_entry& out) {
     out.key = key;
     out.move = static_cast<std::uint16_t>(data & 0xFFFF);
-    out.depth = static_cast<std::int8_t>(static_cast<std::uint8_t>(data >> 16));
+    out.depth = static_cast<std::int8_t>(unpack_depth(data));
     out.gen_bound = static_cast<std::uint8_t>(data >> 24);
     out.value = static_cast<std::int16_t>(static_cast<std::uint16_t>(data >> 32));
 }
@@ -76,7 +93,7 @@ inline void count_fresh_write(int thread) {
 }  // namespace
 
 std::size_t hash_entries_for_megabytes(long megabytes) {
-    if (megabytes < 4) megabytes = 128;
+    if (megabytes < hash_min_megabytes) megabytes = 128;
     if (megabytes > hash_max_megabytes) megabytes = hash_max_megabytes;
     std::uint64_t budget = static_cast<std::uint64_t>(megabytes) << 20;
     std::uint64_t slots = budget / sizeof(hash_cell);
@@ -90,59 +107,77 @@ std::size_t hash_allocate(long megabytes) {
 }
 
 std::size_t hash_allocate_entries(std::size_t n) {
-    if (hash_table.memory != nullptr) {
-        std::free(hash_table.memory);
-        hash_table.memory = nullptr;
-        hash_table.entries = nullptr;
-    }
+    release_zeroed_pages(hash_table.memory, hash_table.memory_bytes);
+    hash_table.memory = nullptr;
+    hash_table.memory_bytes = 0;
+    hash_table.entries = nullptr;
+    hash_table.entry_count = 0;
     // Probes land anywhere in the table, so on a big table nearly every one
     // misses the address-translation cache as well; large pages avoid most
     // of that. They need the table to start on a large-page boundary.
     auto alignment = [](std::size_t bytes) {
         return bytes >= (std::size_t{4} << 20) ? (std::size_t{2} << 20) : std::size_t{64};
     };
+    auto block_bytes = [&](std::size_t entries) {
+        const std::size_t bytes = (entries + 3) * sizeof(hash_cell);
+        return bytes + alignment(bytes);
+    };
+    // The pages arrive on first touch, so an address-space reservation the
+    // system grants may still be memory it cannot back; more than this share
+    // of the machine would end the session through the out-of-memory killer
+    // in mid-search instead of here.
+    const unsigned long long share = physical_memory_bytes() / hash_memory_share_divisor;
+    while (n > hash_fallback_entries && share != 0 && block_bytes(n) > share) n /= 2;
     // A size the machine cannot give is halved until it can: a large Hash
     // must not end the session. The smallest table left is fatal to miss.
     void* memory = nullptr;
     while (n > hash_fallback_entries) {
-        const std::size_t bytes = (n + 3) * sizeof(hash_cell);
-        memory = std::malloc(bytes + alignment(bytes));
+        memory = zeroed_pages(block_bytes(n));
         if (memory != nullptr) break;
         n /= 2;
     }
-    std::size_t count = n + 3;
-    std::size_t bytes = count * sizeof(hash_cell);
+    if (memory == nullptr) memory = zeroed_pages(block_bytes(n));
+    if (memory == nullptr) fatal_error("hash_allocate(): no memory for %lu entries\n", static_cast<unsigned long>(n));
+    const std::size_t count = n + 3;
+    const std::size_t bytes = count * sizeof(hash_cell);
     const std::size_t align = alignment(bytes);
-    if (memory == nullptr) memory = my_malloc(bytes + align);
     std::uintptr_t at = reinterpret_cast<std::uintptr_t>(memory);
     at = (at + align - 1) & ~static_cast<std::uintptr_t>(align - 1);
     hash_table.memory = memory;
+    hash_table.memory_bytes = block_bytes(n);
     hash_table.entries = reinterpret_cast<hash_cell*>(at);
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    if (align > 64) madvise(hash_table.entries, bytes, MADV_HUGEPAGE);  // a hint: failure changes nothing
-#endif
-    // Each cell is made empty as it is constructed: the first go may be
-    // waiting for this set-up, so the memory is written once, not twice.
+    hash_table.large_page_searches = align > 64 ? large_page_hint_after_searches : -1;
+    // Zeroed pages are empty cells already: nothing is written here, so the
+    // first go that waits for this set-up does not pay for the table's size.
     hash_table.entry_count = count;
     hash_table.index_mask = n - 1;
-    hash_clear();
+    hash_reset_counters();
     return n;
 }
 
 void hash_clear() {
-    // The cells are constructed afresh, empty: with no search running that
-    // needs no atomic stores, and the compiler may write whole cells at once.
-    const std::uint64_t empty = pack_data(0, hash_depth_empty, 0, 0);
-    const std::uint64_t empty_check = scramble(empty);
-    for (std::size_t i = 0; i < hash_table.entry_count; i++)
-        new (&hash_table.entries[i]) hash_cell{static_cast<std::uint32_t>(empty_check),
-                                               static_cast<std::uint32_t>(empty_check >> 32),
-                                               static_cast<std::uint32_t>(empty),
-                                               static_cast<std::uint32_t>(empty >> 32)};
+    // All-zero cells are empty; no search runs meanwhile. A small table is
+    // written over, so that its pages stay in place for the next search; a
+    // large one hands its pages back rather than keep the caller waiting.
+    if (hash_table.memory != nullptr) {
+        if (hash_table.memory_bytes < lazy_clear_bytes)
+            std::memset(hash_table.memory, 0, hash_table.memory_bytes);
+        else
+            rezero_pages(hash_table.memory, hash_table.memory_bytes);
+    }
     hash_reset_counters();
 }
 
 void hash_new_search() {
+    // Where large pages are taken on first touch, the system may stop the
+    // thread to compact memory for each of them: on a fresh table that runs
+    // into the first go, which may also be waiting for the set-up, so the
+    // hint waits until a search has touched the table.
+    if (hash_table.large_page_searches >= 0 && hash_table.large_page_searches-- == 0) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+        madvise(hash_table.entries, hash_table.entry_count * sizeof(hash_cell), MADV_HUGEPAGE);  // a hint: failure changes nothing
+#endif
+    }
     hash_table.generation = (hash_table.generation + 1) % 16;
     set_ages();
     for (hash_fresh_count& count : hash_fresh_writes) count.writes.store(0, std::memory_order_relaxed);
@@ -173,7 +208,7 @@ void hash_write(std::uint64_t key, int move, int depth, int bound, int value, in
     for (int i = 0; i < 4; i++) {
         std::uint64_t check, data;
         load_cell(cluster[i], check, data);
-        const int slot_depth = static_cast<std::int8_t>(static_cast<std::uint8_t>(data >> 16));
+        const int slot_depth = unpack_depth(data);
         const int slot_gen_bound = static_cast<std::uint8_t>(data >> 24);
         if ((check ^ scramble(data)) == key) {
             hash_entry e;

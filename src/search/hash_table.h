@@ -39,6 +39,8 @@ struct hash_entry {
 // The largest table a budget may ask for, in megabytes: analysis machines
 // have memory to spare, a 32-bit address space does not.
 constexpr long hash_max_megabytes = sizeof(void*) >= 8 ? 65536 : 1024;
+// The smallest budget taken as asked; below it the default size is used.
+constexpr long hash_min_megabytes = 4;
 
 // The stored form of an entry: 16 bytes.
 struct hash_cell {
@@ -51,7 +53,9 @@ static_assert(sizeof(hash_cell) == 16);
 
 struct hash_table_record {
     hash_cell* entries;
-    void* memory;  // the allocation behind entries, released on reallocation
+    void* memory;  // the zeroed pages behind entries, released on reallocation
+    std::size_t memory_bytes;
+    int large_page_searches;  // searches left before the large-page hint; -1: none due
     std::size_t entry_count;
     std::size_t index_mask;
     int generation;
@@ -77,14 +81,23 @@ std::size_t hash_entries_for_megabytes(long megabytes);
 // that the system refuses is halved down towards it.
 constexpr std::size_t hash_fallback_entries = std::size_t{1} << 18;
 
+// A table never takes more than this fraction (1/divisor) of the machine's
+// physical memory: beyond it a search would push the system into swapping
+// or the out-of-memory killer.
+constexpr unsigned hash_memory_share_divisor = 2;
+
 // Sizes the table for a budget of so many megabytes (the option's value);
 // it starts empty. Returns the entries obtained (fewer than asked when
 // memory ran short).
 std::size_t hash_allocate(long megabytes);
 // Allocates n + 3 empty entries (n a power of two, at most 2^32), halving n
-// while the system refuses and n is above hash_fallback_entries; returns
-// the n obtained. Fatal only when even that fails.
+// while n is above hash_fallback_entries and the table would exceed its
+// share of physical memory or the system refuses; returns the n obtained.
+// Takes no time for its size: the pages are zeroed by the system as the
+// search first touches them. Fatal only when even the smallest size fails.
 std::size_t hash_allocate_entries(std::size_t n);
+// Empties every entry and resets generation and fill count; before the
+// first allocation, only the counters.
 void hash_clear();
 void hash_new_search();
 
