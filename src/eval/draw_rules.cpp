@@ -140,6 +140,12 @@ void draw_rules(const board_state& board, const material_entry& material, const 
   draw_mul[white] = material.scale[white];
   draw_mul[black] = material.scale[black];
 
+  // Most positions meet none of the rules below: no side rule flag and no
+  // ending of their own leave the multipliers at the material scales.
+  constexpr int side_rules = rook_pawn_rule | bishop_rule | knight_rule;
+  if (!((material.side_flags[white] | material.side_flags[black]) & side_rules) && material.ending == ending_none)
+    return;
+
   for (int x = white; x <= black; ++x) {
     const int y = x ^ 1;
     const int king_y = king_square(board, y);

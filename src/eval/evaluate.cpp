@@ -88,6 +88,9 @@ constexpr std::array<std::array<int, 64>, 2> knight_outpost = [] {
 
 constexpr std::array<int, 16> advance_bonus = {0, 2, 5, 8, 12, 15, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20};
 
+constexpr int knight_step_count = 8;  // knight_steps without its closing zero
+static_assert(knight_steps[knight_step_count] == 0 && knight_steps[knight_step_count - 1] != 0);
+
 constexpr int abs_int(int v) { return v < 0 ? -v : v; }
 
 int storm_around(const board_state& board, int file, int enemy) {
@@ -214,16 +217,20 @@ void passed_pawns(const board_state& board, const pawn_entry& pawns, int x, int&
   }
 }
 
-void piece_activity(const board_state& board, const material_entry& material, const pawn_entry& pawns, int x,
+// The colour is a template argument so that the pawn tests, the forward
+// diagonals and the reach table fold into constants in the hot loop.
+template <int x>
+void piece_activity(const board_state& board, const material_entry& material, const pawn_entry& pawns,
                     int& total_op, int& total_eg) {
   // Sums kept in locals: through the references every step would be a store
   // that may alias the board.
   int aop = 0, aeg = 0;
-  const int y = x ^ 1;
+  constexpr int y = x ^ 1;
   const int king_y = king_square(board, y);
   const std::uint8_t* reach = reach_unit[x].data();
-  const int up_left = x == white ? 15 : -15;
-  const int up_right = x == white ? 17 : -17;
+  constexpr int up_left = x == white ? 15 : -15;
+  constexpr int up_right = x == white ? 17 : -17;
+  constexpr int pawn = pawn_code[x];
   const bool seventh_target = (pawns.pawn_bits[y] & 1) || rel_rank(king_y, x) == 11;
   int count = 0, units = 0;
   for (const int* p = board.piece_list[x] + 1; *p; ++p) {
@@ -231,16 +238,16 @@ void piece_activity(const board_state& board, const material_entry& material, co
     const int code = board.occupant[s];
     switch (code & ~3) {
       case flag_knight: {
+        // A fixed count of steps: the loop unrolls to constant offsets.
         int n = 0;
-        for (const int* d = knight_steps; *d; ++d) {
-          const int t = s + *d;
+        for (int i = 0; i < knight_step_count; ++i) {
+          const int t = s + knight_steps[i];
           const int unit = reach[board.occupant[t]];
           if (unit && !pawn_of_attacks(board, y, t)) n += unit;
         }
         aop += 4 * (n - 4);
         aeg += 4 * (n - 4);
         if (!pawn_of_attacks(board, y, s)) {
-          const int pawn = pawn_code[x];
           const int defenders = (board.occupant[s - up_left] == pawn) + (board.occupant[s - up_right] == pawn);
           aop += knight_outpost[x][sq_to_sq64[s]] * defenders;
         }
@@ -248,7 +255,6 @@ void piece_activity(const board_state& board, const material_entry& material, co
       }
       case flag_bishop: {
         int n = ray_reach(board, s, up_left, reach) + ray_reach(board, s, up_right, reach);
-        const int pawn = pawn_code[x];
         if (!(board.occupant[s - up_left] == pawn && board.occupant[s - up_right] == pawn)) ++n;
         aop += 5 * (n - 4);
         aeg += 5 * (n - 4);
@@ -452,7 +458,8 @@ int evaluate_impl(const board_state& board, int alpha, int beta, int thread, eva
 
   // Step 7. Piece activity under its weight.
   int aop[2] = {0, 0}, aeg[2] = {0, 0};
-  for (int x = white; x <= black; ++x) piece_activity(board, material, pawns, x, aop[x], aeg[x]);
+  piece_activity<white>(board, material, pawns, aop[white], aeg[white]);
+  piece_activity<black>(board, material, pawns, aop[black], aeg[black]);
   const int piece_op = (piece_weight * (aop[white] - aop[black])) / 256;
   const int piece_eg = (piece_weight * (aeg[white] - aeg[black])) / 256;
   op += piece_op;
