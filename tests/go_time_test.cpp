@@ -115,7 +115,9 @@ INSTANTIATE_TEST_SUITE_P(rules, go_depth_table,
                                            depth_case{"go depth 7 mate 3", 10, 10},
                                            depth_case{"go depth 0", 0, 0},
                                            depth_case{"go mate 0", 0, 0},
-                                           depth_case{"go depth -4", 0, -1},
+                                           // below zero: the first iteration too, never "no limit"
+                                           depth_case{"go depth -4", 0, 0},
+                                           depth_case{"go depth -2147483649", 0, 0},
                                            depth_case{"go wtime 1000", 0, -1},
                                            depth_case{"go ", 3, 3},
                                            depth_case{"go depth x", 0, 0},
@@ -184,12 +186,20 @@ TEST(go_node_limit, given_counts_always_limit) {
   };
   const node_case cases[] = {
       {"go depth 5", 0}, {"go nodes 1", 1}, {"go nodes 20000", 20000}, {"go nodes 0", 1},
-      {"go nodes -7", 1}, {"go nodes abc", 1}, {"go nodes 99999999999", 99999999999ull},
+      {"go nodes -7", 1}, {"go nodes 99999999999", 99999999999ull},
   };
   for (const node_case& c : cases) {
     go_arguments args;
     ASSERT_TRUE(parse_go_arguments(c.line, args)) << c.line;
     EXPECT_EQ(go_node_limit(args), c.limit) << c.line;
+  }
+  // A count without digits is refused like a missing one: the keyword is
+  // dropped, the keywords before it kept.
+  for (const char* line : {"go depth 3 nodes abc", "go depth 3 nodes -", "go depth 3 nodes"}) {
+    go_arguments args;
+    EXPECT_FALSE(parse_go_arguments(line, args)) << line;
+    EXPECT_EQ(go_node_limit(args), 0u) << line;
+    EXPECT_EQ(args.depth, 3) << line;
   }
 }
 

@@ -75,6 +75,11 @@ TEST(gui_input, bad_input_is_refused_and_the_session_goes_on) {
       {"position fen 4k3/8/8/8/8/8/8/4R2K w - - 0 1", "board_init_list(): illegal position\n",
        "info string board_init_list(): illegal position", false},
       {"go depth", "parse_go(): missing argument\n", "info string parse_go(): missing argument", true},
+      {"go nodes abc", "parse_go(): missing argument\n", "info string parse_go(): missing argument", true},
+      {"position fen", "handle_position(): fen without a position\n",
+       "info string handle_position(): fen without a position", false},
+      {"position fen  moves e2e4", "handle_position(): fen without a position\n",
+       "info string handle_position(): fen without a position", false},
       {"go wtime 1000 btime", "parse_go(): missing argument\n", "info string parse_go(): missing argument",
        false},
   };

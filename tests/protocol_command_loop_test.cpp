@@ -110,7 +110,9 @@ TEST(protocol_command_loop, lines_are_read_without_surrounding_blanks_and_carria
       {"register later", ""},
       {"", ""},
       {" \r", ""},
-      {"setoption", ""},
+      {"setoption", "info string setoption without an option name\n"},
+      {"setoption name\r", "info string setoption without an option name\n"},
+      {"setoption name value 3", "info string setoption without an option name\n"},
       // Unknown words are answered, so that a typo does not pass unseen.
       {"ISREADY", "info string unknown command ISREADY\n"},
       {"stopp", "info string unknown command stopp\n"},

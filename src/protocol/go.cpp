@@ -109,14 +109,22 @@ bool parse_go_arguments(const char* line, go_arguments& args) {
       args.has_movetime = true;
       args.movetime = token_seconds(argument);
     } else if (std::strcmp(keyword, "depth") == 0) {
+      // A depth below one is the first iteration, as depth 0 and mate 0
+      // are; read as "no depth" it would search until stopped.
       args.depth = token_int(argument);
+      if (args.depth < 0) args.depth = 0;
     } else if (std::strcmp(keyword, "mate") == 0) {
       args.mate = token_int(argument);
     } else if (std::strcmp(keyword, "movestogo") == 0) {
       args.movestogo = token_int(argument);
     } else if (std::strcmp(keyword, "nodes") == 0) {
+      // A count without digits is no count: dropped like a missing one,
+      // rather than read as a one-node search.
+      char* digits_end = nullptr;
+      const long long nodes = std::strtoll(argument, &digits_end, 10);
+      if (digits_end == argument) return false;
       args.has_nodes = true;
-      args.nodes = std::strtoll(argument, nullptr, 10);
+      args.nodes = nodes;
     }
   }
 }

@@ -214,7 +214,9 @@ bool names_thread_count(const char* name) {
 void handle_setoption(char* line) {
   const char* name = nullptr;
   const char* value = nullptr;
-  if (setoption_split(line, name, value)) {
+  if (!setoption_split(line, name, value) || name[0] == '\0') {
+    send_line("info string setoption without an option name");
+  } else {
     const option_entry* row = find_option(name);
     if (row == nullptr) {
       const std::size_t length = std::strlen(name);

@@ -19,8 +19,16 @@ void handle_position(board_state& board, char* line, bool chess960) {
   // Step 1: the starting position, from the FEN when the line gives one.
   char* fen = std::strstr(line, "fen ");
   char* moves = std::strstr(line, "moves ");
+  // A trimmed line loses the blank after a final "fen": still a FEN asked for.
+  const std::size_t length = std::strlen(line);
+  const bool bare_fen = fen == nullptr && length >= 4 && std::strcmp(line + length - 4, " fen") == 0;
+  const char* fen_text = fen != nullptr ? fen + 4 + std::strspn(fen + 4, " ") : nullptr;
+  if (bare_fen || (fen_text != nullptr && (*fen_text == '\0' || fen_text == moves))) {
+    refuse_input("handle_position(): fen without a position\n");
+    return;
+  }
+  if (fen != nullptr && moves != nullptr) moves[-1] = 0;
   if (fen != nullptr) {
-    if (moves != nullptr) moves[-1] = 0;
     fen_error error;
     if (!board_read_fen(fen_board, fen + 4, error, chess960)) {
       refuse_input(error.text);
