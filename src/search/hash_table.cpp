@@ -8,9 +8,9 @@
 #endif
 
 #include "base/services.h"
+#include "search/thread_record.h"
 
 hash_table_record hash_table;
-hash_fresh_count hash_fresh_writes[max_threads];
 
 namespace {
 
@@ -80,15 +80,12 @@ void set_ages() {
 void hash_reset_counters() {
     hash_table.generation = 0;
     set_ages();
-    for (hash_fresh_count& count : hash_fresh_writes) count.writes.store(0, std::memory_order_relaxed);
+    for (search_thread_record& record : search_thread) record.fresh_writes = 0;
 }
 
-// Only the owning thread writes its count: a load and a store, no locked
-// instruction.
-inline void count_fresh_write(int thread) {
-    std::atomic<std::uint32_t>& writes = hash_fresh_writes[thread].writes;
-    writes.store(writes.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-}
+// Only the owning thread writes its count, in the record it writes at every
+// node anyway: a load and a store on a line it holds, no locked instruction.
+inline void count_fresh_write(int thread) { ++search_thread[thread].fresh_writes; }
 
 }  // namespace
 
@@ -180,7 +177,7 @@ void hash_new_search() {
     }
     hash_table.generation = (hash_table.generation + 1) % 16;
     set_ages();
-    for (hash_fresh_count& count : hash_fresh_writes) count.writes.store(0, std::memory_order_relaxed);
+    for (search_thread_record& record : search_thread) record.fresh_writes = 0;
 }
 
 bool hash_probe(std::uint64_t key, hash_entry& out) {
@@ -269,7 +266,7 @@ int score_from_hash(int v, int h) {
 double hash_fill_permille() {
     if (hash_table.entry_count == 0) return 0.0;
     std::uint64_t writes = 0;
-    for (const hash_fresh_count& count : hash_fresh_writes) writes += count.writes.load(std::memory_order_relaxed);
+    for (const search_thread_record& record : search_thread) writes += record.fresh_writes;
     double fill = 1000.0 * static_cast<double>(writes) / static_cast<double>(hash_table.entry_count);
     return fill < 1000.0 ? fill : 1000.0;
 }

@@ -64,14 +64,6 @@ struct hash_table_record {
 
 extern hash_table_record hash_table;
 
-// Entries each thread has claimed for the current search (its first write
-// to an entry of an older generation). One cache line per thread: the
-// record above is read at every probe and must not be written meanwhile.
-struct alignas(64) hash_fresh_count {
-    std::atomic<std::uint32_t> writes;  // written by its own thread only
-};
-extern hash_fresh_count hash_fresh_writes[max_threads];
-
 // Entries (a power of two, at most 2^32) that a budget of so many megabytes
 // buys; out-of-range budgets are brought in first (below 4: the default of
 // 128, above hash_max_megabytes: that).

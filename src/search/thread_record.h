@@ -47,6 +47,9 @@ struct alignas(cache_line_bytes) search_thread_record {
   int depth = 0;            // the iteration being searched
   int check_plies = 0;      // quiescence plies with quiet checks, at the search start
   int check_ply_limit = 0;  // quiescence ply below which quiet checks stop
+  // Table entries this thread has claimed in the current search (its first
+  // write to an entry of an older generation), for the table's fill count.
+  relaxed_value<std::uint32_t> fresh_writes;
   flag_byte stop{0};        // the owner wants this thread's search to end
 };
 static_assert(sizeof(search_thread_record) == cache_line_bytes);
