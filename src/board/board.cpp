@@ -207,19 +207,11 @@ castle_path castle_path_for(int right, int king_from, int rook_from) {
   return path;
 }
 
-bool castling_is_standard(const board_state& board) {
-  for (int r = 0; r < castle_right_count; ++r) {
-    if (!(board.castle_rights & (1 << r))) continue;
-    const castle_path& path = board.castle_paths[r];
-    if (path.king_from != castle_standard_king[r / 2] || path.rook_from != castle_standard_rook[r]) return false;
-  }
-  return true;
-}
-
 void board_from_any_fen(board_state& board, const char* text) {
   board_from_fen(board, text, true);
-  // Both rules read the same text alike but for the rights they grant.
-  if (castling_is_standard(board)) board_from_fen(board, text, false);
+  // Where every right is a classic one the classic rules grant the same
+  // rights and paths: the one reading differs only in the notation.
+  if (board.castle_classic) board.chess960 = 0;
 }
 
 bool board_read_fen(board_state& board, const char* text, fen_error& error, bool chess960) {

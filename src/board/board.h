@@ -125,9 +125,6 @@ void board_from_fen(board_state& board, const char* text, bool chess960 = false)
 // or a rook off the corner), else by the classic rules.
 void board_from_any_fen(board_state& board, const char* text);
 
-// Every right the board holds is a classic one.
-bool castling_is_standard(const board_state& board);
-
 // Derives lists, counters, sums, the key stack and the keys from the squares,
 // side to move, castling rights, en-passant square and half-move clock.
 // An impossible position ends the process with its message.
