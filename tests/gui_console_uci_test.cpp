@@ -3,6 +3,7 @@
 // line's help, version and refusal of an unknown argument.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -76,16 +77,28 @@ TEST(gui_console, d_shows_the_board_its_fen_and_key) {
   EXPECT_EQ(lines[9], "4 |   |   |   |   | P |   |   |   |");
   EXPECT_EQ(lines[15], "1 | R | N | B | Q | K | B |   | R |");
   EXPECT_EQ(lines[17], "    a   b   c   d   e   f   g   h");
-  EXPECT_EQ(lines[18], "Fen: rnbqkbnr/pp1ppppp/8/2p5/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 1");
+  EXPECT_EQ(lines[18], "Fen: rnbqkbnr/pp1ppppp/8/2p5/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2");
   EXPECT_EQ(lines[19], "Key: bf29a6086ab02bd6");
-  // The FEN read back gives the same board.
-  EXPECT_EQ(session("position fen rnbqkbnr/pp1ppppp/8/2p5/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 1\nd\n"), lines);
+  // The FEN read back gives the same board, move number included.
+  EXPECT_EQ(session("position fen rnbqkbnr/pp1ppppp/8/2p5/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2\nd\n"), lines);
+  // The number read from a FEN, advanced after each of black's moves.
+  const std::string later = "position fen rnbqkbnr/pp1ppppp/8/2p5/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 17";
+  struct move_number_case {
+    const char* moves;
+    const char* fen_end;
+  };
+  for (const move_number_case& c : {move_number_case{"", "b KQkq - 1 17"}, move_number_case{" moves b8c6", "w KQkq - 2 18"},
+                                    move_number_case{" moves b8c6 f1b5", "b KQkq - 3 18"}}) {
+    lines = session(later + c.moves + "\nd\n");
+    ASSERT_EQ(lines.size(), 20u) << c.moves;
+    EXPECT_EQ(lines[18].substr(lines[18].size() - std::strlen(c.fen_end)), c.fen_end) << lines[18];
+  }
   // A Chess960 set-up names its castling rooks by file.
   lines = session(
       "setoption name UCI_Chess960 value true\n"
       "position fen bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9\nd\n");
   ASSERT_GE(lines.size(), 2u);
-  EXPECT_EQ(lines[lines.size() - 2], "Fen: bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 1");
+  EXPECT_EQ(lines[lines.size() - 2], "Fen: bqnb1rkr/pp3ppp/3ppn2/2p5/5P2/P2P4/NPP1P1PP/BQ1BNRKR w HFhf - 2 9");
 }
 
 TEST(gui_console, command_line_help_version_and_unknown_arguments) {

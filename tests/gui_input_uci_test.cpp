@@ -145,24 +145,40 @@ TEST(gui_input, unknown_commands_and_options_are_answered) {
   ASSERT_TRUE(uci_send(engine, "uci"));
   seen.clear();
   ASSERT_TRUE(uci_wait_for(engine, "uciok", &seen));
-  EXPECT_TRUE(has_line(seen, "option name Hash type spin default 16 min 4 max " +
-                                 std::to_string(sizeof(void*) >= 8 ? 65536 : 1024)));
+  const std::string hash_line = std::string("option name Hash type spin default 16 min 4 max ") +
+                                (sizeof(void*) >= 8 ? "65536" : "1024");
+  EXPECT_TRUE(has_line(seen, hash_line));
   EXPECT_TRUE(has_line(seen, "option name MultiPV type spin default 3 min 1 max 10"));
 }
 
-// A search far shorter than a second still reports its speed.
+// A search far shorter than a second still reports its speed, and with
+// several threads the speed is the nodes of all of them over the one clock
+// the line shows (arithmetic on the reported figures, not a speed check).
 TEST(gui_input, short_searches_report_nodes_per_second) {
-  uci_process engine;
-  ASSERT_TRUE(uci_start_ready(engine, {"position startpos"}));
-  ASSERT_TRUE(uci_send(engine, "go depth 4"));
-  std::vector<std::string> seen;
-  ASSERT_TRUE(uci_wait_for(engine, "bestmove ", &seen));
-  int with_speed = 0;
-  for (const std::string& line : seen) {
-    const std::size_t at = line.find(" nps ");
-    if (line.rfind("info ", 0) != 0 || at == std::string::npos) continue;
-    EXPECT_GT(std::stoll(line.substr(at + 5)), 0) << line;
-    ++with_speed;
+  for (const char* threads : {"1", "4"}) {
+    // No isready first: the set-up runs inside the go, and the workers
+    // start well after the go line that starts the clock.
+    uci_process engine;
+    ASSERT_TRUE(uci_start(engine));
+    const std::string thread_line = std::string("setoption name Threads value ") + threads;
+    for (const char* line : {"setoption name OwnBook value false", thread_line.c_str(), "position startpos", "go depth 6"})
+      ASSERT_TRUE(uci_send(engine, line));
+    std::vector<std::string> seen;
+    ASSERT_TRUE(uci_wait_for(engine, "bestmove ", &seen));
+    int with_speed = 0;
+    for (const std::string& line : seen) {
+      const std::size_t at = line.find(" nps ");
+      const std::size_t time_at = line.find(" time ");
+      if (line.rfind("info ", 0) != 0 || at == std::string::npos || time_at == std::string::npos) continue;
+      const long long nps = std::stoll(line.substr(at + 5));
+      EXPECT_GT(nps, 0) << line;
+      ++with_speed;
+      const long long time_ms = std::stoll(line.substr(time_at + 6));
+      if (time_ms < 5) continue;  // a few milliseconds cannot be told apart in whole ones
+      const double expected = static_cast<double>(info_nodes(line)) * 1000.0 / static_cast<double>(time_ms);
+      EXPECT_LT(static_cast<double>(nps), 2 * expected) << threads << " threads: " << line;
+      EXPECT_GT(static_cast<double>(nps), expected / 2) << threads << " threads: " << line;
+    }
+    EXPECT_GE(with_speed, 7) << threads;  // one per depth and the final line
   }
-  EXPECT_GE(with_speed, 5);  // one per depth and the final line
 }

@@ -70,7 +70,11 @@ if [ ! -f "$stamp" ] || [ "$instrumented/velmor" -nt "$stamp" ]; then
   touch "$stamp"
 fi
 
-# Step 3: the optimised binary.
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELMOR_PGO=use -DVELMOR_PGO_DIR="$profile" \
-  -DVELMOR_LTO=$lto -DVELMOR_ARCH="$arch" "${extra[@]}" >/dev/null || exit 1
-cmake --build "$build" --target velmor -j "$jobs" || exit 1
+# Step 3: the optimised binary. Profile-driven inlining can make the
+# compiler warn where the plain build does not (warnings are errors); then
+# the plain build serves.
+if ! cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVELMOR_PGO=use -DVELMOR_PGO_DIR="$profile" \
+       -DVELMOR_LTO=$lto -DVELMOR_ARCH="$arch" "${extra[@]}" >/dev/null ||
+   ! cmake --build "$build" --target velmor -j "$jobs"; then
+  plain_build "the build with the profile failed"
+fi

@@ -230,6 +230,7 @@ bool board_read_fen(board_state& board, const char* text, fen_error& error, bool
   board.castle_rights = 0;
   board.ep_target = 0;
   board.halfmove_clock = 0;
+  board.fullmove = 1;
 
   int p = 0;
   for (int rank = 11; rank >= 4; --rank) {
@@ -303,6 +304,16 @@ bool board_read_fen(board_state& board, const char* text, fen_error& error, bool
       ++p;
     }
     board.halfmove_clock = clock;
+    if (text[p] == ' ' && text[p + 1] >= '1' && text[p + 1] <= '9') {
+      ++p;
+      int number = 0;
+      while (text[p] >= '0' && text[p] <= '9') {
+        number = number * 10 + (text[p] - '0');
+        if (number > fullmove_limit) number = fullmove_limit;
+        ++p;
+      }
+      board.fullmove = number;
+    }
   }
 
   return board_list_checked(board, error);
@@ -350,7 +361,7 @@ void board_to_fen(const board_state& board, char* text) {
   } else {
     text[n++] = '-';
   }
-  std::snprintf(text + n, static_cast<std::size_t>(board_fen_size - n), " %d 1", board.halfmove_clock);
+  std::snprintf(text + n, static_cast<std::size_t>(board_fen_size - n), " %d %d", board.halfmove_clock, board.fullmove);
 }
 
 void board_from_fen(board_state& board, const char* text, bool chess960) {

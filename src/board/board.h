@@ -12,6 +12,8 @@ constexpr int key_history_size = 4096;
 constexpr int root_history_limit = key_history_size - 256;
 // A half-move clock above this answers both draw tests exactly as this does.
 constexpr int halfmove_clock_limit = 101;
+// Move numbers beyond any game are kept at this, so that counting never overflows.
+constexpr int fullmove_limit = 1000000;
 
 inline constexpr const char start_fen[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
@@ -72,6 +74,7 @@ struct board_state {
   int ep_target;           // set only when the side to move can take en passant
   int halfmove_clock;
   int history_size;
+  int fullmove;            // the FEN's move number; only the position command advances it
   int recapture_sq;
   int last_mover;
   int pst_opening;

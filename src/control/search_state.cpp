@@ -115,9 +115,11 @@ std::uint64_t nodes_total() {
 }
 
 double speed_total() {
-  double sum = 0;
-  for (int t = 0; t < thread_count; ++t) sum += search_status[t].speed;
-  return sum;
+  // One clock for every thread's nodes: the workers' own clocks start later
+  // than the main thread's (which runs from the go line), and a worker a
+  // fraction of a millisecond old would report an absurd speed of its own.
+  const double real = search_status[0].time;
+  return real > 0 ? static_cast<double>(nodes_total()) / real : 0.0;
 }
 
 void window_clamp(search_window& w) {

@@ -128,8 +128,10 @@ void timer_start(int thread);
 // now_real() reading not in the future); 0 means now.
 void timer_start_from(int thread, double start_real);
 
-// Sums over the running threads, read without synchronisation.
+// Sum over the running threads, read without synchronisation.
 std::uint64_t nodes_total();
+// Nodes per second of the whole search: nodes_total over the main thread's
+// time (as of its last status_update); 0 before any time has passed.
 double speed_total();
 
 // Aspiration window of one principal variation. delta is the widening step,

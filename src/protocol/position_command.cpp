@@ -48,6 +48,7 @@ void handle_position(board_state& board, char* line, bool chess960) {
     }
     undo_record undo;
     make_move(board, mv, undo);
+    if (board.side_to_move == white && board.fullmove < fullmove_limit) ++board.fullmove;
     if (board.history_size >= root_history_limit) board_trim_history(board);
     p += (p[4] != ' ' && p[4] != 0) ? 5 : 4;
     while (*p == ' ') ++p;
