@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "board/board.h"
+#include "eval/evaluate.h"
 #include "eval/pawns.h"
 #include "support/eval_positions.h"
 
@@ -137,3 +139,30 @@ TEST(eval_pawns, rank_interp_rounds_on_the_advance_weights) {
 }
 
 }  // namespace
+
+// The entry keeps the castling squares' shelters for king safety; they must
+// read back as king_shelter finds them, from a fresh computation and from the
+// zeroed slot a pawnless board hits.
+TEST(eval_pawns, castle_shelters_match_king_shelter) {
+  eval_restore_defaults();
+  std::vector<std::string> fens = {
+      "4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1",
+      "r3k2r/8/8/8/8/8/8/4K3 b kq - 0 1",
+      "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq - 0 1",
+      "r3k2r/5ppp/8/6p1/1P6/8/P4PPP/R3K2R w KQkq - 0 1",
+      "4k3/8/8/1p4pp/PP5P/8/8/4K3 w - - 0 1",
+  };
+  for (const std::string& fen : random_game_positions(7, 20, 120)) fens.push_back(fen);
+  constexpr int squares[2][2] = {{sq_g1, sq_b1}, {sq_g8, sq_b8}};
+  for (const std::string& fen : fens) {
+    auto board = eval_board(fen);
+    const pawn_entry computed = pawn_compute(*board);
+    const pawn_entry& probed = pawn_probe(*board, 0);
+    for (int colour = white; colour <= black; ++colour)
+      for (int side = castle_short; side <= castle_long; ++side) {
+        const int expected = king_shelter(*board, squares[colour][side], colour);
+        EXPECT_EQ(castle_shelter(computed, colour, side), expected) << fen;
+        EXPECT_EQ(castle_shelter(probed, colour, side), expected) << fen;
+      }
+  }
+}

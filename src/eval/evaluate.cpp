@@ -130,20 +130,35 @@ int king_attack(const board_state& board, int king, int attacker) {
   return (siege_scale[n] * units * 20) / 256;
 }
 
-int king_safety(const board_state& board, int x) {
+// king_shelter without the storm term, which king_safety needs on its own.
+int shelter_only(const board_state& board, int square, int colour) {
+  const int from = rset_from[rel_rank(square, colour)];
+  const int f = sq_file(square);
+  const int* own = board.pawn_ranks[colour];
+  int s = shelter_own[rset_lowest[own[f] & from]];
+  if (shelter_left[f]) s += (*shelter_left[f])[rset_lowest[own[f - 1] & from]];
+  if (shelter_right[f]) s += (*shelter_right[f])[rset_lowest[own[f + 1] & from]];
+  if (s == 0) s = 11;
+  return s;
+}
+
+int king_safety(const board_state& board, const pawn_entry& pawns, int x) {
   const int k = king_square(board, x);
-  const int t = king_shelter(board, k, x);
+  // The storm on the king's files counts in its shelter and once more on its
+  // own: found once.
+  const int storm = storm_around(board, sq_file(k), x ^ 1);
+  const int t = shelter_only(board, k, x) + storm;
   int u = t;
   if (board.castle_rights & (x == white ? castle_white_short : castle_black_short)) {
-    const int v = king_shelter(board, x == white ? sq_g1 : sq_g8, x);
+    const int v = castle_shelter(pawns, x, castle_short);
     if (v < u) u = v;
   }
   if (board.castle_rights & (x == white ? castle_white_long : castle_black_long)) {
-    const int v = king_shelter(board, x == white ? sq_b1 : sq_b8, x);
+    const int v = castle_shelter(pawns, x, castle_long);
     if (v < u) u = v;
   }
   int s = (t + u) / 2;
-  s += storm_around(board, sq_file(k), x ^ 1);
+  s += storm;
   return -s - king_attack(board, k, x ^ 1);
 }
 
@@ -372,8 +387,8 @@ constexpr int draw_mul_opposite_bishops = 8;
 template <bool explain>
 int evaluate_impl(const board_state& board, int alpha, int beta, int thread, eval_breakdown* terms) {
   // Step 1. The sums the tables keep: material, piece-square, pawn structure.
-  const material_entry material = material_probe(board, thread);
-  const pawn_entry pawns = pawn_probe(board, thread);
+  const material_entry& material = material_probe(board, thread);
+  const pawn_entry& pawns = pawn_probe(board, thread);
   const int phase = material.phase;
   int op = material.opening + board.pst_opening + pawns.pawn_opening;
   int eg = material.endgame + board.pst_endgame + pawns.pawn_endgame;
@@ -430,7 +445,7 @@ int evaluate_impl(const board_state& board, int alpha, int beta, int thread, eva
   // Step 5. King safety and passed pawns, each under its weight.
   int ks[2] = {0, 0};
   for (int x = white; x <= black; ++x)
-    if (material.side_flags[x] & king_safety_on) ks[x] = king_safety(board, x);
+    if (material.side_flags[x] & king_safety_on) ks[x] = king_safety(board, pawns, x);
   const int king_op = (king_weight * (ks[white] - ks[black])) / 256;
   op += king_op;
 
@@ -508,14 +523,7 @@ void eval_apply_weights(const eval_weights_record& weights) {
 }
 
 int king_shelter(const board_state& board, int square, int colour) {
-  const int from = rset_from[rel_rank(square, colour)];
-  const int f = sq_file(square);
-  const int* own = board.pawn_ranks[colour];
-  int s = shelter_own[rset_lowest[own[f] & from]];
-  if (shelter_left[f]) s += (*shelter_left[f])[rset_lowest[own[f - 1] & from]];
-  if (shelter_right[f]) s += (*shelter_right[f])[rset_lowest[own[f + 1] & from]];
-  if (s == 0) s = 11;
-  return s + storm_around(board, f, colour ^ 1);
+  return shelter_only(board, square, colour) + storm_around(board, sq_file(square), colour ^ 1);
 }
 
 int evaluate(const board_state& board, int alpha, int beta, int thread) {

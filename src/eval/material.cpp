@@ -200,7 +200,7 @@ material_entry material_compute(const board_state& board) {
   return e;
 }
 
-material_entry material_probe(const board_state& board, int thread) {
+const material_entry& material_probe(const board_state& board, int thread) {
   material_entry* slot = &material_tables[thread][static_cast<std::uint32_t>(board.material_hash) & (material_entry_count - 1)];
   const auto lock = static_cast<std::uint32_t>(board.material_hash >> 32);
   if (slot->lock == lock) return *slot;

@@ -62,5 +62,7 @@ void material_tables_free();
 // Empties every allocated table.
 void material_tables_clear();
 
-material_entry material_probe(const board_state& board, int thread);
+// The thread's entry for the board's material, computed on a miss. The
+// reference holds until the thread's next probe.
+const material_entry& material_probe(const board_state& board, int thread);
 material_entry material_compute(const board_state& board);

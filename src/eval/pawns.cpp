@@ -2,6 +2,7 @@
 
 #include "board/board.h"
 #include "board/types.h"
+#include "eval/evaluate.h"
 #include "eval/thread_tables.h"
 
 int pawn_weight = 256;
@@ -102,11 +103,17 @@ pawn_entry pawn_compute(const board_state& board) {
     if (((rset_flip[theirs[file - 1]] | rset_flip[theirs[file + 1]]) & rset_above[rear]) == 0)
       e.lone_file_pawn[c] = static_cast<std::uint8_t>(file + 16 * rset_highest[board.pawn_ranks[c][file]]);
   }
+  // The castling squares' shelters depend on the pawns alone.
+  constexpr int castle_squares[2][2] = {{sq_g1, sq_b1}, {sq_g8, sq_b8}};
+  for (int c = white; c <= black; ++c)
+    for (int side = castle_short; side <= castle_long; ++side)
+      e.castle_shelter_code[c][side] =
+          static_cast<std::uint8_t>(king_shelter(board, castle_squares[c][side], c) ^ no_pawn_shelter);
   e.lock = static_cast<std::uint32_t>(board.pawn_hash >> 32);
   return e;
 }
 
-pawn_entry pawn_probe(const board_state& board, int thread) {
+const pawn_entry& pawn_probe(const board_state& board, int thread) {
   pawn_entry* slot = &pawn_tables[thread][static_cast<std::uint32_t>(board.pawn_hash) & (pawn_entry_count - 1)];
   if (slot->lock != static_cast<std::uint32_t>(board.pawn_hash >> 32)) *slot = pawn_compute(board);
   return *slot;

@@ -16,7 +16,22 @@ struct pawn_entry {
   std::uint8_t pawn_bits[2];       // bit 0: a pawn on its own second rank
   std::uint8_t passer_files[2];    // bit (file16 - 4) per file with a passed pawn
   std::uint8_t lone_file_pawn[2];  // file16 + 16 * relative rank16 of the leading pawn, or 0
+  // By colour, then short (g-file) and long (b-file): king_shelter of the
+  // square the castled king would stand on, XOR no_pawn_shelter, so that the
+  // zeroed slot pawnless positions read holds the no-pawn value. Read it
+  // through castle_shelter.
+  std::uint8_t castle_shelter_code[2][2];
 };
+
+// king_shelter on g1, b1, g8 or b8 with no pawns on the board.
+inline constexpr int no_pawn_shelter = 144;
+
+inline constexpr int castle_short = 0;
+inline constexpr int castle_long = 1;
+
+inline int castle_shelter(const pawn_entry& e, int colour, int side) {
+  return e.castle_shelter_code[colour][side] ^ no_pawn_shelter;
+}
 
 inline constexpr int pawn_entry_count = 16384;
 
@@ -40,5 +55,7 @@ void pawn_tables_clear();
 // min + ((max - min) * advance_weight[rank] + 128) / 256
 int rank_interp(int min, int max, int rank);
 
-pawn_entry pawn_probe(const board_state& board, int thread);
+// The thread's entry for the board's pawns, computed on a miss. The
+// reference holds until the thread's next probe.
+const pawn_entry& pawn_probe(const board_state& board, int thread);
 pawn_entry pawn_compute(const board_state& board);
