@@ -96,10 +96,15 @@ void expect_bullet_game(int max_plies) {
 // The sanitizer builds run several times slower and would measure
 // themselves, not the time rules: the clocked games run in the release build.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-TEST(go_game, DISABLED_bullet_game_opening_with_move_overhead_50_keeps_its_time) {}
+constexpr bool sanitizer_build = true;
 #else
-TEST(go_game, bullet_game_opening_with_move_overhead_50_keeps_its_time) { expect_bullet_game(60); }
+constexpr bool sanitizer_build = false;
 #endif
+
+TEST(go_game, bullet_game_opening_with_move_overhead_50_keeps_its_time) {
+  if (sanitizer_build) GTEST_SKIP() << "clocked games run in the release build";
+  expect_bullet_game(60);
+}
 
 TEST(go_slow, DISABLED_bullet_game_with_move_overhead_50_never_loses_on_time) { expect_bullet_game(600); }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/uci_harness.h"
+#include "support/uci_search.h"
 
 namespace {
 
@@ -28,18 +29,6 @@ std::vector<std::string> tool(const std::vector<std::string>& arguments) {
   return lines;
 }
 
-std::vector<std::string> words(const std::string& text) {
-  std::vector<std::string> result;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = text.find(' ', at);
-    if (end == std::string::npos) end = text.size();
-    result.push_back(text.substr(at, end - at));
-    at = end + 1;
-  }
-  return result;
-}
-
 }  // namespace
 
 TEST(gui_console, go_perft_and_eval_print_what_the_tools_print) {
@@ -52,7 +41,7 @@ TEST(gui_console, go_perft_and_eval_print_what_the_tools_print) {
     SCOPED_TRACE(fen);
     std::vector<std::string> perft_arguments = {"perft", "4"};
     std::vector<std::string> eval_arguments = {"eval"};
-    for (const std::string& word : words(fen)) {
+    for (const std::string& word : split_text(fen, ' ')) {
       perft_arguments.push_back(word);
       eval_arguments.push_back(word);
     }

@@ -43,12 +43,32 @@ TEST(gui_options, threads_is_the_thread_count_under_its_common_name) {
   EXPECT_TRUE(has_line(lines, "option name Threads type spin default 3 min 1 max 16"));
   ASSERT_TRUE(uci_send(engine, "setoption name OwnBook value false"));
   ASSERT_TRUE(uci_send(engine, "setoption name Hash value 16"));
-  for (const char* line : {"setoption name Threads value 4", "setoption name Number of Threads value 1",
-                           "setoption name threads value 40", "setoption name Threads value 2"}) {
-    SCOPED_TRACE(line);
-    ASSERT_TRUE(uci_send(engine, line));
-    ASSERT_TRUE(uci_send(engine, "position startpos"));
-    EXPECT_GT(search_nodes(engine, "go depth 6"), 0);
+  // One thread from empty tables searches the same tree every time; more
+  // threads add their own nodes to the total. So the total tells whether
+  // the pool really has the count last set.
+  auto fresh_search = [&engine] {
+    EXPECT_TRUE(uci_send(engine, "ucinewgame"));
+    EXPECT_TRUE(uci_send(engine, "position startpos"));
+    return search_nodes(engine, "go depth 6");
+  };
+  ASSERT_TRUE(uci_send(engine, "setoption name Threads value 1"));
+  const long long one_thread = fresh_search();
+  ASSERT_GT(one_thread, 0);
+  struct thread_case {
+    const char* line;
+    int threads;
+  };
+  for (const thread_case& c : {thread_case{"setoption name Threads value 4", 4},
+                               thread_case{"setoption name Number of Threads value 1", 1},
+                               thread_case{"setoption name threads value 40", 16},
+                               thread_case{"setoption name Threads value 2", 2}}) {
+    SCOPED_TRACE(c.line);
+    ASSERT_TRUE(uci_send(engine, c.line));
+    const long long nodes = fresh_search();
+    if (c.threads == 1)
+      EXPECT_EQ(nodes, one_thread);
+    else
+      EXPECT_GT(nodes, one_thread) << "no helper thread searched";
   }
   lines = listing(engine);
   EXPECT_TRUE(has_line(lines, "option name Number of Threads type spin default 2 min 1 max 16"));

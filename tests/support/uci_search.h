@@ -25,6 +25,10 @@ std::string bestmove_word(const std::string& line);
 // True when line begins with prefix.
 bool starts_with(const std::string& line, const std::string& prefix);
 
+// The pieces of a text between separators (a last piece without one kept;
+// an empty text has none).
+std::vector<std::string> split_text(const std::string& text, char separator);
+
 // The lines of a text, newlines removed (a last line without one kept).
 std::vector<std::string> split_lines(const std::string& text);
 
