@@ -43,7 +43,8 @@ protected:
     void SetUp() override {
         if (egbb_dir == nullptr)
             GTEST_SKIP() << "egbbso.so or its tables are not built here (no Gaviota probing library or tables)";
-        std::string path = std::string(egbb_dir) + "egbbso.so";
+        std::string path = egbb_dir;
+        path += "egbbso.so";
         lib.handle = dlopen(path.c_str(), RTLD_LAZY);
         ASSERT_NE(lib.handle, nullptr) << dlerror();
         lib.load = reinterpret_cast<load_function>(dlsym(lib.handle, "load_egbb_5men"));

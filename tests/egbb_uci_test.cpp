@@ -74,7 +74,9 @@ struct direct_library {
     int (*probe)(int, int, int, int, int, int, int, int, int) = nullptr;
 
     bool open() {
-        handle = dlopen((std::string(egbb_dir) + "egbbso.so").c_str(), RTLD_LAZY);
+        std::string path = egbb_dir;
+        path += "egbbso.so";
+        handle = dlopen(path.c_str(), RTLD_LAZY);
         if (handle == nullptr)
             return false;
         auto load = reinterpret_cast<int (*)(char*, int, int)>(dlsym(handle, "load_egbb_5men"));

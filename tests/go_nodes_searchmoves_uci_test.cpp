@@ -131,8 +131,9 @@ TEST(go_searchmoves, answers_among_the_listed_moves) {
 // none of the listed ones.
 TEST(go_searchmoves, the_book_does_not_answer_a_narrowed_root) {
   uci_process engine;
+  const std::string book_line = "setoption name BookFile value " VELMOR_SOURCE_DIR "/../shared/data/books/performance.bin";
   ASSERT_TRUE(uci_start_ready(
-      engine, {std::string("setoption name BookFile value ") + VELMOR_SOURCE_DIR "/../shared/data/books/performance.bin",
+      engine, {book_line,
                "setoption name OwnBook value true", "position startpos"}));
   uci_search_answer answer = uci_search(engine, "go depth 3 searchmoves a2a3");
   EXPECT_EQ(answer.bestmove, "a2a3");

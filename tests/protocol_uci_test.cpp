@@ -38,8 +38,9 @@ TEST(protocol_uci, handshake_lists_banner_notice_options_and_answers) {
   EXPECT_TRUE(contains(lines, "option name Move Overhead type spin default 1000 min 0 max 5000"));
   EXPECT_TRUE(contains(lines, "option name Clear Hash type button"));
   // 64-bit builds offer the tables analysis machines can hold.
-  EXPECT_TRUE(contains(lines, std::string("option name Hash type spin default 128 min 4 max ") +
-                                  (sizeof(void*) >= 8 ? "65536" : "1024")));
+  std::string hash_line = "option name Hash type spin default 128 min 4 max ";
+  hash_line += sizeof(void*) >= 8 ? "65536" : "1024";
+  EXPECT_TRUE(contains(lines, hash_line));
   EXPECT_TRUE(contains(lines, "option name NullMove Pruning type combo default Always var Always var Fail High var Never"));
   EXPECT_TRUE(contains(lines, "option name BookFile type string default performance.bin"));
   EXPECT_EQ(count_prefix(lines, "option name Velmor Exchange Bonus"), 0);
