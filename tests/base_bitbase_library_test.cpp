@@ -59,21 +59,17 @@ TEST(base_bitbase_library, load_passes_directory_bytes_and_mode_and_probes_reach
   EXPECT_EQ(captured_stdout_of_load(path, 16), "");
   ASSERT_EQ(bitbases_loaded, 1);
   ASSERT_NE(egbb_probe, nullptr);
-  EXPECT_EQ(read_lines(dir.path / "load.txt"),
-            std::vector<std::string>{"load " + path + " 16777216 1"});
+  EXPECT_EQ(read_lines(dir.path / "load.txt"), std::vector<std::string>{"load " + path + " 16777216 1"});
   EXPECT_EQ(egbb_probe(1, 4, 60, 2, 10, 12, 50, 0, 0), 1234);
-  EXPECT_EQ(read_lines(dir.path / "probes.txt"),
-            std::vector<std::string>{"1 4 60 2 10 12 50 0 0"});
+  EXPECT_EQ(read_lines(dir.path / "probes.txt"), std::vector<std::string>{"1 4 60 2 10 12 50 0 0"});
 
   // A second load closes the first library exactly once.
   scratch_directory other;
   std::string other_path = place(other, VELMOR_EGBB_STUB);
   EXPECT_EQ(captured_stdout_of_load(other_path, 1024), "");
   EXPECT_EQ(bitbases_loaded, 1);
-  EXPECT_EQ(read_lines(other.path / "load.txt"),
-            std::vector<std::string>{"load " + other_path + " 1073741824 1"});
-  EXPECT_EQ(read_lines(dir.path / "load.txt"),
-            (std::vector<std::string>{"load " + path + " 16777216 1", "unload"}));
+  EXPECT_EQ(read_lines(other.path / "load.txt"), std::vector<std::string>{"load " + other_path + " 1073741824 1"});
+  EXPECT_EQ(read_lines(dir.path / "load.txt"), (std::vector<std::string>{"load " + path + " 16777216 1", "unload"}));
 
   // Failing to load forgets the loaded library too.
   EXPECT_EQ(captured_stdout_of_load(dir.slash() + "missing/", 16), "EgbbProbe not Loaded!\n");
@@ -120,22 +116,23 @@ TEST(base_bitbase_library, setoption_reloads_with_current_path_and_clamped_cache
   int status = -1;
   std::string errors;
   std::vector<std::string> lines = uci_run_script(
-      "setoption name Bitbases Cache Size value 64\n"   // old path: not loaded
-      "setoption name bitbases path value " + path + "\n"
-      "setoption name Bitbases Cache Size value 5000\n"
-      "setoption name Bitbases Cache Size value 3\n"
-      "setoption name Bitbases Cache Size value -1\n"
-      "setoption name Hash value 64\n"  // no reload
-      "isready\n",
+      "setoption name Bitbases Cache Size value 64\n"  // old path: not loaded
+      "setoption name bitbases path value " +
+          path +
+          "\n"
+          "setoption name Bitbases Cache Size value 5000\n"
+          "setoption name Bitbases Cache Size value 3\n"
+          "setoption name Bitbases Cache Size value -1\n"
+          "setoption name Hash value 64\n"  // no reload
+          "isready\n",
       &status, &errors);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(errors, "");
   int notices = 0;
   for (const std::string& line : lines) notices += line == "EgbbProbe not Loaded!";
   EXPECT_EQ(notices, 2) << "start-up and the first setoption";
-  EXPECT_EQ(read_lines(dir.path / "load.txt"),
-            (std::vector<std::string>{"load " + path + " 67108864 1", "unload",
-                                      "load " + path + " 1073741824 1", "unload",
-                                      "load " + path + " 16777216 1", "unload",
-                                      "load " + path + " 16777216 1"}));
+  EXPECT_EQ(
+      read_lines(dir.path / "load.txt"),
+      (std::vector<std::string>{"load " + path + " 67108864 1", "unload", "load " + path + " 1073741824 1", "unload",
+                                "load " + path + " 16777216 1", "unload", "load " + path + " 16777216 1"}));
 }

@@ -42,8 +42,7 @@ TEST(base_services, send_line_writes_lines_whole_at_every_length) {
   for (std::size_t length : {0u, 1u, 4093u, 4094u, 4095u, 4096u, 4097u, 10000u, 70000u}) {
     std::string text(length, 'v');
     if (length > 2) text[length - 1] = 'E';
-    EXPECT_EQ(captured_stdout([&] { send_line("%s", text.c_str()); }), text + "\n")
-        << "length " << length;
+    EXPECT_EQ(captured_stdout([&] { send_line("%s", text.c_str()); }), text + "\n") << "length " << length;
     EXPECT_EQ(captured_stdout([&] { send_line("option default %s %d", text.c_str(), 7); }),
               "option default " + text + " 7\n")
         << "length " << length;
@@ -55,8 +54,8 @@ TEST(base_services, send_line_writes_lines_whole_at_every_length) {
 TEST(base_services, fatal_error_writes_message_as_is_and_exits_1) {
   EXPECT_EXIT(fatal_error("board_init_list(): illegal position\n"), testing::ExitedWithCode(1),
               "^board_init_list\\(\\): illegal position\n$");
-  EXPECT_EXIT(fatal_error("option_get(): unknown option \"%s\"\n", "Hash2"),
-              testing::ExitedWithCode(1), "^option_get\\(\\): unknown option \"Hash2\"\n$");
+  EXPECT_EXIT(fatal_error("option_get(): unknown option \"%s\"\n", "Hash2"), testing::ExitedWithCode(1),
+              "^option_get\\(\\): unknown option \"Hash2\"\n$");
 }
 
 TEST(base_services, my_malloc_failure_is_fatal_with_system_text) {
@@ -133,8 +132,8 @@ TEST(base_services, fatal_error_through_the_engine_exits_1_with_the_message_alon
   std::string errors;
   // A book file that cannot be positioned (a pipe) is one of the fatal ends
   // a GUI can still reach.
-  std::vector<std::string> lines = uci_run_script(
-      "isready\nsetoption name BookFile value /dev/stdin\nisready\n", &status, &errors);
+  std::vector<std::string> lines =
+      uci_run_script("isready\nsetoption name BookFile value /dev/stdin\nisready\n", &status, &errors);
   EXPECT_EQ(status, 1);
   EXPECT_EQ(errors, "book_open(): fseek(): Illegal seek\n");
   int answers = 0;

@@ -18,7 +18,9 @@
 #include "support/board_helpers.h"
 
 namespace {
-std::string square_name(int sq) { return {static_cast<char>('a' + sq_file(sq) - 4), static_cast<char>('1' + sq_rank(sq) - 4)}; }
+std::string square_name(int sq) {
+  return {static_cast<char>('a' + sq_file(sq) - 4), static_cast<char>('1' + sq_rank(sq) - 4)};
+}
 
 int square_of(const char* name) { return sq_make(name[0] - 'a' + 4, name[1] - '1' + 4); }
 
@@ -147,13 +149,13 @@ TEST(board_chess960, castling_paths_by_right_and_start_squares) {
       {0, "e1", "h1", "f1 g1", "f1", "-"},  // the classic squares keep their classic tests
       {1, "e1", "a1", "d1 c1 b1", "d1", "-"},
       {3, "e8", "a8", "d8 c8 b8", "d8", "-"},
-      {0, "g1", "h1", "f1", "g1", "h1"},              // the king does not move
-      {1, "e1", "d1", "c1", "e1 d1 c1", "d1"},        // the rook does not move
-      {0, "f1", "g1", "", "f1 g1", "g1"},             // king and rook trade squares
+      {0, "g1", "h1", "f1", "g1", "h1"},        // the king does not move
+      {1, "e1", "d1", "c1", "e1 d1 c1", "d1"},  // the rook does not move
+      {0, "f1", "g1", "", "f1 g1", "g1"},       // king and rook trade squares
       {1, "d1", "c1", "", "d1 c1", "c1"},
       {0, "b1", "c1", "d1 e1 f1 g1", "b1 c1 d1 e1 f1 g1", "c1"},  // the king crosses the rook's start
       {1, "b1", "a1", "c1 d1", "b1 c1", "a1"},
-      {0, "e1", "g1", "f1", "e1 f1 g1", "g1"},        // an inner rook beside a classic king
+      {0, "e1", "g1", "f1", "e1 f1 g1", "g1"},  // an inner rook beside a classic king
       {3, "g8", "b8", "c8 d8 e8 f8", "g8 f8 e8 d8 c8", "b8"},
       {2, "f8", "h8", "g8", "f8 g8", "h8"},
   };
@@ -193,7 +195,7 @@ TEST(board_chess960, castling_field_forms_are_read_and_checked_against_the_board
       {"4k3/8/8/8/8/8/8/R3K3 w K - 0 1", true, 0, "-"},                     // no rook on the short side
       {"4k3/8/8/8/8/8/8/R3K3 w E - 0 1", true, 0, "-"},                     // the king's own file
       {"r3k2r/8/8/8/8/8/8/4K3 b ha - 0 1", true, 12, "h8 a8"},
-      {"1r4kr/8/8/8/8/8/8/6K1 w hb - 0 1", true, 12, "h8 b8"},              // black only, king on g8
+      {"1r4kr/8/8/8/8/8/8/6K1 w hb - 0 1", true, 12, "h8 b8"},  // black only, king on g8
       {"8/8/8/8/8/8/8/K6k w - - 0 1", true, 0, "-"},
   };
   for (const row& r : rows) {
@@ -272,17 +274,17 @@ TEST(board_chess960, legal_castling_by_position) {
   };
   const row rows[] = {
       {"4k3/8/8/8/8/8/8/1RK5 w B - 0 1", "c1b1"},
-      {"4k3/8/8/8/8/8/8/rRK5 w B - 0 1", ""},                 // the rook leaves b1 and a1 sees the king
+      {"4k3/8/8/8/8/8/8/rRK5 w B - 0 1", ""},  // the rook leaves b1 and a1 sees the king
       {"4k3/8/8/8/8/8/8/1K5R w H - 0 1", "b1h1"},
-      {"4kr2/8/8/8/8/8/8/1K5R w H - 0 1", ""},                // f1 on the king's way is attacked
+      {"4kr2/8/8/8/8/8/8/1K5R w H - 0 1", ""},  // f1 on the king's way is attacked
       {"4k3/8/8/8/8/8/8/R5K1 w A - 0 1", "g1a1"},
-      {"4k3/8/8/8/8/8/8/RN4K1 w A - 0 1", ""},                // b1 is on the rook's way only
-      {"4k3/8/8/8/8/8/8/5KR1 w G - 0 1", "f1g1"},             // the king lands on the rook's square
-      {"4k3/8/8/2b5/8/8/8/5KR1 w G - 0 1", ""},               // ... which is attacked
-      {"4k3/8/8/8/8/8/8/1KR5 w C - 0 1", "b1c1"},             // the king crosses its rook's start
-      {"4k3/8/8/8/8/8/8/3R1K2 w D - 0 1", "f1d1"},            // the rook stays where it is
+      {"4k3/8/8/8/8/8/8/RN4K1 w A - 0 1", ""},      // b1 is on the rook's way only
+      {"4k3/8/8/8/8/8/8/5KR1 w G - 0 1", "f1g1"},   // the king lands on the rook's square
+      {"4k3/8/8/2b5/8/8/8/5KR1 w G - 0 1", ""},     // ... which is attacked
+      {"4k3/8/8/8/8/8/8/1KR5 w C - 0 1", "b1c1"},   // the king crosses its rook's start
+      {"4k3/8/8/8/8/8/8/3R1K2 w D - 0 1", "f1d1"},  // the rook stays where it is
       {"4k3/8/8/8/8/8/8/RK4R1 w GA - 0 1", "b1g1 b1a1"},
-      {"4k3/8/8/8/8/8/8/RK3r2 w A - 0 1", ""},                // in check
+      {"4k3/8/8/8/8/8/8/RK3r2 w A - 0 1", ""},  // in check
       {"r3k2r/8/8/8/8/8/8/4K3 b ha - 0 1", "e8h8 e8a8"},
       {"rk6/8/8/8/8/8/8/R3K3 b a - 0 1", "b8a8"},
   };

@@ -58,8 +58,8 @@ TEST(board_fen, accepted_texts) {
   };
   const row rows[] = {
       {"8/8/8/8/8/8/8/K6k w - - 0 1", 0, 0},
-      {"8/8/8/8/8/8/8/K6k b - -", 0, 0},              // nothing after the en-passant field
-      {"8/8/8/8/8/8/8/K6k w  - 5 1", 0, 5},            // empty castling field
+      {"8/8/8/8/8/8/8/K6k b - -", 0, 0},     // nothing after the en-passant field
+      {"8/8/8/8/8/8/8/K6k w  - 5 1", 0, 5},  // empty castling field
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 37 1", 15, 37},
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", 15, 0},
       {"r3k2r/8/8/8/8/8/8/R3K1R1 w KQkq - 0 1", 14, 0},  // K: rook on g1, not h1
@@ -94,7 +94,7 @@ TEST(board_fen, en_passant_square_kept_only_when_a_pawn_can_take) {
       {"rnbqkbnr/ppp1pppp/8/8/3p4/8/PPPPPPPP/RNBQKBNR b KQkq e3 0 1", 0},      // no pawn behind e3
       {"rnbqkbnr/ppp1pppp/8/8/3pP3/4N3/PPPP1PPP/RNBQKB1R b KQkq e3 0 1", 0},   // e3 occupied
       {"4k3/8/8/3Pp3/8/8/8/4K3 w - e6 0 1", 0x98},
-      {"4k3/8/8/3pP3/8/8/8/4K3 w - e6 0 1", 0},  // the pawn behind e6 is white
+      {"4k3/8/8/3pP3/8/8/8/4K3 w - e6 0 1", 0},   // the pawn behind e6 is white
       {"4k3/8/8/4p1P1/8/8/8/4K3 w - e6 0 1", 0},  // g5 is not beside e5
   };
   for (const row& r : rows) {
@@ -116,10 +116,10 @@ TEST(board_fen, malformed_texts_name_the_offending_position) {
     int pos;
   };
   const row rows[] = {
-      {"8/8/8/8/8/8/8/K6k x - - 0 1", 18},   // side to move
-      {"8/8/8/8/8/8/8/K6k wx- - 0 1", 19},   // blank after the side
-      {"8/8/8/8/8/8/8/K6k w", 19},           // text ends
-      {"0/8/8/8/8/8/8/K6k w - - 0 1", 0},    // '0' is not a digit of empty squares
+      {"8/8/8/8/8/8/8/K6k x - - 0 1", 18},  // side to move
+      {"8/8/8/8/8/8/8/K6k wx- - 0 1", 19},  // blank after the side
+      {"8/8/8/8/8/8/8/K6k w", 19},          // text ends
+      {"0/8/8/8/8/8/8/K6k w - - 0 1", 0},   // '0' is not a digit of empty squares
       {"/8/8/8/8/8/8/8/K6k w - - 0 1", 0},
       {"9/8/8/8/8/8/8/K6k w - - 0 1", 0},
       {"8/8/8/8/8/8/8/K8 w - - 0 1", 15},    // digit runs past file h
@@ -150,14 +150,14 @@ TEST(board_fen, malformed_texts_name_the_offending_position) {
 
 TEST(board_fen, impossible_positions_are_rejected) {
   const char* rows[] = {
-      "8/8/8/8/8/8/8/KK5k w - - 0 1",                       // two white kings
-      "8/8/8/8/8/8/8/K7 w - - 0 1",                         // no black king
-      "P7/8/8/8/8/8/8/K6k w - - 0 1",                       // pawn on the last rank
-      "7k/8/8/8/8/PPPPPPPP/P7/K7 w - - 0 1",                // nine white pawns
-      "4k3/8/8/8/8/8/8/4K2p w - - 0 1",                     // black pawn on rank 1
-      "7k/8/8/8/8/NNNNNNNN/PPPPPPPP/KN6 w - - 0 1",         // more than sixteen white men
-      "4k3/8/8/8/8/8/8/4R2K w - - 0 1",                     // black king attacked, white to move
-      "4k3/8/8/8/8/3n4/8/r3K2q w - - 0 1",                  // three men check white
+      "8/8/8/8/8/8/8/KK5k w - - 0 1",                // two white kings
+      "8/8/8/8/8/8/8/K7 w - - 0 1",                  // no black king
+      "P7/8/8/8/8/8/8/K6k w - - 0 1",                // pawn on the last rank
+      "7k/8/8/8/8/PPPPPPPP/P7/K7 w - - 0 1",         // nine white pawns
+      "4k3/8/8/8/8/8/8/4K2p w - - 0 1",              // black pawn on rank 1
+      "7k/8/8/8/8/NNNNNNNN/PPPPPPPP/KN6 w - - 0 1",  // more than sixteen white men
+      "4k3/8/8/8/8/8/8/4R2K w - - 0 1",              // black king attacked, white to move
+      "4k3/8/8/8/8/3n4/8/r3K2q w - - 0 1",           // three men check white
   };
   static board_state scratch;
   for (const char* fen : rows) {

@@ -69,8 +69,7 @@ TEST(board_keys, keys_depend_on_men_rights_turn_not_on_order_or_clock) {
   const std::uint64_t a = after_moves({"g1f3", "g8f6", "b1c3", "b8c6"}).hash_key;
   const std::uint64_t b = after_moves({"b1c3", "b8c6", "g1f3", "g8f6"}).hash_key;
   EXPECT_EQ(a, b);
-  const std::uint64_t set_up =
-      test_board("r1bqkb1r/pppppppp/2n2n2/8/8/2N2N2/PPPPPPPP/R1BQKB1R w KQkq - 17 9").hash_key;
+  const std::uint64_t set_up = test_board("r1bqkb1r/pppppppp/2n2n2/8/8/2N2N2/PPPPPPPP/R1BQKB1R w KQkq - 17 9").hash_key;
   EXPECT_EQ(a, set_up);
   // Knights out and back: same squares, but the moves cost no rights.
   const board_state& back = after_moves({"g1f3", "g8f6", "f3g1", "f6g8"});
@@ -92,8 +91,7 @@ TEST(board_keys, material_and_pawn_keys_follow_counts_and_pawns) {
   EXPECT_NE(after_moves({"e2e4"}).pawn_hash, start_pawns);
 
   // A pawn takes a pawn, later a piece takes a pawn: the counts decide.
-  board_state& played = after_moves({"e2e4", "d7d5", "e4d5", "d8d5", "b1c3", "d5a5", "d2d4", "c7c6", "g1f3",
-                                     "a5a2"});
+  board_state& played = after_moves({"e2e4", "d7d5", "e4d5", "d8d5", "b1c3", "d5a5", "d2d4", "c7c6", "g1f3", "a5a2"});
   const std::uint64_t key = played.material_hash;
   EXPECT_EQ(key, full_material_hash(played));
   EXPECT_EQ(key, test_board("rnb1kbnr/pp2pppp/2p5/8/3P4/2N2N2/qPP2PPP/R1BQKB1R w KQkq - 0 6").material_hash);

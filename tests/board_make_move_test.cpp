@@ -76,8 +76,12 @@ TEST(board_make_move, castling_rights_follow_king_and_rook_moves_and_captures) {
   };
   const char* both = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1";
   const row rows[] = {
-      {both, "h1h2", 14},  {both, "a1a2", 13},           {both, "e1f1", 12},
-      {both, "e1g1", 12},  {both, "a1a8", 7 - 2 + 0},    {both, "h1h8", 15 - 1 - 4},
+      {both, "h1h2", 14},
+      {both, "a1a2", 13},
+      {both, "e1f1", 12},
+      {both, "e1g1", 12},
+      {both, "a1a8", 7 - 2 + 0},
+      {both, "h1h8", 15 - 1 - 4},
       {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "a8a1", 15 - 8 - 2},
       {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8c8", 3},
   };

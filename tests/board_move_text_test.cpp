@@ -62,20 +62,20 @@ TEST(board_move_text, hash_and_killer_moves_are_validated) {
     bool hash_ok, killer_ok;
   };
   const row rows[] = {
-      {mv_make(0x58, 0x68), true, true},                          // e2e3
-      {mv_make(0x58, 0x78), true, true},                          // e2e4
-      {mv_make(0xA5, 0xB5), false, false},                        // b7b8 without the promotion kind
-      {mv_make_kind(0xA5, 0xB5, promote_queen), true, false},     // b7b8q
-      {mv_make_kind(0xA5, 0xB4, promote_knight), true, false},    // b7xa8n
-      {mv_make(sq_a1, sq_a8), true, false},                       // capture
-      {mv_make(sq_a1, 0xA4), true, true},                         // a1a7
-      {mv_make(sq_a1, 0xB5), false, false},                       // not a rook line
+      {mv_make(0x58, 0x68), true, true},                        // e2e3
+      {mv_make(0x58, 0x78), true, true},                        // e2e4
+      {mv_make(0xA5, 0xB5), false, false},                      // b7b8 without the promotion kind
+      {mv_make_kind(0xA5, 0xB5, promote_queen), true, false},   // b7b8q
+      {mv_make_kind(0xA5, 0xB4, promote_knight), true, false},  // b7xa8n
+      {mv_make(sq_a1, sq_a8), true, false},                     // capture
+      {mv_make(sq_a1, 0xA4), true, true},                       // a1a7
+      {mv_make(sq_a1, 0xB5), false, false},                     // not a rook line
       {mv_make_kind(sq_e1, sq_g1, move_castle), true, true},
       {mv_make_kind(sq_e1, sq_c1, move_castle), true, true},
-      {mv_make(sq_e1, sq_g1), false, false},                      // two steps without the kind
-      {mv_make(0xB4, 0xA4), false, false},                        // black's rook
-      {mv_make(sq_e1, 0x58), false, false},                       // onto an own man
-      {mv_make(0x58, 0x58 + 0x20) | 0x1000, false, false},         // promotion bits on a plain move
+      {mv_make(sq_e1, sq_g1), false, false},                // two steps without the kind
+      {mv_make(0xB4, 0xA4), false, false},                  // black's rook
+      {mv_make(sq_e1, 0x58), false, false},                 // onto an own man
+      {mv_make(0x58, 0x58 + 0x20) | 0x1000, false, false},  // promotion bits on a plain move
       {mv_make_kind(0x58, 0x67, move_en_passant), false, false},
       {no_move, false, false},
       {null_move, false, false},
@@ -119,17 +119,12 @@ TEST(board_move_text, gives_check_direct_discovered_and_special) {
   const row rows[] = {
       {"8/7k/8/8/8/3N4/8/KB6 w - - 0 1", "d3f4", true},   // uncovers the bishop
       {"8/7k/8/8/8/3N4/8/KR6 w - - 0 1", "d3f4", false},  // a rook on a diagonal uncovers nothing
-      {"8/7k/8/8/8/3N4/8/KB6 w - - 0 1", "b1a2", false},
-      {"8/7k/8/8/8/3N4/8/KB6 w - - 0 1", "d3f2", true},
-      {"8/7k/8/8/8/3N4/8/KB6 w - - 0 1", "d3e5", true},   // uncovers, and the knight does not matter
-      {"8/7k/8/8/8/8/8/KR6 w - - 0 1", "b1h1", true},
-      {"8/7k/8/8/8/8/8/KR6 w - - 0 1", "b1b7", true},
-      {"8/7k/8/8/8/8/8/KR6 w - - 0 1", "b1b8", false},
-      {"8/7k/8/6P1/8/8/8/K7 w - - 0 1", "g5g6", true},
-      {"8/7k/8/7P/8/8/8/K7 w - - 0 1", "h5h6", false},
-      {"5k2/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", true},
-      {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8q", true},
-      {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8n", false},
+      {"8/7k/8/8/8/3N4/8/KB6 w - - 0 1", "b1a2", false},   {"8/7k/8/8/8/3N4/8/KB6 w - - 0 1", "d3f2", true},
+      {"8/7k/8/8/8/3N4/8/KB6 w - - 0 1", "d3e5", true},  // uncovers, and the knight does not matter
+      {"8/7k/8/8/8/8/8/KR6 w - - 0 1", "b1h1", true},      {"8/7k/8/8/8/8/8/KR6 w - - 0 1", "b1b7", true},
+      {"8/7k/8/8/8/8/8/KR6 w - - 0 1", "b1b8", false},     {"8/7k/8/6P1/8/8/8/K7 w - - 0 1", "g5g6", true},
+      {"8/7k/8/7P/8/8/8/K7 w - - 0 1", "h5h6", false},     {"5k2/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", true},
+      {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8q", true},   {"k7/4P3/8/8/8/8/8/4K3 w - - 0 1", "e7e8n", false},
       {"k7/8/8/3pP3/8/8/8/4K2B w - d6 0 1", "e5d6", true},  // en passant opens the long diagonal
   };
   for (const row& r : rows) {
@@ -146,12 +141,10 @@ TEST(board_move_text, fifty_move_rule_gives_way_to_mate) {
     bool draw;
   };
   const row rows[] = {
-      {"7k/8/8/8/8/8/8/K5R1 w - - 99 80", false},
-      {"7k/8/8/8/8/8/8/K5R1 w - - 100 80", true},
-      {"7k/8/8/8/8/8/8/K6R b - - 100 80", true},  // in check, but the king can step aside
+      {"7k/8/8/8/8/8/8/K5R1 w - - 99 80", false},  {"7k/8/8/8/8/8/8/K5R1 w - - 100 80", true},
+      {"7k/8/8/8/8/8/8/K6R b - - 100 80", true},    // in check, but the king can step aside
       {"R6k/8/6K1/8/8/8/8/8 b - - 100 80", false},  // mate comes first
-      {"R6k/8/6K1/8/8/8/8/8 b - - 101 80", true},
-      {"7k/8/8/8/8/8/8/K5R1 w - - 4000 80", true},
+      {"R6k/8/6K1/8/8/8/8/8 b - - 101 80", true},  {"7k/8/8/8/8/8/8/K5R1 w - - 4000 80", true},
   };
   for (const row& r : rows) EXPECT_EQ(is_fifty_move_draw(test_board(r.fen)), r.draw) << r.fen;
 }
@@ -185,4 +178,3 @@ TEST(board_move_text, repetition_looks_back_only_over_reversible_moves) {
   d.history_size = 2;  // as after a trimmed history
   EXPECT_FALSE(is_repetition(d));
 }
-

@@ -88,32 +88,27 @@ TEST(board_movegen, legal_lists_of_positions_that_show_a_rule) {
       // En passant pinned along the rank is not legal.
       {"8/8/8/KPp4r/8/8/8/7k w - c6 0 1", {"a5a4", "a5a6", "a5b6", "b5b6"}},
       // Taking en passant the pawn that checks.
-      {"8/8/8/2k5/3Pp3/8/8/4K3 b - d3 0 1",
-       {"c5b4", "c5c4", "c5b5", "c5d5", "c5b6", "c5c6", "c5d6", "e4d3", "c5d4"}},
+      {"8/8/8/2k5/3Pp3/8/8/4K3 b - d3 0 1", {"c5b4", "c5c4", "c5b5", "c5d5", "c5b6", "c5c6", "c5d6", "e4d3", "c5d4"}},
       // A pinned piece stays on its line.
-      {"4k3/4r3/8/8/8/8/4R3/4K3 w - - 0 1", {"e1d1", "e1f1", "e1d2", "e1f2", "e2e3", "e2e4", "e2e5", "e2e6",
-                                               "e2e7"}},
+      {"4k3/4r3/8/8/8/8/4R3/4K3 w - - 0 1", {"e1d1", "e1f1", "e1d2", "e1f2", "e2e3", "e2e4", "e2e5", "e2e6", "e2e7"}},
       // Castling: through an attacked square no, into one the legality test
       // removes, out of check never; a pawn on g2 stops the short castle.
-      {"4k3/8/8/8/8/8/6p1/4K2R w K - 0 1", {"e1d1", "e1d2", "e1e2", "e1f2", "h1g1", "h1f1", "h1h2", "h1h3",
-                                            "h1h4", "h1h5", "h1h6", "h1h7", "h1h8"}},
+      {"4k3/8/8/8/8/8/6p1/4K2R w K - 0 1",
+       {"e1d1", "e1d2", "e1e2", "e1f2", "h1g1", "h1f1", "h1h2", "h1h3", "h1h4", "h1h5", "h1h6", "h1h7", "h1h8"}},
       {"4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1",
-       {"e1d1", "e1d2", "e1e2", "e1f2", "e1f1", "a1a2", "a1a3", "a1a4", "a1a5", "a1a6", "a1a7", "a1a8",
-        "a1b1", "a1c1", "a1d1", "h1h2", "h1h3", "h1h4", "h1h5", "h1h6", "h1h7", "h1h8", "h1g1", "h1f1",
-        "e1g1", "e1c1"}},
+       {"e1d1", "e1d2", "e1e2", "e1f2", "e1f1", "a1a2", "a1a3", "a1a4", "a1a5", "a1a6", "a1a7", "a1a8", "a1b1",
+        "a1c1", "a1d1", "h1h2", "h1h3", "h1h4", "h1h5", "h1h6", "h1h7", "h1h8", "h1g1", "h1f1", "e1g1", "e1c1"}},
       {"4kr2/8/8/8/8/8/8/R3K2R w KQ - 0 1",
        {"e1d1", "e1d2", "e1e2", "a1a2", "a1a3", "a1a4", "a1a5", "a1a6", "a1a7", "a1a8", "a1b1", "a1c1",
         "a1d1", "h1h2", "h1h3", "h1h4", "h1h5", "h1h6", "h1h7", "h1h8", "h1g1", "h1f1", "e1c1"}},
       {"4k1r1/8/8/8/8/8/8/R3K2R w KQ - 0 1",
-       {"e1d1", "e1d2", "e1e2", "e1f2", "e1f1", "a1a2", "a1a3", "a1a4", "a1a5", "a1a6", "a1a7", "a1a8",
-        "a1b1", "a1c1", "a1d1", "h1h2", "h1h3", "h1h4", "h1h5", "h1h6", "h1h7", "h1h8", "h1g1", "h1f1",
-        "e1c1"}},
-      {"4k3/4r3/8/8/8/8/8/R3K2R w KQ - 0 1",
-       {"e1d1", "e1d2", "e1f2", "e1f1"}},
+       {"e1d1", "e1d2", "e1e2", "e1f2", "e1f1", "a1a2", "a1a3", "a1a4", "a1a5", "a1a6", "a1a7", "a1a8", "a1b1",
+        "a1c1", "a1d1", "h1h2", "h1h3", "h1h4", "h1h5", "h1h6", "h1h7", "h1h8", "h1g1", "h1f1", "e1c1"}},
+      {"4k3/4r3/8/8/8/8/8/R3K2R w KQ - 0 1", {"e1d1", "e1d2", "e1f2", "e1f1"}},
       // Long castling needs b1 empty, not safe: a rook on b8 does not stop it.
       {"1r2k3/8/8/8/8/8/8/R3K3 w Q - 0 1",
-       {"e1d1", "e1d2", "e1e2", "e1f2", "e1f1", "a1a2", "a1a3", "a1a4", "a1a5", "a1a6", "a1a7", "a1a8",
-        "a1b1", "a1c1", "a1d1", "e1c1"}},
+       {"e1d1", "e1d2", "e1e2", "e1f2", "e1f1", "a1a2", "a1a3", "a1a4", "a1a5", "a1a6", "a1a7", "a1a8", "a1b1", "a1c1",
+        "a1d1", "e1c1"}},
   };
   for (const row& r : rows) {
     board_state& b = test_board(r.fen);
@@ -148,9 +143,9 @@ TEST(board_movegen, pins) {
   };
   const row rows[] = {
       {"4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1", 0x58, true},
-      {"7k/4R3/8/8/8/8/4N3/4K3 w - - 0 1", 0x58, false},  // the slider is our own
+      {"7k/4R3/8/8/8/8/4N3/4K3 w - - 0 1", 0x58, false},     // the slider is our own
       {"4k3/4r3/8/8/4B3/8/4N3/4K3 w - - 0 1", 0x58, false},  // two men shield the king
-      {"4k3/4b3/8/8/8/8/4N3/4K3 w - - 0 1", 0x58, false},  // a bishop does not pin along a file
+      {"4k3/4b3/8/8/8/8/4N3/4K3 w - - 0 1", 0x58, false},    // a bishop does not pin along a file
       {"4k3/8/8/b7/8/8/3N4/4K3 w - - 0 1", 0x57, true},
       {"4k3/8/8/8/8/8/r2NK3/8 w - - 0 1", 0x57, true},
   };
@@ -296,10 +291,10 @@ TEST(board_movegen, mate_and_the_last_way_out) {
   };
   const row rows[] = {
       {"R6k/8/6K1/8/8/8/8/8 b - - 0 1", {}},
-      {"6rk/5Npp/8/8/8/8/8/K7 b - - 0 1", {}},          // smothered
+      {"6rk/5Npp/8/8/8/8/8/K7 b - - 0 1", {}},  // smothered
       {"k7/8/8/8/8/8/PP6/K6r w - - 0 1", {}},
-      {"k7/8/8/8/8/2R5/PP6/K6r w - - 0 1", {"c3c1"}},   // only the block
-      {"k7/8/8/8/8/8/PP5R/K6r w - - 0 1", {"h2h1"}},     // only the capture
+      {"k7/8/8/8/8/2R5/PP6/K6r w - - 0 1", {"c3c1"}},  // only the block
+      {"k7/8/8/8/8/8/PP5R/K6r w - - 0 1", {"h2h1"}},   // only the capture
       {"k7/8/8/8/8/8/PP1N4/K6r w - - 0 1", {"d2b1", "d2f1"}},
   };
   for (const row& r : rows) {

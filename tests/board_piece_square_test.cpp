@@ -70,7 +70,7 @@ TEST(board_piece_square, weights_scale_their_own_terms_and_truncate_toward_zero)
   EXPECT_EQ(opening(kind_white_king, 56), -20);  // a8
   EXPECT_EQ(endgame(kind_white_king, 0), -72);   // endgame follows activity
 
-  build_sq_bonus_from(100, 100, 173);  // weight 443
+  build_sq_bonus_from(100, 100, 173);           // weight 443
   EXPECT_EQ(opening(kind_white_pawn, 8), -25);  // -15 * 443 / 256 = -25.96
   EXPECT_EQ(opening(kind_black_pawn, 48), 25);
 }

@@ -61,8 +61,8 @@ TEST(chess960_uci, castling_is_written_in_the_form_of_the_mode) {
   };
   for (const row& r : rows) {
     uci_process engine;
-    ASSERT_TRUE(uci_start_ready(engine, {std::string("setoption name UCI_Chess960 value ") +
-                                         (r.chess960 ? "true" : "false")}));
+    ASSERT_TRUE(
+        uci_start_ready(engine, {std::string("setoption name UCI_Chess960 value ") + (r.chess960 ? "true" : "false")}));
     EXPECT_EQ(best_move(engine, std::string("position fen ") + r.fen, 3), r.best) << r.fen;
     uci_send(engine, "quit");
     EXPECT_EQ(uci_wait_exit(engine), 0);
@@ -87,8 +87,8 @@ TEST(chess960_uci, castling_is_read_in_the_form_of_the_mode) {
   };
   for (const row& r : rows) {
     uci_process engine;
-    ASSERT_TRUE(uci_start_ready(engine, {std::string("setoption name UCI_Chess960 value ") +
-                                         (r.chess960 ? "true" : "false")}));
+    ASSERT_TRUE(
+        uci_start_ready(engine, {std::string("setoption name UCI_Chess960 value ") + (r.chess960 ? "true" : "false")}));
     EXPECT_EQ(best_move(engine, r.position, 2), r.best) << r.position;
     uci_send(engine, "quit");
     EXPECT_EQ(uci_wait_exit(engine), 0);
@@ -104,8 +104,8 @@ TEST(chess960_uci, searchmoves_names_castling_in_the_form_of_the_mode) {
   };
   for (const row& r : {row{true, "e1h1"}, row{false, "e1g1"}}) {
     uci_process engine;
-    ASSERT_TRUE(uci_start_ready(engine, {std::string("setoption name UCI_Chess960 value ") +
-                                         (r.chess960 ? "true" : "false")}));
+    ASSERT_TRUE(
+        uci_start_ready(engine, {std::string("setoption name UCI_Chess960 value ") + (r.chess960 ? "true" : "false")}));
     ASSERT_TRUE(uci_send_raw(engine, "position startpos moves e2e4 e7e5 g1f3 b8c6 f1c4 g8f6\r\n"));
     ASSERT_TRUE(uci_send_raw(engine, std::string("go depth 3 searchmoves ") + r.castle + "\r\n"));
     std::vector<std::string> seen;

@@ -35,8 +35,7 @@ TEST(control_bench, prints_three_lines_with_a_repeatable_node_count) {
   int status = -1;
   std::vector<std::string> deeper = run_bench({"bench", "5"}, status);
   ASSERT_EQ(deeper.size(), 3u);
-  EXPECT_GT(std::strtoll(deeper[1].substr(18).c_str(), nullptr, 10),
-            std::strtoll(first_nodes[0].c_str(), nullptr, 10));
+  EXPECT_GT(std::strtoll(deeper[1].substr(18).c_str(), nullptr, 10), std::strtoll(first_nodes[0].c_str(), nullptr, 10));
 }
 
 TEST(control_bench, rejects_a_bad_depth) {

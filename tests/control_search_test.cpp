@@ -92,8 +92,8 @@ TEST(control_window, decisions_after_a_line) {
     search_window w{c.alpha, c.beta};
     int delta = c.delta;
     bool done = window_update(w, delta, c.value);
-    SCOPED_TRACE(testing::Message() << "window (" << c.alpha << ", " << c.beta << ") delta "
-                                    << c.delta << " value " << c.value);
+    SCOPED_TRACE(testing::Message() << "window (" << c.alpha << ", " << c.beta << ") delta " << c.delta << " value "
+                                    << c.value);
     EXPECT_EQ(done, c.done);
     EXPECT_EQ(w.alpha, c.new_alpha);
     EXPECT_EQ(w.beta, c.new_beta);
@@ -114,9 +114,8 @@ TEST(control_window, repeated_fail_lows_stay_inside_the_score_range) {
 }
 
 TEST(control_report, mate_distance_in_moves) {
-  const int cases[][2] = {{29999, 1},   {29998, 1},   {29997, 2},   {29995, 3},
-                          {-29998, -1}, {-29996, -2}, {29745, 128}, {29744, 0},
-                          {-29744, 0},  {0, 0},       {3500, 0}};
+  const int cases[][2] = {{29999, 1},   {29998, 1}, {29997, 2},  {29995, 3}, {-29998, -1}, {-29996, -2},
+                          {29745, 128}, {29744, 0}, {-29744, 0}, {0, 0},     {3500, 0}};
   for (const auto& c : cases) EXPECT_EQ(report_mate_distance(c[0]), c[1]) << c[0];
 }
 

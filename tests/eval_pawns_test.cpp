@@ -38,7 +38,12 @@ const pawn_case pawn_cases[] = {
     // the rearmost: the leading pawn is remembered; in front of it: not.
     // e5 doubled, isolated, open, passed; e4 isolated, not open; d2 isolated,
     // open and passed for black.
-    {"lone_file_kept", "4k3/8/8/4P3/4P3/8/3p4/4K3 w - - 0 1", -40 + 20, -60 + 20, {0, 0}, {0x10, 0x08},
+    {"lone_file_kept",
+     "4k3/8/8/4P3/4P3/8/3p4/4K3 w - - 0 1",
+     -40 + 20,
+     -60 + 20,
+     {0, 0},
+     {0x10, 0x08},
      {8 + 16 * 8, 7 + 16 * 10}},
     {"lone_file_blocked", "4k3/8/3p4/4P3/4P3/8/8/4K3 w - - 0 1", -40 + 20, -60 + 20, {0, 0}, {0, 0}, {0, 0}},
 };

@@ -10,8 +10,7 @@
 
 namespace {
 
-const char* const capture_storm =
-    "position fen bbbbbbbb/bbbkbbbb/8/8/8/8/BBBBBBBK/BBBBBBBB w - - 0 1";
+const char* const capture_storm = "position fen bbbbbbbb/bbbkbbbb/8/8/8/8/BBBBBBBK/BBBBBBBB w - - 0 1";
 
 // Far below the seconds the first iteration takes here (and far more in the
 // sanitizer build), far above the few thousand nodes to the next poll.

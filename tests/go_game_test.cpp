@@ -66,8 +66,7 @@ game_result play_game(const game_clock& clock) {
       if (count_prefix(seen, "info depth 2 seldepth") > 0) ++result.deeper_with_a_second;
     }
     clock_ms[side] -= used;
-    EXPECT_GT(clock_ms[side], 0.0) << "lost on time at ply " << ply << ", side " << side << ", used " << used
-                                   << " ms";
+    EXPECT_GT(clock_ms[side], 0.0) << "lost on time at ply " << ply << ", side " << side << ", used " << used << " ms";
     if (clock_ms[side] <= 0.0) break;
     if (clock_ms[side] < result.lowest_ms[side]) result.lowest_ms[side] = clock_ms[side];
     clock_ms[side] += clock.increment_ms;

@@ -13,8 +13,7 @@
 
 namespace {
 
-const char* const middlegame =
-    "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+const char* const middlegame = "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 
 }  // namespace
 
@@ -131,10 +130,9 @@ TEST(go_searchmoves, answers_among_the_listed_moves) {
 // none of the listed ones.
 TEST(go_searchmoves, the_book_does_not_answer_a_narrowed_root) {
   uci_process engine;
-  const std::string book_line = "setoption name BookFile value " VELMOR_SOURCE_DIR "/../shared/data/books/performance.bin";
-  ASSERT_TRUE(uci_start_ready(
-      engine, {book_line,
-               "setoption name OwnBook value true", "position startpos"}));
+  const std::string book_line =
+      "setoption name BookFile value " VELMOR_SOURCE_DIR "/../shared/data/books/performance.bin";
+  ASSERT_TRUE(uci_start_ready(engine, {book_line, "setoption name OwnBook value true", "position startpos"}));
   uci_search_answer answer = uci_search(engine, "go depth 3 searchmoves a2a3");
   EXPECT_EQ(answer.bestmove, "a2a3");
   EXPECT_GT(answer.nodes, 0);

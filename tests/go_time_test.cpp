@@ -32,8 +32,8 @@ TEST_P(go_time_table, limits) {
   const time_case& c = GetParam();
   go_arguments args;
   ASSERT_TRUE(parse_go_arguments(c.line, args));
-  time_allocation limits = go_time_limits(args, c.side, c.search_time_option, c.ponder_option,
-                                          c.move_overhead_ms * 0.001);
+  time_allocation limits =
+      go_time_limits(args, c.side, c.search_time_option, c.ponder_option, c.move_overhead_ms * 0.001);
   EXPECT_EQ(limits.has_time_limit, c.has_time_limit);
   if (c.has_time_limit) {
     EXPECT_NEAR(limits.time_planned, c.time_planned, 1e-9);
@@ -90,8 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         // a reserve larger than the clock: move at once
         time_case{"go wtime 4000", 0, 0, false, true, 0.0, 0.0, 5000},
         // nothing at all: no limit
-        time_case{"go ", 0, 0, false, false, 0, 0},
-        time_case{"go infinite", 0, 0, false, false, 0, 0}));
+        time_case{"go ", 0, 0, false, false, 0, 0}, time_case{"go infinite", 0, 0, false, false, 0, 0}));
 
 struct depth_case {
   const char* line;
@@ -109,17 +108,13 @@ TEST_P(go_depth_table, limit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(rules, go_depth_table,
-                         ::testing::Values(depth_case{"go mate 3", 0, 5},
-                                           depth_case{"go depth 7 mate 3", 0, 7},
+                         ::testing::Values(depth_case{"go mate 3", 0, 5}, depth_case{"go depth 7 mate 3", 0, 7},
                                            depth_case{"go mate 3 depth 7", 0, 7},
-                                           depth_case{"go depth 7 mate 3", 10, 10},
-                                           depth_case{"go depth 0", 0, 0},
+                                           depth_case{"go depth 7 mate 3", 10, 10}, depth_case{"go depth 0", 0, 0},
                                            depth_case{"go mate 0", 0, 0},
                                            // below zero: the first iteration too, never "no limit"
-                                           depth_case{"go depth -4", 0, 0},
-                                           depth_case{"go depth -2147483649", 0, 0},
-                                           depth_case{"go wtime 1000", 0, -1},
-                                           depth_case{"go ", 3, 3},
+                                           depth_case{"go depth -4", 0, 0}, depth_case{"go depth -2147483649", 0, 0},
+                                           depth_case{"go wtime 1000", 0, -1}, depth_case{"go ", 3, 3},
                                            depth_case{"go depth x", 0, 0},
                                            depth_case{"go mate 99999999999", 0, 2147483647}));
 
@@ -159,8 +154,7 @@ TEST(go_arguments_parse, tokens_and_flags) {
 }
 
 TEST(go_arguments_parse, keyword_without_argument_is_refused) {
-  for (const char* keyword :
-       {"binc", "btime", "depth", "mate", "movestogo", "movetime", "nodes", "winc", "wtime"}) {
+  for (const char* keyword : {"binc", "btime", "depth", "mate", "movestogo", "movetime", "nodes", "winc", "wtime"}) {
     go_arguments args;
     std::string line = std::string("go infinite ") + keyword;
     EXPECT_FALSE(parse_go_arguments(line.c_str(), args)) << line;
@@ -185,8 +179,8 @@ TEST(go_node_limit, given_counts_always_limit) {
     std::uint64_t limit;
   };
   const node_case cases[] = {
-      {"go depth 5", 0}, {"go nodes 1", 1}, {"go nodes 20000", 20000}, {"go nodes 0", 1},
-      {"go nodes -7", 1}, {"go nodes 99999999999", 99999999999ull},
+      {"go depth 5", 0}, {"go nodes 1", 1},  {"go nodes 20000", 20000},
+      {"go nodes 0", 1}, {"go nodes -7", 1}, {"go nodes 99999999999", 99999999999ull},
   };
   for (const node_case& c : cases) {
     go_arguments args;
@@ -211,7 +205,7 @@ TEST(go_node_limit, stop_rule) {
   };
   const rule_case cases[] = {
       {0, 0, false}, {123456789, 0, false},  // no limit
-      {0, 1, false}, {1, 1, true},   {999, 1000, false}, {1000, 1000, true}, {1001, 1000, true},
+      {0, 1, false}, {1, 1, true},          {999, 1000, false}, {1000, 1000, true}, {1001, 1000, true},
   };
   for (const rule_case& c : cases)
     EXPECT_EQ(node_limit_reached(c.nodes, c.limit), c.reached) << c.nodes << " of " << c.limit;
@@ -225,14 +219,14 @@ TEST(go_node_limit, poll_interval_follows_the_limits) {
     int interval;
   };
   const interval_case cases[] = {
-      {false, 0.0, 0, poll_interval_nodes},       // no limit at all
-      {true, 28.0, 0, poll_interval_nodes},       // a normal clock
+      {false, 0.0, 0, poll_interval_nodes},  // no limit at all
+      {true, 28.0, 0, poll_interval_nodes},  // a normal clock
       {true, 1.0, 0, poll_interval_nodes},
-      {true, 0.9, 0, node_limit_poll_nodes},      // bullet
+      {true, 0.9, 0, node_limit_poll_nodes},  // bullet
       {true, 0.0, 0, node_limit_poll_nodes},
-      {false, 0.0, 50000, node_limit_poll_nodes}, // nodes
+      {false, 0.0, 50000, node_limit_poll_nodes},  // nodes
       {true, 28.0, 50000, node_limit_poll_nodes},
-      {false, 0.0, 999, 999},                     // a limit smaller than the interval
+      {false, 0.0, 999, 999},  // a limit smaller than the interval
       {true, 0.5, 1, 1},
   };
   for (const interval_case& c : cases)

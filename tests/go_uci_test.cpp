@@ -36,25 +36,23 @@ TEST_P(go_uci_timed, ends_by_itself_with_a_legal_move) {
   EXPECT_FALSE(sanitizer_reported(engine));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    limits, go_uci_timed,
-    ::testing::Values(timed_case{"go movetime 400", 400},
-                      // 3 s each: planned about 0.06 s, at most 0.93 s
-                      timed_case{"go wtime 3000 btime 3000", 930},
-                      timed_case{"go wtime 3000 btime 3000 winc 100 binc 100 movestogo 5", 2000},
-                      // white's clock has run out: it must still answer, at once
-                      timed_case{"go wtime -150 btime 60000", 0},
-                      timed_case{"go wtime 0 btime 0", 0},
-                      timed_case{"go movetime 0", 0}, timed_case{"go depth 3", 0},
-                      timed_case{"go mate 2", 0},
-                      // nodes does not limit the search, the move time does
-                      timed_case{"go nodes 1 movetime 300", 300}),
-    [](const ::testing::TestParamInfo<timed_case>& info) {
-      std::string name;
-      for (const char* p = info.param.go_line + 3; *p != '\0'; ++p)
-        name += (*p >= 'a' && *p <= 'z') || (*p >= '0' && *p <= '9') ? *p : '_';
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(limits, go_uci_timed,
+                         ::testing::Values(timed_case{"go movetime 400", 400},
+                                           // 3 s each: planned about 0.06 s, at most 0.93 s
+                                           timed_case{"go wtime 3000 btime 3000", 930},
+                                           timed_case{"go wtime 3000 btime 3000 winc 100 binc 100 movestogo 5", 2000},
+                                           // white's clock has run out: it must still answer, at once
+                                           timed_case{"go wtime -150 btime 60000", 0},
+                                           timed_case{"go wtime 0 btime 0", 0}, timed_case{"go movetime 0", 0},
+                                           timed_case{"go depth 3", 0}, timed_case{"go mate 2", 0},
+                                           // nodes does not limit the search, the move time does
+                                           timed_case{"go nodes 1 movetime 300", 300}),
+                         [](const ::testing::TestParamInfo<timed_case>& info) {
+                           std::string name;
+                           for (const char* p = info.param.go_line + 3; *p != '\0'; ++p)
+                             name += (*p >= 'a' && *p <= 'z') || (*p >= '0' && *p <= '9') ? *p : '_';
+                           return name;
+                         });
 
 // Black to move with only white's clock: no limit at all, so the search
 // runs until stopped.
@@ -99,8 +97,7 @@ TEST(go_uci, single_legal_move_is_answered_by_itself) {
 TEST(go_uci, multipv_is_cut_to_the_legal_moves) {
   uci_process engine;
   // white king a1 with three moves, black king h8 far away
-  ASSERT_TRUE(uci_start_ready(
-      engine, {"setoption name MultiPV value 5", "position fen 7k/8/8/8/8/8/8/K7 w - - 0 1"}));
+  ASSERT_TRUE(uci_start_ready(engine, {"setoption name MultiPV value 5", "position fen 7k/8/8/8/8/8/8/K7 w - - 0 1"}));
   ASSERT_TRUE(uci_send(engine, "go depth 3"));
   std::vector<std::string> seen;
   ASSERT_TRUE(uci_wait_for(engine, "bestmove ", &seen, margin_ms));
@@ -131,10 +128,9 @@ TEST(go_uci, keyword_without_argument_is_dropped) {
   for (const char* line : {"go depth 2 infinite wtime", "go depth 2 movetime 100 nodes"}) {
     int status = -1;
     std::string errors;
-    std::vector<std::string> lines =
-        uci_run_script(std::string("setoption name OwnBook value false\nposition startpos\n") + line +
-                           "\nstop\nisready\n",
-                       &status, &errors);
+    std::vector<std::string> lines = uci_run_script(
+        std::string("setoption name OwnBook value false\nposition startpos\n") + line + "\nstop\nisready\n", &status,
+        &errors);
     EXPECT_EQ(status, 0) << line;
     EXPECT_EQ(errors, "parse_go(): missing argument\n") << line;
     EXPECT_EQ(count_prefix(lines, "info string parse_go(): missing argument"), 1) << line;

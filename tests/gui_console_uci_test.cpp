@@ -76,8 +76,9 @@ TEST(gui_console, d_shows_the_board_its_fen_and_key) {
     const char* moves;
     const char* fen_end;
   };
-  for (const move_number_case& c : {move_number_case{"", "b KQkq - 1 17"}, move_number_case{" moves b8c6", "w KQkq - 2 18"},
-                                    move_number_case{" moves b8c6 f1b5", "b KQkq - 3 18"}}) {
+  for (const move_number_case& c :
+       {move_number_case{"", "b KQkq - 1 17"}, move_number_case{" moves b8c6", "w KQkq - 2 18"},
+        move_number_case{" moves b8c6 f1b5", "b KQkq - 3 18"}}) {
     lines = session(later + c.moves + "\nd\n");
     ASSERT_EQ(lines.size(), 20u) << c.moves;
     EXPECT_EQ(lines[18].substr(lines[18].size() - std::strlen(c.fen_end)), c.fen_end) << lines[18];
@@ -98,11 +99,8 @@ TEST(gui_console, command_line_help_version_and_unknown_arguments) {
     bool usage_on_stderr;
   };
   const argument_case cases[] = {
-      {{"--help"}, 0, true, false},
-      {{"help"}, 0, true, false},
-      {{"--halp"}, 1, false, true},
-      {{"uci"}, 1, false, true},
-      {{"perf", "4"}, 1, false, true},
+      {{"--help"}, 0, true, false}, {{"help"}, 0, true, false},      {{"--halp"}, 1, false, true},
+      {{"uci"}, 1, false, true},    {{"perf", "4"}, 1, false, true},
   };
   for (const argument_case& c : cases) {
     SCOPED_TRACE(c.arguments[0]);

@@ -80,8 +80,7 @@ TEST(gui_input, bad_input_is_refused_and_the_session_goes_on) {
        "info string handle_position(): fen without a position", false},
       {"position fen  moves e2e4", "handle_position(): fen without a position\n",
        "info string handle_position(): fen without a position", false},
-      {"go wtime 1000 btime", "parse_go(): missing argument\n", "info string parse_go(): missing argument",
-       false},
+      {"go wtime 1000 btime", "parse_go(): missing argument\n", "info string parse_go(): missing argument", false},
   };
   for (const bad_case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -116,12 +115,12 @@ TEST(gui_input, illegal_position_moves_are_named) {
     const char* bestmove;  // shows which side is to move where the list stopped
   };
   const move_case cases[] = {
-      {"position startpos moves f2f3 e7e5 g2g4 e2e2 d8h4", "info string illegal move e2e2, the moves from it on are ignored",
-       "d8h4"},
+      {"position startpos moves f2f3 e7e5 g2g4 e2e2 d8h4",
+       "info string illegal move e2e2, the moves from it on are ignored", "d8h4"},
       {"position startpos moves f2f3 e7e5 g2g4 xyz", "info string illegal move xyz, the moves from it on are ignored",
        "d8h4"},
-      {"position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1 moves a1a9", "info string illegal move a1a9, the moves from it on are ignored",
-       "a1a8"},
+      {"position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1 moves a1a9",
+       "info string illegal move a1a9, the moves from it on are ignored", "a1a8"},
   };
   for (const move_case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -145,13 +144,13 @@ TEST(gui_input, unknown_commands_and_options_are_answered) {
   }
   std::vector<std::string> seen;
   ASSERT_TRUE(uci_sync(engine, &seen));
-  EXPECT_EQ(seen, (std::vector<std::string>{"info string unknown command isredy",
-                                            "info string unknown option Hashsize", "readyok"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"info string unknown command isredy", "info string unknown option Hashsize",
+                                            "readyok"}));
   ASSERT_TRUE(uci_send(engine, "uci"));
   seen.clear();
   ASSERT_TRUE(uci_wait_for(engine, "uciok", &seen));
-  const std::string hash_line = std::string("option name Hash type spin default 16 min 4 max ") +
-                                (sizeof(void*) >= 8 ? "65536" : "1024");
+  const std::string hash_line =
+      std::string("option name Hash type spin default 16 min 4 max ") + (sizeof(void*) >= 8 ? "65536" : "1024");
   EXPECT_TRUE(has_line(seen, hash_line));
   EXPECT_TRUE(has_line(seen, "option name MultiPV type spin default 3 min 1 max 10"));
 }
@@ -166,7 +165,8 @@ TEST(gui_input, short_searches_report_nodes_per_second) {
     uci_process engine;
     ASSERT_TRUE(uci_start(engine));
     const std::string thread_line = std::string("setoption name Threads value ") + threads;
-    for (const char* line : {"setoption name OwnBook value false", thread_line.c_str(), "position startpos", "go depth 6"})
+    for (const char* line :
+         {"setoption name OwnBook value false", thread_line.c_str(), "position startpos", "go depth 6"})
       ASSERT_TRUE(uci_send(engine, line));
     std::vector<std::string> seen;
     ASSERT_TRUE(uci_wait_for(engine, "bestmove ", &seen));

@@ -17,9 +17,7 @@ std::vector<std::string> listing(uci_process& engine) {
   return seen;
 }
 
-long long search_nodes(uci_process& engine, const std::string& command) {
-  return uci_search(engine, command).nodes;
-}
+long long search_nodes(uci_process& engine, const std::string& command) { return uci_search(engine, command).nodes; }
 
 // The setting's lines up to readyok.
 std::vector<std::string> set(uci_process& engine, const std::string& line) {
@@ -58,10 +56,9 @@ TEST(gui_options, threads_is_the_thread_count_under_its_common_name) {
     const char* line;
     int threads;
   };
-  for (const thread_case& c : {thread_case{"setoption name Threads value 4", 4},
-                               thread_case{"setoption name Number of Threads value 1", 1},
-                               thread_case{"setoption name threads value 40", 16},
-                               thread_case{"setoption name Threads value 2", 2}}) {
+  for (const thread_case& c :
+       {thread_case{"setoption name Threads value 4", 4}, thread_case{"setoption name Number of Threads value 1", 1},
+        thread_case{"setoption name threads value 40", 16}, thread_case{"setoption name Threads value 2", 2}}) {
     SCOPED_TRACE(c.line);
     ASSERT_TRUE(uci_send(engine, c.line));
     const long long nodes = fresh_search();

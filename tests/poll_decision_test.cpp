@@ -80,7 +80,8 @@ TEST_P(poll_decision, notes_limits_and_aborts) {
 INSTANTIATE_TEST_SUITE_P(
     cases, poll_decision,
     ::testing::Values(
-        //        name                      armed  stop   inf    maxd d   plan  max  elapsed drop  before idx limit  abort
+        //        name                      armed  stop   inf    maxd d   plan  max  elapsed drop  before idx limit
+        //        abort
         poll_case{"no_limits", true, false, false, -1, 9, -1, 0, 5.0, false, false, 0, false, false},
         poll_case{"past_depth_limit", true, false, false, 5, 6, -1, 0, 0, false, false, 0, true, true},
         poll_case{"at_depth_limit", true, false, false, 5, 5, -1, 0, 0, false, false, 0, false, false},

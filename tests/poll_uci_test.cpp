@@ -14,8 +14,7 @@ constexpr int wait_ms = 15000;
 
 // The mated root of the fool's mate: no legal move, so a search over it
 // ends by itself at once.
-constexpr const char* mated_root =
-    "position fen rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3";
+constexpr const char* mated_root = "position fen rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3";
 
 // Sends stop and checks that exactly one bestmove follows before a later
 // readyok.
@@ -111,8 +110,8 @@ TEST(poll_uci, result_of_a_search_that_ended_by_itself_is_held) {
 TEST(poll_uci, quit_during_a_search_exits_at_once_without_bestmove) {
   for (const char* threads : {"1", "4"}) {
     uci_process engine;
-    ASSERT_TRUE(uci_start_ready(engine, {std::string("setoption name Number of Threads value ") + threads,
-                                         "position startpos"}));
+    ASSERT_TRUE(uci_start_ready(
+        engine, {std::string("setoption name Number of Threads value ") + threads, "position startpos"}));
     ASSERT_TRUE(uci_send(engine, "go infinite"));
     std::vector<std::string> seen;
     ASSERT_TRUE(uci_wait_for(engine, "info depth 2", &seen, wait_ms));

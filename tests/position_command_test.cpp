@@ -80,15 +80,15 @@ TEST(position_command, moves_stop_at_the_first_text_that_is_not_a_legal_move) {
     std::vector<std::string> moves;
   };
   const row rows[] = {
-      {"position startpos moves e2e4 e2e4 d7d5", {"e2e4"}},      // no pawn on e2 any more
-      {"position startpos moves e2e4 zz d7d5", {"e2e4"}},        // not move text
-      {"position startpos moves e7e5 e2e4", {}},                 // the wrong side's move
-      {"position startpos moves e1g1", {}},                      // castling through men
-      {"position startpos moves e2e5", {}},                      // no such pawn step
-      {"position startpos moves g1f3 g8f6 f3e5 f6e4 e5f7 e4f2 f7d8q", {"g1f3", "g8f6", "f3e5", "f6e4", "e5f7",
-                                                                       "e4f2"}},  // a knight cannot promote
-      {"position fen 4k3/1P6/8/8/8/8/8/4K3 w - - 0 1 moves b7b8", {}},          // promotion letter missing
-      {"position startpos moves e2e4\r", {}},                    // the carriage return is part of the text
+      {"position startpos moves e2e4 e2e4 d7d5", {"e2e4"}},  // no pawn on e2 any more
+      {"position startpos moves e2e4 zz d7d5", {"e2e4"}},    // not move text
+      {"position startpos moves e7e5 e2e4", {}},             // the wrong side's move
+      {"position startpos moves e1g1", {}},                  // castling through men
+      {"position startpos moves e2e5", {}},                  // no such pawn step
+      {"position startpos moves g1f3 g8f6 f3e5 f6e4 e5f7 e4f2 f7d8q",
+       {"g1f3", "g8f6", "f3e5", "f6e4", "e5f7", "e4f2"}},               // a knight cannot promote
+      {"position fen 4k3/1P6/8/8/8/8/8/4K3 w - - 0 1 moves b7b8", {}},  // promotion letter missing
+      {"position startpos moves e2e4\r", {}},                           // the carriage return is part of the text
   };
   for (const row& r : rows) {
     const char* fen = std::strstr(r.command, "fen ") ? "4k3/1P6/8/8/8/8/8/4K3 w - - 0 1" : start_fen;

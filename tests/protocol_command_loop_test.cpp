@@ -11,8 +11,8 @@
 #include "control/search_state.h"
 #include "protocol/command_loop.h"
 #include "protocol/options.h"
-#include "support/uci_harness.h"
 #include "support/engine_io.h"
+#include "support/uci_harness.h"
 
 namespace {
 
@@ -42,8 +42,11 @@ TEST(protocol_command_loop, commands_refused_while_searching_or_holding_a_result
   struct refused_case {
     const char* line;
   };
-  const refused_case cases[] = {{"go depth 1"}, {"go infinite"}, {"position startpos"},
-                                {"position fen 8/8/8/8/8/8/8/K6k w - - 0 1"}, {"ucinewgame"}};
+  const refused_case cases[] = {{"go depth 1"},
+                                {"go infinite"},
+                                {"position startpos"},
+                                {"position fen 8/8/8/8/8/8/8/K6k w - - 0 1"},
+                                {"ucinewgame"}};
   for (loop_state state : {busy, held}) {
     for (const refused_case& c : cases) {
       enter(state);
@@ -131,8 +134,8 @@ TEST(protocol_command_loop, command_line_trim_cuts_both_ends_only) {
     const char* trimmed;
   };
   const trim_case cases[] = {
-      {"uci\r", "uci"},          {"  uci  ", "uci"},   {"\r\r", ""},
-      {"go depth 3\r", "go depth 3"},  {"a \r b", "a \r b"}, {"\t x\t", "x"},
+      {"uci\r", "uci"},     {"  uci  ", "uci"}, {"\r\r", ""}, {"go depth 3\r", "go depth 3"},
+      {"a \r b", "a \r b"}, {"\t x\t", "x"},
   };
   for (const trim_case& c : cases) {
     std::vector<char> line(c.line, c.line + std::strlen(c.line) + 1);
@@ -207,9 +210,7 @@ int count_starting(const std::vector<std::string>& lines, const std::string& pre
 }
 
 // The origin rank of the move in a "bestmove" line.
-char bestmove_origin_rank(const std::string& line) {
-  return line.size() > 10 ? line[10] : '?';
-}
+char bestmove_origin_rank(const std::string& line) { return line.size() > 10 ? line[10] : '?'; }
 
 }  // namespace
 
@@ -219,8 +220,7 @@ TEST(protocol_command_loop, first_go_sets_up_the_engine_and_searches) {
   ASSERT_TRUE(uci_send(engine, "go depth 2"));
   std::vector<std::string> seen;
   ASSERT_TRUE(uci_wait_for(engine, "bestmove ", &seen));
-  EXPECT_TRUE(bestmove_origin_rank(seen.back()) == '1' || bestmove_origin_rank(seen.back()) == '2')
-      << seen.back();
+  EXPECT_TRUE(bestmove_origin_rank(seen.back()) == '1' || bestmove_origin_rank(seen.back()) == '2') << seen.back();
   ASSERT_TRUE(uci_send(engine, "quit"));
   EXPECT_EQ(uci_wait_exit(engine), 0);
   EXPECT_EQ(uci_read_stderr(engine), "");
@@ -231,8 +231,8 @@ TEST(protocol_command_loop, a_running_search_answers_only_its_own_commands) {
   ASSERT_TRUE(uci_start(engine));
   ASSERT_TRUE(uci_send(engine, "go infinite"));
   ASSERT_TRUE(uci_wait_for(engine, "info "));  // the search is running
-  for (const char* dropped : {"position startpos moves e2e4", "setoption name MultiPV value 3",
-                              "go depth 1", "ucinewgame", "go", "debug on"}) {
+  for (const char* dropped : {"position startpos moves e2e4", "setoption name MultiPV value 3", "go depth 1",
+                              "ucinewgame", "go", "debug on"}) {
     ASSERT_TRUE(uci_send(engine, dropped));
   }
   std::vector<std::string> seen;
@@ -272,8 +272,7 @@ TEST(protocol_command_loop, a_held_result_waits_for_stop_or_ponderhit) {
     ASSERT_TRUE(uci_send(engine, "isready"));
     std::vector<std::string> seen;
     ASSERT_TRUE(uci_wait_for(engine, "readyok", &seen));
-    for (const char* dropped : {"go depth 1", "position startpos", "ucinewgame",
-                                "setoption name MultiPV value 2"}) {
+    for (const char* dropped : {"go depth 1", "position startpos", "ucinewgame", "setoption name MultiPV value 2"}) {
       ASSERT_TRUE(uci_send(engine, dropped));
     }
     ASSERT_TRUE(uci_send(engine, "isready"));

@@ -90,7 +90,8 @@ TEST(protocol_option_records, every_option_lands_in_its_own_field) {
     EXPECT_EQ(changed.eval.*f.field, spin_minimum(f.option)) << f.option;
     changed.eval.*f.field = eval_weights_record{}.*f.field;
     // nothing else moved: put the field back and compare with the defaults
-    for (const eval_field& g : eval_fields) EXPECT_EQ(changed.eval.*g.field, eval_weights_record{}.*g.field) << f.option;
+    for (const eval_field& g : eval_fields)
+      EXPECT_EQ(changed.eval.*g.field, eval_weights_record{}.*g.field) << f.option;
   }
   for (const search_field& f : search_fields) {
     option_defaults();
@@ -121,8 +122,11 @@ TEST(protocol_option_records, combos_table_size_and_threads) {
   struct combo_case {
     const char* text;
     pruning_mode mode;
-  } combos[] = {{"Always", pruning_always}, {"never", pruning_never}, {"Fail High", pruning_when_tested},
-                {"Endgame", pruning_when_tested}, {"", pruning_when_tested}};
+  } combos[] = {{"Always", pruning_always},
+                {"never", pruning_never},
+                {"Fail High", pruning_when_tested},
+                {"Endgame", pruning_when_tested},
+                {"", pruning_when_tested}};
   for (const combo_case& c : combos) {
     option_defaults();
     option_store("NullMove Pruning", c.text);

@@ -56,8 +56,7 @@ TEST(protocol_options, table_rows_are_consistent) {
     EXPECT_EQ(row.listed, std::strcmp(row.name, "Velmor Exchange Bonus") != 0);
     if (std::strcmp(row.type, "spin") == 0) {
       // The numbers the reader clamps to are the ones announced to the GUI.
-      EXPECT_EQ(std::string(row.range),
-                "min " + std::to_string(row.spin_min) + " max " + std::to_string(row.spin_max));
+      EXPECT_EQ(std::string(row.range), "min " + std::to_string(row.spin_min) + " max " + std::to_string(row.spin_max));
       int value = std::atoi(row.default_value);
       EXPECT_GE(value, row.spin_min);
       EXPECT_LE(value, row.spin_max);
@@ -75,9 +74,16 @@ TEST(protocol_options, option_int_reads_like_strtol) {
     int value;
   };
   const int_case cases[] = {
-      {"64", 64},       {"  -12abc", -12}, {"+5", 5},         {"abc", 0},
-      {"", 0},          {"7 8", 7},        {"0x10", 0},       {"64\r", 64},
-      {"99999999999999999999", 2147483647}, {"-99999999999999999999", -2147483648},
+      {"64", 64},
+      {"  -12abc", -12},
+      {"+5", 5},
+      {"abc", 0},
+      {"", 0},
+      {"7 8", 7},
+      {"0x10", 0},
+      {"64\r", 64},
+      {"99999999999999999999", 2147483647},
+      {"-99999999999999999999", -2147483648},
   };
   fresh_options();
   for (const int_case& c : cases) {
@@ -98,15 +104,9 @@ TEST(protocol_options, option_spin_clamps_every_row_to_its_announced_range) {
       int value;
     };
     const spin_case cases[] = {
-        {std::to_string(lo), lo},
-        {std::to_string(hi), hi},
-        {std::to_string(mid), mid},
-        {std::to_string(lo - 1), lo},
-        {std::to_string(hi + 1), hi},
-        {"-2147483648", lo},
-        {"99999999999999999999", hi},
-        {"-99999999999999999999", lo},
-        {"nonsense", lo > 0 ? lo : 0},
+        {std::to_string(lo), lo},     {std::to_string(hi), hi},      {std::to_string(mid), mid},
+        {std::to_string(lo - 1), lo}, {std::to_string(hi + 1), hi},  {"-2147483648", lo},
+        {"99999999999999999999", hi}, {"-99999999999999999999", lo}, {"nonsense", lo > 0 ? lo : 0},
     };
     for (const spin_case& c : cases) {
       option_store(row.name, c.text.c_str());
@@ -124,9 +124,9 @@ TEST(protocol_options, option_bool_words) {
     const char* text;
     bool value;
   };
-  const bool_case cases[] = {{"true", true},   {"TRUE", true},   {"yes", true},    {"Yes", true},
-                             {"1", true},      {"false", false}, {"no", false},    {"0", false},
-                             {"", false},      {"true ", false}, {"01", false},    {"on", false}};
+  const bool_case cases[] = {{"true", true}, {"TRUE", true},   {"yes", true}, {"Yes", true},
+                             {"1", true},    {"false", false}, {"no", false}, {"0", false},
+                             {"", false},    {"true ", false}, {"01", false}, {"on", false}};
   fresh_options();
   for (const bool_case& c : cases) {
     option_store("Ponder", c.text);
@@ -143,8 +143,7 @@ TEST(protocol_options, names_match_without_case_and_unknown_names_are_ignored) {
   option_store("No Such Option", "3");
   option_store("MultiPV ", "4");
   EXPECT_STREQ(option_get("MultiPV"), "3");
-  EXPECT_EXIT(option_get("Hash "), testing::ExitedWithCode(1),
-              "^option_get\\(\\): unknown option \"Hash \"\n$");
+  EXPECT_EXIT(option_get("Hash "), testing::ExitedWithCode(1), "^option_get\\(\\): unknown option \"Hash \"\n$");
 }
 
 TEST(protocol_options, setoption_parsing) {
@@ -198,12 +197,14 @@ TEST(protocol_options, uci_listing_before_and_after_setoption) {
       "uci\n"
       "setoption name hash value 64\n"
       "setoption name NullMove Pruning value Fail High\n"
-      "setoption name BookFile value " + long_value + "\n"
-      "setoption name Velmor Exchange Bonus value 55\n"
-      "setoption name MultiPV value 99\n"
-      "setoption name Ponder value YES\n"
-      "setoption name Search Depth value abc\n"
-      "uci\n",
+      "setoption name BookFile value " +
+          long_value +
+          "\n"
+          "setoption name Velmor Exchange Bonus value 55\n"
+          "setoption name MultiPV value 99\n"
+          "setoption name Ponder value YES\n"
+          "setoption name Search Depth value abc\n"
+          "uci\n",
       &status);
   EXPECT_EQ(status, 0);
   std::vector<std::string> options = option_lines(lines);
@@ -221,8 +222,8 @@ TEST(protocol_options, uci_listing_before_and_after_setoption) {
     expected_before.push_back(line);
   }
   EXPECT_EQ(before, expected_before);
-  EXPECT_EQ(after[0], std::string("option name Hash type spin default 64 min 4 max ") +
-                          (sizeof(void*) >= 8 ? "65536" : "1024"));
+  EXPECT_EQ(after[0],
+            std::string("option name Hash type spin default 64 min 4 max ") + (sizeof(void*) >= 8 ? "65536" : "1024"));
   EXPECT_EQ(after[5], "option name BookFile type string default " + long_value);
   // Spins and checks are shown as the engine reads them: a GUI parses them.
   EXPECT_EQ(after[8], "option name MultiPV type spin default 10 min 1 max 10");

@@ -41,7 +41,8 @@ TEST(protocol_uci, handshake_lists_banner_notice_options_and_answers) {
   std::string hash_line = "option name Hash type spin default 128 min 4 max ";
   hash_line += sizeof(void*) >= 8 ? "65536" : "1024";
   EXPECT_TRUE(contains(lines, hash_line));
-  EXPECT_TRUE(contains(lines, "option name NullMove Pruning type combo default Always var Always var Fail High var Never"));
+  EXPECT_TRUE(
+      contains(lines, "option name NullMove Pruning type combo default Always var Always var Fail High var Never"));
   EXPECT_TRUE(contains(lines, "option name BookFile type string default performance.bin"));
   EXPECT_EQ(count_prefix(lines, "option name Velmor Exchange Bonus"), 0);
   ASSERT_GE(lines.size(), 2u);

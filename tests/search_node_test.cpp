@@ -19,20 +19,20 @@
 namespace {
 
 struct search_case : ::testing::Test {
-    board_state board;
-    std::uint16_t pv[256];
-    void SetUp() override { search_fixture_setup(); }
+  board_state board;
+  std::uint16_t pv[256];
+  void SetUp() override { search_fixture_setup(); }
 
-    int search(const char* fen, int depth, int height = 1, int type = node_pv, int alpha = -30000,
-               int beta = 30000, const std::vector<std::string>& moves = {}) {
-        board_from_moves(board, fen, moves);
-        search_thread[0].depth = depth;
-        return search_node(board, alpha, beta, depth, height, pv, type, false, 0);
-    }
-    bool stored(std::uint64_t key) {
-        hash_entry e;
-        return hash_probe(key, e);
-    }
+  int search(const char* fen, int depth, int height = 1, int type = node_pv, int alpha = -30000, int beta = 30000,
+             const std::vector<std::string>& moves = {}) {
+    board_from_moves(board, fen, moves);
+    search_thread[0].depth = depth;
+    return search_node(board, alpha, beta, depth, height, pv, type, false, 0);
+  }
+  bool stored(std::uint64_t key) {
+    hash_entry e;
+    return hash_probe(key, e);
+  }
 };
 
 const char* const back_rank_mate_in_1 = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
@@ -43,221 +43,231 @@ const char* const stalemated = "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1";
 }  // namespace
 
 TEST_F(search_case, mate_and_stalemate_scores_count_height) {
-    struct row {
-        const char* fen;
-        int depth, height, score;
-        const char* first;  // first move of the variation, if any
-    };
-    const row rows[] = {
-        {back_rank_mate_in_1, 1, 1, 29998, "a1a8"},
-        {back_rank_mate_in_1, 3, 1, 29998, "a1a8"},
-        {back_rank_mate_in_1, 2, 6, 29993, "a1a8"},
-        {mate_in_2, 4, 1, 29996, "d2d8"},
-        {mated_on_back_rank, 3, 1, -29999, nullptr},
-        {mated_on_back_rank, 3, 7, -29993, nullptr},
-        {mated_on_back_rank, 0, 2, -29998, nullptr},  // through the quiescence search
-        {stalemated, 3, 1, 0, nullptr},
-    };
-    for (const row& r : rows) {
-        search_fixture_setup();
-        EXPECT_EQ(search(r.fen, r.depth, r.height), r.score) << r.fen << " depth " << r.depth;
-        if (r.first != nullptr) {
-            EXPECT_EQ(move_string(pv[0]), r.first) << r.fen;
-        } else {
-            EXPECT_EQ(pv[0], 0) << r.fen;
-        }
+  struct row {
+    const char* fen;
+    int depth, height, score;
+    const char* first;  // first move of the variation, if any
+  };
+  const row rows[] = {
+      {back_rank_mate_in_1, 1, 1, 29998, "a1a8"},
+      {back_rank_mate_in_1, 3, 1, 29998, "a1a8"},
+      {back_rank_mate_in_1, 2, 6, 29993, "a1a8"},
+      {mate_in_2, 4, 1, 29996, "d2d8"},
+      {mated_on_back_rank, 3, 1, -29999, nullptr},
+      {mated_on_back_rank, 3, 7, -29993, nullptr},
+      {mated_on_back_rank, 0, 2, -29998, nullptr},  // through the quiescence search
+      {stalemated, 3, 1, 0, nullptr},
+  };
+  for (const row& r : rows) {
+    search_fixture_setup();
+    EXPECT_EQ(search(r.fen, r.depth, r.height), r.score) << r.fen << " depth " << r.depth;
+    if (r.first != nullptr) {
+      EXPECT_EQ(move_string(pv[0]), r.first) << r.fen;
+    } else {
+      EXPECT_EQ(pv[0], 0) << r.fen;
     }
+  }
 }
 
 TEST_F(search_case, mate_in_2_variation_and_table_reads_at_other_heights) {
-    EXPECT_EQ(search(mate_in_2, 4), 29996);
-    EXPECT_EQ(move_string(pv[0]), "d2d8");
-    EXPECT_EQ(move_string(pv[1]), "c8d8");
-    EXPECT_EQ(move_string(pv[2]), "d1d8");
-    EXPECT_EQ(pv[3], 0);
-    // The stored exact result answers a null-window search at once, shifted
-    // to the height where it is read.
-    const std::uint64_t before = search_thread[0].nodes;
-    EXPECT_EQ(search(mate_in_2, 4, 1, node_cut, 29995, 29996), 29996);
-    EXPECT_EQ(search(mate_in_2, 4, 3, node_cut, 29993, 29994), 29994);
-    EXPECT_EQ(search_thread[0].nodes - before, 2u);
+  EXPECT_EQ(search(mate_in_2, 4), 29996);
+  EXPECT_EQ(move_string(pv[0]), "d2d8");
+  EXPECT_EQ(move_string(pv[1]), "c8d8");
+  EXPECT_EQ(move_string(pv[2]), "d1d8");
+  EXPECT_EQ(pv[3], 0);
+  // The stored exact result answers a null-window search at once, shifted
+  // to the height where it is read.
+  const std::uint64_t before = search_thread[0].nodes;
+  EXPECT_EQ(search(mate_in_2, 4, 1, node_cut, 29995, 29996), 29996);
+  EXPECT_EQ(search(mate_in_2, 4, 3, node_cut, 29993, 29994), 29994);
+  EXPECT_EQ(search_thread[0].nodes - before, 2u);
 }
 
 TEST_F(search_case, repetition_scores_zero_even_with_a_mate_on_the_board) {
-    const std::vector<std::string> shuffle = {"g1h1", "g8h8", "h1g1", "h8g8"};
-    EXPECT_EQ(search(back_rank_mate_in_1, 3, 1, node_pv, -30000, 30000, shuffle), 0);
-    EXPECT_EQ(pv[0], 0);
-    board_from_moves(board, back_rank_mate_in_1, shuffle);
-    EXPECT_EQ(enter_quiescence(board, -30000, 30000, 0, 3, pv, 0), 0);
-    // Three plies back is no repetition (another side to move).
-    EXPECT_EQ(search(back_rank_mate_in_1, 3, 1, node_pv, -30000, 30000, {"g1h1", "g8h8", "h1g1"}), 0 + 0);
-    EXPECT_EQ(search(back_rank_mate_in_1, 3, 1, node_pv, -30000, 30000, {"g1h1", "g8h8"}), 29998);
+  const std::vector<std::string> shuffle = {"g1h1", "g8h8", "h1g1", "h8g8"};
+  EXPECT_EQ(search(back_rank_mate_in_1, 3, 1, node_pv, -30000, 30000, shuffle), 0);
+  EXPECT_EQ(pv[0], 0);
+  board_from_moves(board, back_rank_mate_in_1, shuffle);
+  EXPECT_EQ(enter_quiescence(board, -30000, 30000, 0, 3, pv, 0), 0);
+  // Three plies back is no repetition (another side to move).
+  EXPECT_EQ(search(back_rank_mate_in_1, 3, 1, node_pv, -30000, 30000, {"g1h1", "g8h8", "h1g1"}), 0 + 0);
+  EXPECT_EQ(search(back_rank_mate_in_1, 3, 1, node_pv, -30000, 30000, {"g1h1", "g8h8"}), 29998);
 }
 
 TEST_F(search_case, fifty_move_rule_yields_to_mate) {
-    struct row {
-        const char* fen;
-        int score;
-    };
-    const row rows[] = {
-        {"R5k1/5ppp/8/8/8/8/8/6K1 b - - 100 80", -29999},  // mated on the hundredth ply
-        {"R5k1/5ppp/8/8/8/8/8/6K1 b - - 101 80", 0},
-        {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 100 80", 0},      // mate in one, but the clock ran out
-        {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 99 80", 29998},   // the mate resets nothing: no draw yet
-    };
-    for (const row& r : rows) {
-        search_fixture_setup();
-        EXPECT_EQ(search(r.fen, 3), r.score) << r.fen;
-    }
+  struct row {
+    const char* fen;
+    int score;
+  };
+  const row rows[] = {
+      {"R5k1/5ppp/8/8/8/8/8/6K1 b - - 100 80", -29999},  // mated on the hundredth ply
+      {"R5k1/5ppp/8/8/8/8/8/6K1 b - - 101 80", 0},
+      {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 100 80", 0},     // mate in one, but the clock ran out
+      {"6k1/5ppp/8/8/8/8/8/R5K1 w - - 99 80", 29998},  // the mate resets nothing: no draw yet
+  };
+  for (const row& r : rows) {
+    search_fixture_setup();
+    EXPECT_EQ(search(r.fen, 3), r.score) << r.fen;
+  }
 }
 
 TEST_F(search_case, quiescence_stand_pat_cut_is_stored_as_lower_bound) {
-    board_from_moves(board, start_fen);
-    const int v = enter_quiescence(board, -3000, -2999, 0, 4, pv, 0);
-    EXPECT_GE(v, -2999);
-    hash_entry e;
-    ASSERT_TRUE(hash_probe(board.hash_key, e));
-    EXPECT_EQ(e.gen_bound & 3, bound_lower);
-    EXPECT_EQ(e.depth, 0);
-    EXPECT_EQ(e.move, 0);
-    EXPECT_EQ(e.value, score_to_hash(v, 4));
+  board_from_moves(board, start_fen);
+  const int v = enter_quiescence(board, -3000, -2999, 0, 4, pv, 0);
+  EXPECT_GE(v, -2999);
+  hash_entry e;
+  ASSERT_TRUE(hash_probe(board.hash_key, e));
+  EXPECT_EQ(e.gen_bound & 3, bound_lower);
+  EXPECT_EQ(e.depth, 0);
+  EXPECT_EQ(e.move, 0);
+  EXPECT_EQ(e.value, score_to_hash(v, 4));
 }
 
 TEST_F(search_case, quiescence_mate_and_cornered_king_store_nothing) {
-    struct row {
-        const char* fen;
-        int height;
-        int score;
-        bool stores;
-    };
-    const row rows[] = {
-        {mated_on_back_rank, 5, -29995, false},
-        {"k7/2Q5/1K6/8/8/8/8/8 b - - 0 1", 3, 0, false},  // bare king in the corner, every step covered
-        {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 3, 0, false},  // the same on h8
-        {"1k6/8/1K6/8/8/8/8/3Q4 b - - 0 1", 3, 1, true},  // on an edge: evaluated and stored
-    };
-    for (const row& r : rows) {
-        search_fixture_setup();
-        board_from_moves(board, r.fen);
-        const int v = enter_quiescence(board, -30000, 30000, 0, r.height, pv, 0);
-        if (!r.stores) {
-            EXPECT_EQ(v, r.score) << r.fen;
-        }
-        EXPECT_EQ(stored(board.hash_key), r.stores) << r.fen;
+  struct row {
+    const char* fen;
+    int height;
+    int score;
+    bool stores;
+  };
+  const row rows[] = {
+      {mated_on_back_rank, 5, -29995, false},
+      {"k7/2Q5/1K6/8/8/8/8/8 b - - 0 1", 3, 0, false},  // bare king in the corner, every step covered
+      {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 3, 0, false},  // the same on h8
+      {"1k6/8/1K6/8/8/8/8/3Q4 b - - 0 1", 3, 1, true},  // on an edge: evaluated and stored
+  };
+  for (const row& r : rows) {
+    search_fixture_setup();
+    board_from_moves(board, r.fen);
+    const int v = enter_quiescence(board, -30000, 30000, 0, r.height, pv, 0);
+    if (!r.stores) {
+      EXPECT_EQ(v, r.score) << r.fen;
     }
+    EXPECT_EQ(stored(board.hash_key), r.stores) << r.fen;
+  }
 }
 
 namespace {
 
 struct probe_call {
-    int args[9];
+  int args[9];
 };
 std::vector<probe_call> probe_calls;
 int probe_answer;
 
 int fake_probe(int side, int wk, int bk, int p1, int s1, int p2, int s2, int p3, int s3) {
-    probe_calls.push_back({{side, wk, bk, p1, s1, p2, s2, p3, s3}});
-    return probe_answer;
+  probe_calls.push_back({{side, wk, bk, p1, s1, p2, s2, p3, s3}});
+  return probe_answer;
 }
 
 struct bitbase_case : search_case {
-    void SetUp() override {
-        search_case::SetUp();
-        search_bitbase_probe = fake_probe;
-        probe_calls.clear();
-    }
-    void TearDown() override { search_bitbase_probe = nullptr; }
+  void SetUp() override {
+    search_case::SetUp();
+    search_bitbase_probe = fake_probe;
+    probe_calls.clear();
+  }
+  void TearDown() override { search_bitbase_probe = nullptr; }
 };
 
 }  // namespace
 
 TEST_F(bitbase_case, probe_results_become_scores_at_their_height) {
-    const char* const kqk = "8/8/8/4k3/8/8/8/3QK3 w - - 0 1";
-    struct row {
-        int answer, height, score;
-    };
-    const row rows[] = {
-        {5000, 3, 4880},   {-5000, 3, -4880}, {0, 3, 0},          {2500, 3, 2500},     {-2500, 3, -2500},
-        {29900, 3, 29897}, {-29900, 3, -29897}, {29744, 9, 29744}, {-29744, 9, -29744},
-        // However deep, a known result stays above the known threshold.
-        {5000, 60, 3001},  {-5000, 60, -3001}, {3001, 3, 3001},    {-3001, 3, -3001},
-    };
-    for (const row& r : rows) {
-        probe_answer = r.answer;
-        EXPECT_EQ(search(kqk, 3, r.height), r.score) << r.answer << " at " << r.height;
-    }
-    ASSERT_FALSE(probe_calls.empty());
-    // White to move, kings e1 and e5, the queen on d1.
-    const int expected[9] = {0, 4, 36, 2, 3, 0, 0, 0, 0};
-    for (int i = 0; i < 9; i++) EXPECT_EQ(probe_calls.back().args[i], expected[i]) << i;
+  const char* const kqk = "8/8/8/4k3/8/8/8/3QK3 w - - 0 1";
+  struct row {
+    int answer, height, score;
+  };
+  const row rows[] = {
+      {5000, 3, 4880},
+      {-5000, 3, -4880},
+      {0, 3, 0},
+      {2500, 3, 2500},
+      {-2500, 3, -2500},
+      {29900, 3, 29897},
+      {-29900, 3, -29897},
+      {29744, 9, 29744},
+      {-29744, 9, -29744},
+      // However deep, a known result stays above the known threshold.
+      {5000, 60, 3001},
+      {-5000, 60, -3001},
+      {3001, 3, 3001},
+      {-3001, 3, -3001},
+  };
+  for (const row& r : rows) {
+    probe_answer = r.answer;
+    EXPECT_EQ(search(kqk, 3, r.height), r.score) << r.answer << " at " << r.height;
+  }
+  ASSERT_FALSE(probe_calls.empty());
+  // White to move, kings e1 and e5, the queen on d1.
+  const int expected[9] = {0, 4, 36, 2, 3, 0, 0, 0, 0};
+  for (int i = 0; i < 9; i++) EXPECT_EQ(probe_calls.back().args[i], expected[i]) << i;
 }
 
 TEST_F(bitbase_case, a_lost_probe_in_check_without_moves_is_mate) {
-    probe_answer = -5000;
-    EXPECT_EQ(search("k7/1Q6/1K6/8/8/8/8/8 b - - 0 1", 3, 4), -29996);
-    probe_answer = -5000;
-    EXPECT_EQ(search("k7/8/1K6/8/8/8/8/1Q6 b - - 0 1", 3, 4), -4840);
+  probe_answer = -5000;
+  EXPECT_EQ(search("k7/1Q6/1K6/8/8/8/8/8 b - - 0 1", 3, 4), -29996);
+  probe_answer = -5000;
+  EXPECT_EQ(search("k7/8/1K6/8/8/8/8/1Q6 b - - 0 1", 3, 4), -4840);
 }
 
 TEST_F(bitbase_case, probe_arguments_and_conditions) {
-    // White rook and pawn, black knight: slots in the order white pieces,
-    // white pawns, black pieces, black pawns, with the piece codes.
-    probe_answer = 0;
-    EXPECT_EQ(search("8/8/2n5/4k3/8/6P1/8/R3K3 b - - 0 1", 4, 2), 0);
-    ASSERT_EQ(probe_calls.size(), 1u);
-    const int expected[9] = {1, 4, 36, 3, 0, 6, 22, 11, 42};
-    for (int i = 0; i < 9; i++) EXPECT_EQ(probe_calls[0].args[i], expected[i]) << i;
-    // Five men are probed only at the height two thirds into the iteration,
-    // or after a capture or pawn move; fewer men up to that height.
-    struct row {
-        const char* fen;
-        std::vector<std::string> moves;
-        int iteration, height;
-        bool probes;
-    };
-    const row rows[] = {
-        {"8/8/2n5/4k3/8/6P1/8/R3K3 b - - 0 1", {}, 4, 3, false},
-        {"8/8/2n5/4k3/8/6P1/8/R3K3 b - - 0 1", {}, 9, 5, false},
-        {"8/8/2n5/4k3/8/6P1/8/R3K3 b - - 0 1", {}, 9, 6, true},
-        {"8/8/2n5/4k3/8/6P1/8/R3K3 w - - 0 1", {"g3g4"}, 9, 3, true},
-        {"8/8/2n5/4k3/8/6P1/8/R3K3 w - - 0 1", {"a1a2"}, 9, 3, false},
-        {"8/8/8/4k3/8/6P1/8/R3K3 b - - 0 1", {}, 9, 3, false},
-        {"8/8/8/4k3/8/6P1/8/R3K3 b - - 0 1", {}, 3, 5, true},
-        {"8/8/8/4k3/8/6P1/8/R3K3 w - - 0 1", {"a1a2"}, 9, 3, false},
-        {"8/8/8/4k3/8/6P1/8/R3K3 w - - 0 1", {"e1d2"}, 9, 8, true},
-        {"8/8/2n5/4k3/8/6P1/1p6/R3K3 w - - 0 1", {}, 3, 1, false},  // six men
-    };
-    for (const row& r : rows) {
-        probe_calls.clear();
-        board_from_moves(board, r.fen, r.moves);
-        search_thread[0].depth = r.iteration;
-        // At depth 1 the children are quiescence nodes, which never probe:
-        // only the node itself can ask.
-        hash_clear();
-        probe_answer = egbb_no_answer;
-        search_node(board, -30000, 30000, 1, r.height, pv, node_pv, false, 0);
-        EXPECT_EQ(!probe_calls.empty(), r.probes) << r.fen << " iteration " << r.iteration << " height " << r.height;
-    }
+  // White rook and pawn, black knight: slots in the order white pieces,
+  // white pawns, black pieces, black pawns, with the piece codes.
+  probe_answer = 0;
+  EXPECT_EQ(search("8/8/2n5/4k3/8/6P1/8/R3K3 b - - 0 1", 4, 2), 0);
+  ASSERT_EQ(probe_calls.size(), 1u);
+  const int expected[9] = {1, 4, 36, 3, 0, 6, 22, 11, 42};
+  for (int i = 0; i < 9; i++) EXPECT_EQ(probe_calls[0].args[i], expected[i]) << i;
+  // Five men are probed only at the height two thirds into the iteration,
+  // or after a capture or pawn move; fewer men up to that height.
+  struct row {
+    const char* fen;
+    std::vector<std::string> moves;
+    int iteration, height;
+    bool probes;
+  };
+  const row rows[] = {
+      {"8/8/2n5/4k3/8/6P1/8/R3K3 b - - 0 1", {}, 4, 3, false},
+      {"8/8/2n5/4k3/8/6P1/8/R3K3 b - - 0 1", {}, 9, 5, false},
+      {"8/8/2n5/4k3/8/6P1/8/R3K3 b - - 0 1", {}, 9, 6, true},
+      {"8/8/2n5/4k3/8/6P1/8/R3K3 w - - 0 1", {"g3g4"}, 9, 3, true},
+      {"8/8/2n5/4k3/8/6P1/8/R3K3 w - - 0 1", {"a1a2"}, 9, 3, false},
+      {"8/8/8/4k3/8/6P1/8/R3K3 b - - 0 1", {}, 9, 3, false},
+      {"8/8/8/4k3/8/6P1/8/R3K3 b - - 0 1", {}, 3, 5, true},
+      {"8/8/8/4k3/8/6P1/8/R3K3 w - - 0 1", {"a1a2"}, 9, 3, false},
+      {"8/8/8/4k3/8/6P1/8/R3K3 w - - 0 1", {"e1d2"}, 9, 8, true},
+      {"8/8/2n5/4k3/8/6P1/1p6/R3K3 w - - 0 1", {}, 3, 1, false},  // six men
+  };
+  for (const row& r : rows) {
+    probe_calls.clear();
+    board_from_moves(board, r.fen, r.moves);
+    search_thread[0].depth = r.iteration;
+    // At depth 1 the children are quiescence nodes, which never probe:
+    // only the node itself can ask.
+    hash_clear();
+    probe_answer = egbb_no_answer;
+    search_node(board, -30000, 30000, 1, r.height, pv, node_pv, false, 0);
+    EXPECT_EQ(!probe_calls.empty(), r.probes) << r.fen << " iteration " << r.iteration << " height " << r.height;
+  }
 }
 
 TEST_F(search_case, a_stopped_worker_abandons_its_search_at_the_countdown) {
-    board_from_moves(board, start_fen);
-    search_thread[1].stop = 1;
-    search_thread[1].poll_interval = 50;
-    search_thread[1].poll_countdown = 50;
-    search_thread[1].depth = 6;
-    EXPECT_THROW(search_node(board, -30000, 30000, 6, 1, pv, node_pv, false, 1), search_abort);
-    EXPECT_EQ(search_thread[1].nodes, 50u);
-    EXPECT_EQ(search_thread[1].poll_countdown, 50);
-    // Without the stop flag the countdown just reloads.
-    search_thread[1].stop = 0;
-    board_from_moves(board, start_fen);
-    search_node(board, -30000, 30000, 2, 1, pv, node_pv, false, 1);
-    EXPECT_GT(search_thread[1].nodes, 50u);
-    EXPECT_GE(search_thread[1].poll_countdown, 1);
-    EXPECT_LE(search_thread[1].poll_countdown, 50);
-    search_thread[1].poll_interval = 1 << 30;
-    search_thread[1].poll_countdown = 1 << 30;
+  board_from_moves(board, start_fen);
+  search_thread[1].stop = 1;
+  search_thread[1].poll_interval = 50;
+  search_thread[1].poll_countdown = 50;
+  search_thread[1].depth = 6;
+  EXPECT_THROW(search_node(board, -30000, 30000, 6, 1, pv, node_pv, false, 1), search_abort);
+  EXPECT_EQ(search_thread[1].nodes, 50u);
+  EXPECT_EQ(search_thread[1].poll_countdown, 50);
+  // Without the stop flag the countdown just reloads.
+  search_thread[1].stop = 0;
+  board_from_moves(board, start_fen);
+  search_node(board, -30000, 30000, 2, 1, pv, node_pv, false, 1);
+  EXPECT_GT(search_thread[1].nodes, 50u);
+  EXPECT_GE(search_thread[1].poll_countdown, 1);
+  EXPECT_LE(search_thread[1].poll_countdown, 50);
+  search_thread[1].poll_interval = 1 << 30;
+  search_thread[1].poll_countdown = 1 << 30;
 }
 
 // The search reaches its owner only through the installed poll: once per
@@ -266,69 +276,69 @@ std::vector<std::pair<int, std::uint64_t>> poll_calls;
 
 // Ends thread 1's search at its second poll.
 void counting_poll(int thread) {
-    poll_calls.push_back({thread, static_cast<std::uint64_t>(search_thread[thread].nodes)});
-    if (thread == 1 && search_thread[1].nodes >= 80) throw search_abort{};
+  poll_calls.push_back({thread, static_cast<std::uint64_t>(search_thread[thread].nodes)});
+  if (thread == 1 && search_thread[1].nodes >= 80) throw search_abort{};
 }
 
 TEST_F(search_case, the_installed_poll_runs_once_an_interval_and_may_abort) {
-    poll_calls.clear();
-    search_poll = counting_poll;
-    for (int thread : {0, 1}) {
-        search_thread[thread].poll_interval = 40;
-        search_thread[thread].poll_countdown = 40;
-    }
-    board_from_moves(board, start_fen);
-    search_thread[0].depth = 5;
-    search_node(board, -30000, 30000, 3, 1, pv, node_pv, false, 0);
-    const std::uint64_t main_nodes = search_thread[0].nodes;
-    ASSERT_GE(main_nodes, 80u);
-    ASSERT_EQ(poll_calls.size(), main_nodes / 40);
-    for (std::size_t i = 0; i < poll_calls.size(); ++i)
-        EXPECT_EQ(poll_calls[i], std::make_pair(0, static_cast<std::uint64_t>(40 * (i + 1))));
+  poll_calls.clear();
+  search_poll = counting_poll;
+  for (int thread : {0, 1}) {
+    search_thread[thread].poll_interval = 40;
+    search_thread[thread].poll_countdown = 40;
+  }
+  board_from_moves(board, start_fen);
+  search_thread[0].depth = 5;
+  search_node(board, -30000, 30000, 3, 1, pv, node_pv, false, 0);
+  const std::uint64_t main_nodes = search_thread[0].nodes;
+  ASSERT_GE(main_nodes, 80u);
+  ASSERT_EQ(poll_calls.size(), main_nodes / 40);
+  for (std::size_t i = 0; i < poll_calls.size(); ++i)
+    EXPECT_EQ(poll_calls[i], std::make_pair(0, static_cast<std::uint64_t>(40 * (i + 1))));
 
-    poll_calls.clear();
-    board_from_moves(board, start_fen);
-    search_thread[1].depth = 6;
-    EXPECT_THROW(search_node(board, -30000, 30000, 6, 1, pv, node_pv, false, 1), search_abort);
-    ASSERT_EQ(poll_calls.size(), 2u);
-    EXPECT_EQ(poll_calls[1], std::make_pair(1, std::uint64_t{80}));
-    EXPECT_EQ(search_thread[1].nodes, 80u);
-    search_poll = search_poll_stop_only;
+  poll_calls.clear();
+  board_from_moves(board, start_fen);
+  search_thread[1].depth = 6;
+  EXPECT_THROW(search_node(board, -30000, 30000, 6, 1, pv, node_pv, false, 1), search_abort);
+  ASSERT_EQ(poll_calls.size(), 2u);
+  EXPECT_EQ(poll_calls[1], std::make_pair(1, std::uint64_t{80}));
+  EXPECT_EQ(search_thread[1].nodes, 80u);
+  search_poll = search_poll_stop_only;
 }
 
 // After the null move White still mates at once (black's only move is Kg8,
 // then Rb8#), so against a window next to the mate scores the null move
 // fails high with a mate score.
 TEST_F(search_case, null_move_cut_is_capped_unless_verified) {
-    struct row {
-        const char* fen;
-        bool verification, endgame_only;
-        int score;
-    };
-    const char* const two_rooks = "7k/R7/8/8/8/8/8/1R4K1 w - - 0 1";
-    const char* const two_rooks_and_bishop = "7k/R7/8/8/8/8/8/1R4KB w - - 0 1";
-    const row rows[] = {
-        {two_rooks, false, false, 29744},             // no verification: the capped bound
-        {two_rooks, true, false, 29998},              // verified: the mate itself
-        {two_rooks, true, true, 29998},               // two pieces: an endgame, verified
-        {two_rooks_and_bishop, true, true, 29744},    // three pieces: not verified
-        {two_rooks_and_bishop, true, false, 29998},
-    };
-    for (const row& r : rows) {
-        search_fixture_setup();
-        verification_enabled = r.verification;
-        verification_endgame = r.endgame_only;
-        EXPECT_EQ(search(r.fen, 6, 1, node_cut, 29000, 29001), r.score) << r.fen << " " << r.verification;
-        hash_entry e;
-        ASSERT_TRUE(hash_probe(board.hash_key, e));
-        EXPECT_EQ(e.depth, 6);
-        EXPECT_EQ(e.gen_bound & 3, bound_lower);
-        EXPECT_EQ(score_from_hash(e.value, 1), r.score);
-        if (r.score == 29744) {
-            EXPECT_EQ(e.move, 0);
-        }
-    }
+  struct row {
+    const char* fen;
+    bool verification, endgame_only;
+    int score;
+  };
+  const char* const two_rooks = "7k/R7/8/8/8/8/8/1R4K1 w - - 0 1";
+  const char* const two_rooks_and_bishop = "7k/R7/8/8/8/8/8/1R4KB w - - 0 1";
+  const row rows[] = {
+      {two_rooks, false, false, 29744},           // no verification: the capped bound
+      {two_rooks, true, false, 29998},            // verified: the mate itself
+      {two_rooks, true, true, 29998},             // two pieces: an endgame, verified
+      {two_rooks_and_bishop, true, true, 29744},  // three pieces: not verified
+      {two_rooks_and_bishop, true, false, 29998},
+  };
+  for (const row& r : rows) {
     search_fixture_setup();
+    verification_enabled = r.verification;
+    verification_endgame = r.endgame_only;
+    EXPECT_EQ(search(r.fen, 6, 1, node_cut, 29000, 29001), r.score) << r.fen << " " << r.verification;
+    hash_entry e;
+    ASSERT_TRUE(hash_probe(board.hash_key, e));
+    EXPECT_EQ(e.depth, 6);
+    EXPECT_EQ(e.gen_bound & 3, bound_lower);
+    EXPECT_EQ(score_from_hash(e.value, 1), r.score);
+    if (r.score == 29744) {
+      EXPECT_EQ(e.move, 0);
+    }
+  }
+  search_fixture_setup();
 }
 
 // Delta pruning through its observable effect, the number of nodes: with a
@@ -336,34 +346,34 @@ TEST_F(search_case, null_move_cut_is_capped_unless_verified) {
 // queen captures, captures of a pawn about to promote and pawn moves to the
 // seventh rank never are, and a wide window prunes nothing.
 TEST_F(search_case, delta_pruning_skips_only_hopeless_captures_at_null_windows) {
-    struct row {
-        const char* fen;
-        bool null_window;
-        bool pruned;
-    };
-    const row rows[] = {
-        {"4k3/q7/8/3p1p2/4P3/8/8/4K3 w - - 0 1", true, true},    // exd5, exf5: a pawn each
-        {"4k3/q7/8/3p1p2/4P3/8/8/4K3 w - - 0 1", false, false},  // the same, wide window
-        {"4k3/r7/8/3q4/4P3/8/8/4K3 w - - 0 1", true, false},     // exd5 takes a queen
-        {"4k3/q7/8/8/8/8/3p4/1N3K2 w - - 0 1", true, false},     // Nxd2: the pawn was about to promote
-        {"4k3/2p4q/1P6/8/8/8/8/5K2 w - - 0 1", true, false},     // bxc7 lands on the seventh rank
-    };
-    for (const row& r : rows) {
-        std::uint64_t nodes[2];
-        for (int on = 0; on < 2; on++) {
-            search_fixture_setup();
-            delta_pruning = on == 1;
-            board_from_moves(board, r.fen);
-            const int alpha = r.null_window ? 0 : -30000;
-            const int beta = r.null_window ? 1 : 30000;
-            enter_quiescence(board, alpha, beta, 0, 3, pv, 0);
-            nodes[on] = search_thread[0].nodes;
-        }
-        if (r.pruned) {
-            EXPECT_LT(nodes[1], nodes[0]) << r.fen;
-        } else {
-            EXPECT_EQ(nodes[1], nodes[0]) << r.fen;
-        }
+  struct row {
+    const char* fen;
+    bool null_window;
+    bool pruned;
+  };
+  const row rows[] = {
+      {"4k3/q7/8/3p1p2/4P3/8/8/4K3 w - - 0 1", true, true},    // exd5, exf5: a pawn each
+      {"4k3/q7/8/3p1p2/4P3/8/8/4K3 w - - 0 1", false, false},  // the same, wide window
+      {"4k3/r7/8/3q4/4P3/8/8/4K3 w - - 0 1", true, false},     // exd5 takes a queen
+      {"4k3/q7/8/8/8/8/3p4/1N3K2 w - - 0 1", true, false},     // Nxd2: the pawn was about to promote
+      {"4k3/2p4q/1P6/8/8/8/8/5K2 w - - 0 1", true, false},     // bxc7 lands on the seventh rank
+  };
+  for (const row& r : rows) {
+    std::uint64_t nodes[2];
+    for (int on = 0; on < 2; on++) {
+      search_fixture_setup();
+      delta_pruning = on == 1;
+      board_from_moves(board, r.fen);
+      const int alpha = r.null_window ? 0 : -30000;
+      const int beta = r.null_window ? 1 : 30000;
+      enter_quiescence(board, alpha, beta, 0, 3, pv, 0);
+      nodes[on] = search_thread[0].nodes;
     }
-    search_fixture_setup();
+    if (r.pruned) {
+      EXPECT_LT(nodes[1], nodes[0]) << r.fen;
+    } else {
+      EXPECT_EQ(nodes[1], nodes[0]) << r.fen;
+    }
+  }
+  search_fixture_setup();
 }

@@ -17,9 +17,7 @@
 
 namespace {
 
-bool begins(const std::string& line, const std::string& prefix) {
-  return line.compare(0, prefix.size(), prefix) == 0;
-}
+bool begins(const std::string& line, const std::string& prefix) { return line.compare(0, prefix.size(), prefix) == 0; }
 
 std::vector<std::string> words(const std::string& line) {
   std::istringstream in(line);
@@ -44,8 +42,7 @@ std::vector<std::string> pv_moves(const std::string& line) {
   return words(line.substr(at + 4));
 }
 
-std::set<std::string> legal_texts(const std::string& fen,
-                                  const std::vector<std::string>& played = {}) {
+std::set<std::string> legal_texts(const std::string& fen, const std::vector<std::string>& played = {}) {
   board_state board;
   board_from_fen(board, fen.c_str());
   for (const std::string& text : played) {
@@ -211,8 +208,7 @@ TEST(search_uci, mate_scores_survive_the_table_between_searches) {
   ASSERT_TRUE(uci_start_ready(engine));
   for (int run_index = 0; run_index < 2; ++run_index) {
     SCOPED_TRACE(run_index);
-    search_run run =
-        run_search(engine, "position fen 2r3k1/5ppp/8/8/8/8/3Q1PPP/3R2K1 w - - 0 1", "go depth 10");
+    search_run run = run_search(engine, "position fen 2r3k1/5ppp/8/8/8/8/3Q1PPP/3R2K1 w - - 0 1", "go depth 10");
     std::string last;
     for (const std::string& line : run.lines)
       if (begins(line, "info multipv ")) last = line;
@@ -220,8 +216,7 @@ TEST(search_uci, mate_scores_survive_the_table_between_searches) {
     EXPECT_NE(last.find(" pv d2d8 c8d8 d1d8"), std::string::npos) << last;
     EXPECT_EQ(bestmove_word(run.bestmove), "d2d8");
   }
-  search_run mated =
-      run_search(engine, "position fen 2rQ2k1/5ppp/8/8/8/8/5PPP/3R2K1 b - - 1 1", "go depth 10");
+  search_run mated = run_search(engine, "position fen 2rQ2k1/5ppp/8/8/8/8/5PPP/3R2K1 b - - 1 1", "go depth 10");
   std::string last;
   for (const std::string& line : mated.lines)
     if (begins(line, "info multipv ")) last = line;
@@ -254,9 +249,8 @@ TEST(search_uci, multipv_lines_are_distinct_and_in_score_order) {
   uci_process engine;
   ASSERT_TRUE(uci_start_ready(engine, {"setoption name MultiPV value 3"}));
   // Close scores in one, a queen to take far ahead of the rest in the other.
-  for (const std::string fen :
-       {"r1bqkbnr/pppp1ppp/2n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3",
-        "rnb1kbnr/pppp1ppp/8/4p1q1/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3"}) {
+  for (const std::string fen : {"r1bqkbnr/pppp1ppp/2n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3",
+                                "rnb1kbnr/pppp1ppp/8/4p1q1/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3"}) {
     SCOPED_TRACE(fen);
     search_run run = run_search(engine, "position fen " + fen, "go depth 7");
     std::vector<std::vector<std::string>> blocks = final_blocks(run.lines);
@@ -330,9 +324,7 @@ TEST(search_uci, bound_words_follow_the_score) {
       const std::string& after = w[10];
       if (after == "lowerbound") ++lower;
       if (after == "upperbound") ++upper;
-      EXPECT_TRUE(after == "time" ||
-                  ((after == "lowerbound" || after == "upperbound") && w[11] == "time"))
-          << line;
+      EXPECT_TRUE(after == "time" || ((after == "lowerbound" || after == "upperbound") && w[11] == "time")) << line;
     }
     // Whatever the windows did, the last line of the search is exact.
     std::string last;
@@ -352,8 +344,7 @@ TEST(search_uci, same_search_twice_from_a_cleared_table_is_identical) {
   for (int i = 0; i < 2; ++i) {
     ASSERT_TRUE(uci_send(engine, "ucinewgame"));
     search_run run = run_search(
-        engine, "position fen r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP1B1PPP/R2QKB1R w KQ - 0 8",
-        "go depth 8");
+        engine, "position fen r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP1B1PPP/R2QKB1R w KQ - 0 8", "go depth 8");
     ASSERT_GE(run.lines.size(), 3u);
     nodes.push_back(info_nodes(run.lines[run.lines.size() - 3]));
     best.push_back(run.bestmove);

@@ -17,9 +17,9 @@ TEST(threads_node_limit, all_threads_together_stop_at_the_limit) {
   for (const nodes_case& c : cases) {
     SCOPED_TRACE(std::to_string(c.threads) + " threads, " + std::to_string(c.limit) + " nodes");
     uci_process engine;
-    ASSERT_TRUE(uci_start_ready(
-        engine, {"setoption name Threads value " + std::to_string(c.threads),
-                 "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"}));
+    ASSERT_TRUE(
+        uci_start_ready(engine, {"setoption name Threads value " + std::to_string(c.threads),
+                                 "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"}));
     // Twice: the second search starts from the table the first one filled.
     for (int run = 0; run < 2; ++run) {
       uci_search_answer answer = uci_search(engine, "go nodes " + std::to_string(c.limit));

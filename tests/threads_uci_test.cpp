@@ -13,9 +13,7 @@ namespace {
 
 constexpr int wait_ms = 30000;
 
-std::string threads_option(int count) {
-  return "setoption name Number of Threads value " + std::to_string(count);
-}
+std::string threads_option(int count) { return "setoption name Number of Threads value " + std::to_string(count); }
 
 // Runs one search and returns every line up to its bestmove.
 std::vector<std::string> search(uci_process& engine, const std::string& position, const std::string& go) {
@@ -83,8 +81,7 @@ TEST(threads_uci, pool_changes_from_four_to_two_and_back) {
   ASSERT_TRUE(uci_start_ready(engine, {threads_option(4)}));
   for (int count : {4, 2, 4, 2, 99, 0, 1, 3}) {
     ASSERT_TRUE(uci_send(engine, threads_option(count)));
-    std::vector<std::string> seen =
-        search(engine, "position startpos moves e2e4", "go depth 5");
+    std::vector<std::string> seen = search(engine, "position startpos moves e2e4", "go depth 5");
     ASSERT_FALSE(seen.empty()) << count;
     EXPECT_NE(bestmove_word(seen.back()), "") << count;
   }
@@ -116,8 +113,7 @@ TEST(threads_uci, workers_that_cannot_start_are_not_waited_for) {
   GTEST_SKIP() << "the sanitizers' shadow memory needs more address space than the limit leaves";
 #else
   uci_process engine;
-  ASSERT_TRUE(uci_start(engine, {"-c", std::string("ulimit -v 80000 && exec '") + VELMOR_BINARY + "'"}, "",
-                        "/bin/sh"));
+  ASSERT_TRUE(uci_start(engine, {"-c", std::string("ulimit -v 80000 && exec '") + VELMOR_BINARY + "'"}, "", "/bin/sh"));
   ASSERT_TRUE(uci_send(engine, "setoption name OwnBook value false"));
   ASSERT_TRUE(uci_send(engine, "setoption name Hash value 16"));
   ASSERT_TRUE(uci_send(engine, threads_option(16)));

@@ -138,8 +138,7 @@ double now_cpu() {
   if (getrusage(RUSAGE_SELF, &usage) == -1) {
     fatal_error("now_cpu(): getrusage(): %s\n", std::strerror(errno));
   }
-  return static_cast<double>(usage.ru_utime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec) * 0.000001;
+  return static_cast<double>(usage.ru_utime.tv_sec) + static_cast<double>(usage.ru_utime.tv_usec) * 0.000001;
 }
 
 int text_equal_nocase(const char* a, const char* b) {

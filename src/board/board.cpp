@@ -164,7 +164,8 @@ void grant_castling(board_state& board, const char* letters, bool chess960) {
   board.castle_classic = 1;
   for (int r = 0; r < castle_right_count; ++r) {
     const int colour = r / 2;
-    if (king_sq[colour] != castle_standard_king[colour] || rook_sq[r] != castle_standard_rook[r]) board.castle_classic = 0;
+    if (king_sq[colour] != castle_standard_king[colour] || rook_sq[r] != castle_standard_rook[r])
+      board.castle_classic = 0;
     board.castle_paths[r] = castle_path_for(r, king_sq[colour], rook_sq[r]);
     board.castle_keep[king_sq[colour]] &= static_cast<std::uint8_t>(~(3 << (2 * colour)));
     board.castle_keep[rook_sq[r]] &= static_cast<std::uint8_t>(~(1 << r));

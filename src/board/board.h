@@ -33,7 +33,9 @@ constexpr std::array<int, 2> castle_standard_king = {sq_e1, sq_e8};
 
 // The right a castling move uses, from the king's destination (g1, c1, g8
 // or c8).
-constexpr int castle_right_of(int king_to) { return (sq_rank(king_to) == 11 ? 2 : 0) + (sq_file(king_to) == 6 ? 1 : 0); }
+constexpr int castle_right_of(int king_to) {
+  return (sq_rank(king_to) == 11 ? 2 : 0) + (sq_file(king_to) == 6 ? 1 : 0);
+}
 
 // What one castling right needs, fixed when the position is set up: the
 // start squares of its king and rook, the squares that must be empty and
@@ -59,22 +61,22 @@ castle_path castle_path_for(int right, int king_from, int rook_from);
 
 // A plain record without pointers: copied whole to give each thread its own.
 struct board_state {
-  int material_sum[2];     // exchange values of all men but the king
-  int occupant[256];       // piece code per square, edge_code off the board
-  int list_index[256];     // index of the man in its colour's list, -1 if empty
-  int piece_list[2][32];   // king first, then by decreasing list_rank, 0-terminated
+  int material_sum[2];    // exchange values of all men but the king
+  int occupant[256];      // piece code per square, edge_code off the board
+  int list_index[256];    // index of the man in its colour's list, -1 if empty
+  int piece_list[2][32];  // king first, then by decreasing list_rank, 0-terminated
   int piece_count[2];
-  int pawn_list[2][16];    // 0-terminated
+  int pawn_list[2][16];  // 0-terminated
   int pawn_count[2];
   int men_total;
   int kind_count[16];
-  int pawn_ranks[2][16];   // per file16, the set of pawn-relative ranks held
+  int pawn_ranks[2][16];  // per file16, the set of pawn-relative ranks held
   int side_to_move;
-  int castle_rights;       // 1 white short, 2 white long, 4 black short, 8 black long
-  int ep_target;           // set only when the side to move can take en passant
+  int castle_rights;  // 1 white short, 2 white long, 4 black short, 8 black long
+  int ep_target;      // set only when the side to move can take en passant
   int halfmove_clock;
   int history_size;
-  int fullmove;            // the FEN's move number; only the position command advances it
+  int fullmove;  // the FEN's move number; only the position command advances it
   int recapture_sq;
   int last_mover;
   int pst_opening;
@@ -88,7 +90,7 @@ struct board_state {
   int castle_classic;
   // Fixed at set-up, never changed by moves.
   castle_path castle_paths[castle_right_count];
-  std::uint8_t castle_keep[256];  // rights kept by a move from or to each square
+  std::uint8_t castle_keep[256];                // rights kept by a move from or to each square
   std::uint64_t key_history[key_history_size];  // key before each move made
 };
 
@@ -132,7 +134,6 @@ void board_init_list(board_state& board);
 
 // board_init_list that reports an impossible position in error instead.
 bool board_list_checked(board_state& board, fen_error& error);
-
 
 // Recomputes pst_opening / pst_endgame after the piece-square tables changed.
 void board_refresh_pst(board_state& board);

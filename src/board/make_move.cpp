@@ -124,14 +124,12 @@ inline void castle_men(board_state& b, int colour, int king_from, int king_to, i
   if constexpr (update) {
     const int king_kind = code_to_kind[king];
     const int rook_kind = code_to_kind[rook];
-    b.pst_opening += sq_bonus[king_kind][sq_to_sq64[king_to]].opening -
-                     sq_bonus[king_kind][sq_to_sq64[king_from]].opening +
-                     sq_bonus[rook_kind][sq_to_sq64[rook_to]].opening -
-                     sq_bonus[rook_kind][sq_to_sq64[rook_from]].opening;
-    b.pst_endgame += sq_bonus[king_kind][sq_to_sq64[king_to]].endgame -
-                     sq_bonus[king_kind][sq_to_sq64[king_from]].endgame +
-                     sq_bonus[rook_kind][sq_to_sq64[rook_to]].endgame -
-                     sq_bonus[rook_kind][sq_to_sq64[rook_from]].endgame;
+    b.pst_opening +=
+        sq_bonus[king_kind][sq_to_sq64[king_to]].opening - sq_bonus[king_kind][sq_to_sq64[king_from]].opening +
+        sq_bonus[rook_kind][sq_to_sq64[rook_to]].opening - sq_bonus[rook_kind][sq_to_sq64[rook_from]].opening;
+    b.pst_endgame +=
+        sq_bonus[king_kind][sq_to_sq64[king_to]].endgame - sq_bonus[king_kind][sq_to_sq64[king_from]].endgame +
+        sq_bonus[rook_kind][sq_to_sq64[rook_to]].endgame - sq_bonus[rook_kind][sq_to_sq64[rook_from]].endgame;
     b.hash_key ^= hash_of_man(king, king_from) ^ hash_of_man(king, king_to) ^ hash_of_man(rook, rook_from) ^
                   hash_of_man(rook, rook_to);
   }

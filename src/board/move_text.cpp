@@ -143,8 +143,7 @@ bool keeps_king_safe(board_state& board, int mv) {
   int s = from - inc;
   while (board.occupant[s] == 0) s -= inc;
   const int man = board.occupant[s];
-  if (code_has_colour(man, opp) && (man & step_sliders[inc + 17]))
-    return delta_line_step[k - to + delta_offset] == inc;
+  if (code_has_colour(man, opp) && (man & step_sliders[inc + 17])) return delta_line_step[k - to + delta_offset] == inc;
   return true;
 }
 
@@ -175,8 +174,7 @@ bool gives_check(board_state& board, int mv) {
   int s = from - inc;
   while (board.occupant[s] == 0) s -= inc;
   const int man = board.occupant[s];
-  if (code_has_colour(man, me) && (man & step_sliders[inc + 17]))
-    return delta_line_step[o - to + delta_offset] != inc;
+  if (code_has_colour(man, me) && (man & step_sliders[inc + 17])) return delta_line_step[o - to + delta_offset] != inc;
   return false;
 }
 

@@ -40,8 +40,7 @@ constexpr std::array<int, 256> sq_to_sq64 = [] {
 
 constexpr std::array<std::uint8_t, 256> last_rank_sq = [] {
   std::array<std::uint8_t, 256> t{};
-  for (int s = 0; s < 256; ++s)
-    t[s] = sq_on_board(s) && (sq_rank(s) == 4 || sq_rank(s) == 11) ? 1 : 0;
+  for (int s = 0; s < 256; ++s) t[s] = sq_on_board(s) && (sq_rank(s) == 4 || sq_rank(s) == 11) ? 1 : 0;
   return t;
 }();
 
@@ -159,8 +158,7 @@ constexpr int bits_between(int lo, int hi) {  // ranks lo..hi, cut to 4..11
 constexpr std::array<int, 16> rset_at = rset_detail::by_rank([](int r) { return 1 << (r - 4); });
 constexpr std::array<int, 16> rset_below = rset_detail::by_rank([](int r) { return (1 << (r - 4)) - 1; });
 constexpr std::array<int, 16> rset_upto = rset_detail::by_rank([](int r) { return 2 * (1 << (r - 4)) - 1; });
-constexpr std::array<int, 16> rset_above =
-    rset_detail::by_rank([](int r) { return 255 ^ (2 * (1 << (r - 4)) - 1); });
+constexpr std::array<int, 16> rset_above = rset_detail::by_rank([](int r) { return 255 ^ (2 * (1 << (r - 4)) - 1); });
 constexpr std::array<int, 16> rset_from = rset_detail::by_rank([](int r) { return 255 ^ ((1 << (r - 4)) - 1); });
 constexpr std::array<int, 16> rset_next1 =
     rset_detail::by_rank([](int r) { return rset_detail::bits_between(r + 1, r + 1); });

@@ -12,8 +12,7 @@ namespace {
 void abort_first_iteration(const root_state_record& root) {
   const bool stopped = search_thread[0].stop.load(std::memory_order_relaxed) != 0;
   const bool bounded = search_limits.infinite.load(std::memory_order_relaxed) == 0;
-  const bool out_of_time =
-      bounded && search_limits.has_time_limit && search_status[0].time >= search_limits.time_max;
+  const bool out_of_time = bounded && search_limits.has_time_limit && search_status[0].time >= search_limits.time_max;
   const bool out_of_nodes = bounded && node_limit_reached(nodes_total(), search_limits.node_limit);
   if ((!stopped && !out_of_time && !out_of_nodes) || root.list.count == 0) return;
   pv_line_record& line = pv_line[0][0];
@@ -46,8 +45,8 @@ void poll_limits(int thread) {
   if (search_limits.has_time_limit) {
     double elapsed = status.time;
     if (elapsed >= search_limits.time_max) root.limit_reached = 1;
-    if (elapsed >= search_limits.time_planned && root.score_dropped == 0 &&
-        root.score_dropped_before == 0 && root.current_move_index == 0)
+    if (elapsed >= search_limits.time_planned && root.score_dropped == 0 && root.score_dropped_before == 0 &&
+        root.current_move_index == 0)
       root.limit_reached = 1;
   }
   if (node_limit_reached(nodes_total(), search_limits.node_limit)) root.limit_reached = 1;
@@ -59,8 +58,7 @@ void poll_limits(int thread) {
     return;
   }
   if (search_thread[thread].stop.load(std::memory_order_relaxed) != 0) throw search_abort{};
-  if (root.limit_reached && search_limits.infinite.load(std::memory_order_relaxed) == 0)
-    throw search_abort{};
+  if (root.limit_reached && search_limits.infinite.load(std::memory_order_relaxed) == 0) throw search_abort{};
 }
 
 void poll_worker(int thread) {

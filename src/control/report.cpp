@@ -40,13 +40,11 @@ static void print_entry(int number, const report_line& entry) {
   const char* word = bound_words[entry.bound & 3];
   long long nodes = static_cast<long long>(entry.nodes);
   if (entry.mate == 0)
-    send_line("info multipv %d depth %d seldepth %d score cp %d%s time %.0f nodes %lld pv %s",
-              number, entry.depth, entry.seldepth, entry.value, word, entry.time_ms, nodes,
-              entry.pv_text);
+    send_line("info multipv %d depth %d seldepth %d score cp %d%s time %.0f nodes %lld pv %s", number, entry.depth,
+              entry.seldepth, entry.value, word, entry.time_ms, nodes, entry.pv_text);
   else
-    send_line("info multipv %d depth %d seldepth %d score mate %d%s time %.0f nodes %lld pv %s",
-              number, entry.depth, entry.seldepth, entry.mate, word, entry.time_ms, nodes,
-              entry.pv_text);
+    send_line("info multipv %d depth %d seldepth %d score mate %d%s time %.0f nodes %lld pv %s", number, entry.depth,
+              entry.seldepth, entry.mate, word, entry.time_ms, nodes, entry.pv_text);
 }
 
 void report_status_lines() {

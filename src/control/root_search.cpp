@@ -34,8 +34,7 @@ bool heads_earlier_line(int move, int k, int thread) {
   return false;
 }
 
-void set_line(pv_line_record& line, int move, int value, int bound, int depth,
-              const std::uint16_t* child) {
+void set_line(pv_line_record& line, int move, int value, int bound, int depth, const std::uint16_t* child) {
   line.move = move;
   line.value = value;
   line.bound = bound;
@@ -66,8 +65,7 @@ void pv_to_hash(const std::uint16_t* pv, board_state& board, int thread) {
   }
 }
 
-static int root_search(move_list& list, board_state& board, int alpha, int beta, int d, int thread,
-                       bool windowed) {
+static int root_search(move_list& list, board_state& board, int alpha, int beta, int d, int thread, bool windowed) {
   search_status_record& status = search_status[thread];
   search_thread_record& counters = search_thread[thread];
   root_state_record& root = root_state[thread];
@@ -127,8 +125,7 @@ static int root_search(move_list& list, board_state& board, int alpha, int beta,
     list.scores[i] = static_cast<std::int16_t>(v > a ? (v < beta ? v : beta) : alpha);
     if (v > best) {
       if (best == score_none) {
-        set_line(line, m, v, v >= beta ? bound_lower_line : (v > a ? bound_exact_line : bound_upper_line), d,
-                 child);
+        set_line(line, m, v, v >= beta ? bound_lower_line : (v > a ? bound_exact_line : bound_upper_line), d, child);
       } else if (v <= a) {
         best = v;
         continue;
@@ -148,12 +145,10 @@ static int root_search(move_list& list, board_state& board, int alpha, int beta,
   return best;
 }
 
-int root_search_window(move_list& list, board_state& board, int alpha, int beta, int depth,
-                       int thread) {
+int root_search_window(move_list& list, board_state& board, int alpha, int beta, int depth, int thread) {
   return root_search(list, board, alpha, beta, depth, thread, true);
 }
 
-int root_search_full(move_list& list, board_state& board, int alpha, int beta, int depth,
-                     int thread) {
+int root_search_full(move_list& list, board_state& board, int alpha, int beta, int depth, int thread) {
   return root_search(list, board, alpha, beta, depth, thread, false);
 }

@@ -11,12 +11,10 @@ struct move_list;
 // Principal-variation search over the list: the first move with the window,
 // the others with a null window first. Returns the best score, or score_none
 // when no move was searched.
-int root_search_window(move_list& list, board_state& board, int alpha, int beta, int depth,
-                       int thread);
+int root_search_window(move_list& list, board_state& board, int alpha, int beta, int depth, int thread);
 
 // Every move with the full window given, so every move gets a real score.
-int root_search_full(move_list& list, board_state& board, int alpha, int beta, int depth,
-                     int thread);
+int root_search_full(move_list& list, board_state& board, int alpha, int beta, int depth, int thread);
 
 // Stores the variation's moves as hints for the positions they were played
 // in, by thread (the writer, for the fill count); the board is back as it

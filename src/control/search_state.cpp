@@ -62,8 +62,7 @@ int search_poll_interval(bool has_time_limit, double time_max, std::uint64_t nod
 
 void search_limit_nodes(std::uint64_t limit) {
   search_limits.node_limit = limit;
-  const int interval =
-      search_poll_interval(search_limits.has_time_limit != 0, search_limits.time_max, limit);
+  const int interval = search_poll_interval(search_limits.has_time_limit != 0, search_limits.time_max, limit);
   if (interval == poll_interval_nodes) return;
   for (search_thread_record& record : search_thread) {
     record.poll_interval = interval;
@@ -82,8 +81,7 @@ void status_update(int thread) {
   search_status_record& status = search_status[thread];
   const search_timer& timer = status.timer;
   double real = elapsed_real(timer);
-  status.speed =
-      real > 0.0 ? static_cast<double>(static_cast<std::uint64_t>(search_thread[thread].nodes)) / real : 0.0;
+  status.speed = real > 0.0 ? static_cast<double>(static_cast<std::uint64_t>(search_thread[thread].nodes)) / real : 0.0;
   double real2 = elapsed_real(timer);
   double cpu = timer.elapsed_cpu;
   if (timer.running) cpu += now_cpu() - timer.start_cpu;
@@ -212,8 +210,7 @@ static bool line_completed(int d, int k, int last) {
     const double planned = search_limits.time_planned;
     if (t0 >= planned && !root.score_dropped_before) root.limit_reached = 1;
     if (t0 >= clear_best_time_share * planned && root.clear_best) root.limit_reached = 1;
-    if (t0 >= stable_time_share * planned && !root.score_dropped_before && !root.best_changed)
-      root.limit_reached = 1;
+    if (t0 >= stable_time_share * planned && !root.score_dropped_before && !root.best_changed) root.limit_reached = 1;
   }
   if (search_thread[0].stop) return true;
   return root.limit_reached && !search_limits.infinite;

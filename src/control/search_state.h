@@ -19,11 +19,11 @@ constexpr int bound_lower_line = 2;  // line value >= beta
 constexpr int bound_exact_line = 3;
 
 // Iterative deepening's fixed numbers, those that are not options.
-constexpr int last_iteration = 63;           // the deepest iteration of any search
-constexpr int full_window_last_depth = 4;    // aspiration windows from the next depth on
-constexpr int aspiration_first_step = 16;    // the window's half-width at its first use
-constexpr int clear_best_margin = 149;       // depth 1 best this far ahead: a clear best move
-constexpr int score_drop_margin = 49;        // a best line falling by more: the score dropped
+constexpr int last_iteration = 63;             // the deepest iteration of any search
+constexpr int full_window_last_depth = 4;      // aspiration windows from the next depth on
+constexpr int aspiration_first_step = 16;      // the window's half-width at its first use
+constexpr int clear_best_margin = 149;         // depth 1 best this far ahead: a clear best move
+constexpr int score_drop_margin = 49;          // a best line falling by more: the score dropped
 constexpr double clear_best_time_share = 0.2;  // of the planned time, enough for a clear best
 constexpr double stable_time_share = 0.6;      // enough when neither score nor best move moved
 

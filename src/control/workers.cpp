@@ -50,8 +50,8 @@ void workers_create() {
     worker_index[t] = t;
     search_status[t].done = 0;
     search_status[t].exited = 0;
-    if (pthread_create(&worker_handle[t], have_attributes ? &attributes : nullptr, worker_main,
-                       &worker_index[t]) != 0) {
+    if (pthread_create(&worker_handle[t], have_attributes ? &attributes : nullptr, worker_main, &worker_index[t]) !=
+        0) {
       // Search with the workers that did start rather than wait later for
       // one that does not exist.
       thread_count = t;

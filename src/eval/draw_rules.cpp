@@ -135,8 +135,7 @@ bool kpkr_drawish(const int* men, bool other_to_move) {
   return n < king_dist(kr, prom);
 }
 
-void draw_rules(const board_state& board, const material_entry& material, const pawn_entry& pawns,
-                int draw_mul[2]) {
+void draw_rules(const board_state& board, const material_entry& material, const pawn_entry& pawns, int draw_mul[2]) {
   draw_mul[white] = material.scale[white];
   draw_mul[black] = material.scale[black];
 
@@ -169,17 +168,21 @@ void draw_rules(const board_state& board, const material_entry& material, const 
 
   int c;
   switch (material.ending) {
-    case ending_kqkp: case ending_krkp: case ending_kbkp: case ending_knkp:
-    case ending_kknp: case ending_krkrp: case ending_kbkbp:
-      c = black;
-      break;
-    case ending_kpkq: case ending_kpkr: case ending_kpkb: case ending_kpkn:
-    case ending_knpk: case ending_krpkr: case ending_kbpkb:
-      c = white;
-      break;
-    default:
-      c = -1;
-      break;
+    case ending_kqkp:
+    case ending_krkp:
+    case ending_kbkp:
+    case ending_knkp:
+    case ending_kknp:
+    case ending_krkrp:
+    case ending_kbkbp: c = black; break;
+    case ending_kpkq:
+    case ending_kpkr:
+    case ending_kpkb:
+    case ending_kpkn:
+    case ending_knpk:
+    case ending_krpkr:
+    case ending_kbpkb: c = white; break;
+    default: c = -1; break;
   }
   if (c >= 0) {
     int men[men_list_size];
@@ -187,29 +190,23 @@ void draw_rules(const board_state& board, const material_entry& material, const 
     const bool other_to_move = board.side_to_move != c;
     bool holds = false;
     switch (material.ending) {
-      case ending_kqkp: case ending_kpkq:
-        holds = kpkq_drawish(men, other_to_move);
-        break;
-      case ending_krkp: case ending_kpkr:
-        holds = kpkr_drawish(men, other_to_move);
-        break;
-      case ending_kbkp: case ending_kpkb:
-        holds = bishop_stops_pawn(men[1], men[3], men[2]);
-        break;
-      case ending_knkp: case ending_kpkn:
-        holds = knight_stops_pawn(men[1], men[3]);
-        break;
-      case ending_knpk: case ending_kknp:
-        holds = men[2] == n_a7 && king_dist(men[3], n_a8) <= 1;
-        break;
-      case ending_krpkr: case ending_krkrp:
-        holds = rook_pawn_rook_draw(men);
-        break;
-      case ending_kbpkb: case ending_kbkbp:
+      case ending_kqkp:
+      case ending_kpkq: holds = kpkq_drawish(men, other_to_move); break;
+      case ending_krkp:
+      case ending_kpkr: holds = kpkr_drawish(men, other_to_move); break;
+      case ending_kbkp:
+      case ending_kpkb: holds = bishop_stops_pawn(men[1], men[3], men[2]); break;
+      case ending_knkp:
+      case ending_kpkn: holds = knight_stops_pawn(men[1], men[3]); break;
+      case ending_knpk:
+      case ending_kknp: holds = men[2] == n_a7 && king_dist(men[3], n_a8) <= 1; break;
+      case ending_krpkr:
+      case ending_krkrp: holds = rook_pawn_rook_draw(men); break;
+      case ending_kbpkb:
+      case ending_kbkbp:
         holds = sq_colour(men[1]) != sq_colour(men[4]) && bishop_stops_pawn(men[2], men[4], men[3]);
         break;
-      default:
-        break;
+      default: break;
     }
     if (holds) {
       lower(draw_mul[white], 1);

@@ -34,11 +34,13 @@ constexpr std::array<int, 16> shelter_outer = {0, 0, 0, 0, 0, 0, 9, 19, 27, 32, 
 
 // Which table serves the files beside the king, by the king's file16.
 constexpr std::array<const std::array<int, 16>*, 16> shelter_left = {
-    nullptr, nullptr, nullptr, nullptr, nullptr, &shelter_outer, &shelter_outer, &shelter_outer,
-    &shelter_outer, &shelter_inner, &shelter_inner, &shelter_inner, nullptr, nullptr, nullptr, nullptr};
+    nullptr,        nullptr,        nullptr,        nullptr,        nullptr,        &shelter_outer,
+    &shelter_outer, &shelter_outer, &shelter_outer, &shelter_inner, &shelter_inner, &shelter_inner,
+    nullptr,        nullptr,        nullptr,        nullptr};
 constexpr std::array<const std::array<int, 16>*, 16> shelter_right = {
-    nullptr, nullptr, nullptr, nullptr, &shelter_inner, &shelter_inner, &shelter_inner, &shelter_outer,
-    &shelter_outer, &shelter_outer, &shelter_outer, nullptr, nullptr, nullptr, nullptr, nullptr};
+    nullptr,        nullptr,        nullptr,        nullptr,        &shelter_inner, &shelter_inner,
+    &shelter_inner, &shelter_outer, &shelter_outer, &shelter_outer, &shelter_outer, nullptr,
+    nullptr,        nullptr,        nullptr,        nullptr};
 
 // By the enemy's own relative rank16 of its most advanced pawn on a file.
 constexpr std::array<int, 16> storm_penalty = {0, 0, 0, 0, 0, 0, 0, 10, 20, 30, 0, 0, 0, 0, 0, 0};
@@ -52,7 +54,8 @@ constexpr std::array<int, 256> siege_unit = [] {
   return t;
 }();
 
-constexpr std::array<int, 16> siege_scale = {0, 0, 128, 192, 224, 240, 248, 252, 254, 255, 256, 256, 256, 256, 256, 256};
+constexpr std::array<int, 16> siege_scale = {0,   0,   128, 192, 224, 240, 248, 252,
+                                             254, 255, 256, 256, 256, 256, 256, 256};
 
 // Squares a piece of colour X may count towards its mobility: empty ones,
 // enemy men, and its own pieces it could make room for; not its own pawns
@@ -235,8 +238,8 @@ void passed_pawns(const board_state& board, const pawn_entry& pawns, int x, int&
 // The colour is a template argument so that the pawn tests, the forward
 // diagonals and the reach table fold into constants in the hot loop.
 template <int x>
-void piece_activity(const board_state& board, const material_entry& material, const pawn_entry& pawns,
-                    int& total_op, int& total_eg) {
+void piece_activity(const board_state& board, const material_entry& material, const pawn_entry& pawns, int& total_op,
+                    int& total_eg) {
   // Sums kept in locals: through the references every step would be a store
   // that may alias the board.
   int aop = 0, aeg = 0;
@@ -276,8 +279,8 @@ void piece_activity(const board_state& board, const material_entry& material, co
         break;
       }
       case flag_rook: {
-        const int n = ray_reach(board, s, -16, reach) + ray_reach(board, s, -1, reach) +
-                      ray_reach(board, s, 1, reach) + ray_reach(board, s, 16, reach);
+        const int n = ray_reach(board, s, -16, reach) + ray_reach(board, s, -1, reach) + ray_reach(board, s, 1, reach) +
+                      ray_reach(board, s, 16, reach);
         aop += 2 * (n - 7);
         aeg += 4 * (n - 7);
         const int f = sq_file(s);
@@ -313,8 +316,7 @@ void piece_activity(const board_state& board, const material_entry& material, co
         }
         break;
       }
-      default:
-        break;
+      default: break;
     }
     if (rel_rank(s, x) >= 8) {
       ++count;
@@ -378,7 +380,7 @@ int lazy_score(const board_state& board, int phase, int op, int eg) {
   return board.side_to_move == black ? -v : v;
 }
 
-constexpr int tempo_opening = 20;    // for the side to move
+constexpr int tempo_opening = 20;  // for the side to move
 constexpr int tempo_endgame = 10;
 constexpr int lazy_min_entries = 4;  // lazy exits only with this many men in each piece list
 constexpr int draw_mul_full = 16;    // sixteenths: a multiplier that keeps the whole score

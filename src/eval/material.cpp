@@ -135,8 +135,8 @@ material_entry material_compute(const board_state& board) {
   if (minor_only || e.ending == ending_kbkb || e.ending == ending_kpk || e.ending == ending_kkp ||
       e.ending == ending_kbpk || e.ending == ending_kkbp)
     e.flags |= draw_test;
-  if (w.knights + w.rooks + w.queens + b.knights + b.rooks + b.queens == 0 && w.bishops == 1 &&
-      b.bishops == 1 && w.pawns - b.pawns >= -2 && w.pawns - b.pawns <= 2)
+  if (w.knights + w.rooks + w.queens + b.knights + b.rooks + b.queens == 0 && w.bishops == 1 && b.bishops == 1 &&
+      w.pawns - b.pawns >= -2 && w.pawns - b.pawns <= 2)
     e.flags |= single_bishops;
 
   e.side_flags[white] = static_cast<std::uint8_t>(side_flags_of(w, b));
@@ -145,8 +145,7 @@ material_entry material_compute(const board_state& board) {
   e.scale[black] = static_cast<std::uint8_t>(scale_of(b, w));
   if (e.ending == ending_kqkq || e.ending == ending_krkr) e.scale[white] = e.scale[black] = 0;
 
-  int t = 24 - (w.knights + w.bishops + b.knights + b.bishops) - 2 * (w.rooks + b.rooks) -
-          4 * (w.queens + b.queens);
+  int t = 24 - (w.knights + w.bishops + b.knights + b.bishops) - 2 * (w.rooks + b.rooks) - 4 * (w.queens + b.queens);
   if (t < 0) t = 0;
   e.phase = static_cast<std::int16_t>((t * 256 + 12) / 24);
 
@@ -201,7 +200,8 @@ material_entry material_compute(const board_state& board) {
 }
 
 const material_entry& material_probe(const board_state& board, int thread) {
-  material_entry* slot = &material_tables[thread][static_cast<std::uint32_t>(board.material_hash) & (material_entry_count - 1)];
+  material_entry* slot =
+      &material_tables[thread][static_cast<std::uint32_t>(board.material_hash) & (material_entry_count - 1)];
   const auto lock = static_cast<std::uint32_t>(board.material_hash >> 32);
   if (slot->lock == lock) return *slot;
   *slot = material_compute(board);

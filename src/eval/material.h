@@ -11,12 +11,32 @@ struct board_state;
 // Ending codes: small endings that get their own treatment.
 enum ending_code : int {
   ending_none = 0,
-  ending_kk = 1, ending_kbk = 2, ending_kkb = 3, ending_knk = 4, ending_kkn = 5,
-  ending_kpk = 6, ending_kkp = 7, ending_kqkq = 8, ending_kqkp = 9, ending_kpkq = 10,
-  ending_krkr = 11, ending_krkp = 12, ending_kpkr = 13, ending_kbkb = 14,
-  ending_kbkp = 15, ending_kpkb = 16, ending_kbpk = 17, ending_kkbp = 18,
-  ending_knkn = 19, ending_knkp = 20, ending_kpkn = 21, ending_knpk = 22,
-  ending_kknp = 23, ending_krpkr = 24, ending_krkrp = 25, ending_kbpkb = 26,
+  ending_kk = 1,
+  ending_kbk = 2,
+  ending_kkb = 3,
+  ending_knk = 4,
+  ending_kkn = 5,
+  ending_kpk = 6,
+  ending_kkp = 7,
+  ending_kqkq = 8,
+  ending_kqkp = 9,
+  ending_kpkq = 10,
+  ending_krkr = 11,
+  ending_krkp = 12,
+  ending_kpkr = 13,
+  ending_kbkb = 14,
+  ending_kbkp = 15,
+  ending_kpkb = 16,
+  ending_kbpk = 17,
+  ending_kkbp = 18,
+  ending_knkn = 19,
+  ending_knkp = 20,
+  ending_kpkn = 21,
+  ending_knpk = 22,
+  ending_kknp = 23,
+  ending_krpkr = 24,
+  ending_krkrp = 25,
+  ending_kbpkb = 26,
   ending_kbkbp = 27,
 };
 
@@ -31,8 +51,8 @@ inline constexpr int knight_rule = 4;
 inline constexpr int king_safety_on = 8;
 
 struct material_entry {
-  std::uint32_t lock;          // high half of the material key; 0 in an empty slot
-  std::uint8_t ending;         // ending_code
+  std::uint32_t lock;   // high half of the material key; 0 in an empty slot
+  std::uint8_t ending;  // ending_code
   std::uint8_t flags;
   std::uint8_t side_flags[2];  // by colour
   std::uint8_t scale[2];       // sixteenths, by colour

@@ -24,9 +24,7 @@ void pawn_tables_free() { thread_tables_free(pawn_tables); }
 
 void pawn_tables_clear() { thread_tables_clear(pawn_tables, pawn_entry_count); }
 
-int rank_interp(int min, int max, int rank) {
-  return min + ((max - min) * advance_weight[rank & 15] + 128) / 256;
-}
+int rank_interp(int min, int max, int rank) { return min + ((max - min) * advance_weight[rank & 15] + 128) / 256; }
 
 pawn_entry pawn_compute(const board_state& board) {
   pawn_entry e{};

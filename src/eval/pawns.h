@@ -10,8 +10,8 @@
 struct board_state;
 
 struct pawn_entry {
-  std::uint32_t lock;              // high half of the pawn key; 0 never used
-  std::int16_t pawn_opening;       // white minus black, weighted
+  std::uint32_t lock;         // high half of the pawn key; 0 never used
+  std::int16_t pawn_opening;  // white minus black, weighted
   std::int16_t pawn_endgame;
   std::uint8_t pawn_bits[2];       // bit 0: a pawn on its own second rank
   std::uint8_t passer_files[2];    // bit (file16 - 4) per file with a passed pawn
@@ -36,8 +36,7 @@ inline int castle_shelter(const pawn_entry& e, int colour, int side) {
 inline constexpr int pawn_entry_count = 16384;
 
 // By pawn-relative rank16: how far a pawn has come, 0..256.
-inline constexpr std::array<int, 16> advance_weight = {
-    0, 0, 0, 0, 0, 0, 0, 26, 77, 154, 256, 0, 0, 0, 0, 0};
+inline constexpr std::array<int, 16> advance_weight = {0, 0, 0, 0, 0, 0, 0, 26, 77, 154, 256, 0, 0, 0, 0, 0};
 
 // The pawn structure weight, in 256ths.
 extern int pawn_weight;

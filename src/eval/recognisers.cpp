@@ -37,8 +37,7 @@ bool pawn_ending_draw(int pawn, int attacker, int defender, bool defender_to_mov
     return attacker_beside ? rook_pawn_holds(pawn, attacker, defender) : true;
   }
   const bool attacker_ahead = attacker == pawn + 15 || attacker == pawn + 16 || attacker == pawn + 17;
-  if ((attacker_beside || (attacker_ahead && rank <= 4)) && defender == attacker + 32 && !defender_to_move)
-    return true;
+  if ((attacker_beside || (attacker_ahead && rank <= 4)) && defender == attacker + 32 && !defender_to_move) return true;
   return rook_pawn_holds(pawn, attacker, defender);
 }
 
@@ -50,8 +49,7 @@ bool recognised_draw(const board_state& board, int thread) {
     case ending_kbk:
     case ending_kkb:
     case ending_knk:
-    case ending_kkn:
-      return true;
+    case ending_kkn: return true;
     case ending_kpk: {
       int p = board.pawn_list[white][0], a = king_square(board, white), d = king_square(board, black);
       if (sq_file(p) > 7) {
@@ -66,8 +64,7 @@ bool recognised_draw(const board_state& board, int thread) {
       const int flip = sq_file(p) > 7 ? 0xFF : 0xF0;
       return pawn_ending_draw(p ^ flip, a ^ flip, d ^ flip, board.side_to_move == white);
     }
-    case ending_kbkb:
-      return sq_colour(board.piece_list[white][1]) == sq_colour(board.piece_list[black][1]);
+    case ending_kbkb: return sq_colour(board.piece_list[white][1]) == sq_colour(board.piece_list[black][1]);
     case ending_kbpk: {
       int p = board.pawn_list[white][0], b = board.piece_list[white][1], d = king_square(board, black);
       if (sq_file(p) > 7) {
@@ -83,7 +80,6 @@ bool recognised_draw(const board_state& board, int thread) {
       return rook_pawn_bishop_draw(sq_file(p ^ flip), board.piece_list[black][1] ^ flip,
                                    king_square(board, white) ^ flip);
     }
-    default:
-      return false;
+    default: return false;
   }
 }

@@ -9,15 +9,11 @@ int best_move_thread() {
   int chosen = 0;
   // A line whose first move failed low and whose re-search did not finish
   // is worth less than an exact line of the same depth.
-  auto reached = [](const pv_line_record& line) {
-    return line.depth - (line.bound == bound_upper_line ? 1 : 0);
-  };
+  auto reached = [](const pv_line_record& line) { return line.depth - (line.bound == bound_upper_line ? 1 : 0); };
   for (int t = 1; t < thread_count; ++t) {
     const pv_line_record& best = pv_line[chosen][0];
     const pv_line_record& line = pv_line[t][0];
-    if (reached(line) > reached(best) ||
-        (reached(line) == reached(best) && line.value > best.value))
-      chosen = t;
+    if (reached(line) > reached(best) || (reached(line) == reached(best) && line.value > best.value)) chosen = t;
   }
   return chosen;
 }

@@ -9,11 +9,11 @@
 struct board_state;
 
 struct book_entry {
-    std::uint64_t key = 0;
-    std::uint16_t move = 0;
-    std::uint16_t weight = 0;
-    std::uint16_t learn_count = 0;  // read, not used
-    std::uint16_t learn_score = 0;  // read, not used
+  std::uint64_t key = 0;
+  std::uint16_t move = 0;
+  std::uint16_t weight = 0;
+  std::uint16_t learn_count = 0;  // read, not used
+  std::uint16_t learn_score = 0;  // read, not used
 };
 
 // The open book, or nullptr; its number of whole entries.

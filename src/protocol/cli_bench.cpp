@@ -97,8 +97,7 @@ std::uint64_t bench_search(const char* fen, int depth) {
 int cli_bench(int argc, char** argv) {
   int depth = bench_default_depth;
   if (argc > 2 || (argc == 2 && !read_depth(argv[1], depth))) {
-    std::fprintf(stderr, "usage: velmor bench [DEPTH]   (DEPTH 1..63, default %d)\n",
-                 bench_default_depth);
+    std::fprintf(stderr, "usage: velmor bench [DEPTH]   (DEPTH 1..63, default %d)\n", bench_default_depth);
     return 1;
   }
   option_defaults();

@@ -31,9 +31,7 @@ int token_int(const char* token) {
   return static_cast<int>(value);
 }
 
-double token_seconds(const char* token) {
-  return static_cast<double>(std::strtol(token, nullptr, 10)) * 0.001;
-}
+double token_seconds(const char* token) { return static_cast<double>(std::strtol(token, nullptr, 10)) * 0.001; }
 
 const char* skip_blanks(const char* p) {
   while (*p == ' ') ++p;
@@ -69,8 +67,8 @@ bool parse_go_arguments(const char* line, go_arguments& args) {
     const char* end = token_end(token);
     p = end;
     const char* keyword = keyword_of(token, end);
-    const bool flag_word = token_is(token, end, "infinite") || token_is(token, end, "ponder") ||
-                           token_is(token, end, "searchmoves");
+    const bool flag_word =
+        token_is(token, end, "infinite") || token_is(token, end, "ponder") || token_is(token, end, "searchmoves");
     // The moves after searchmoves run up to the next keyword.
     if (in_searchmoves && keyword == nullptr && !flag_word) {
       if (args.searchmove_count < max_searchmoves) args.searchmoves[args.searchmove_count++] = token;
@@ -134,8 +132,7 @@ std::uint64_t go_node_limit(const go_arguments& args) {
   return args.nodes < 1 ? 1 : static_cast<std::uint64_t>(args.nodes);
 }
 
-int root_moves_restrict(move_list& list, const board_state& board, const char* const* texts,
-                        int count) {
+int root_moves_restrict(move_list& list, const board_state& board, const char* const* texts, int count) {
   int wanted[max_searchmoves];
   int wanted_count = 0;
   for (int i = 0; i < count && i < max_searchmoves; ++i) {
@@ -175,8 +172,8 @@ int go_depth_limit(const go_arguments& args, int search_depth_option) {
   return -1;
 }
 
-time_allocation go_time_limits(const go_arguments& args, int side, int search_time_option,
-                               bool ponder_option, double move_overhead) {
+time_allocation go_time_limits(const go_arguments& args, int side, int search_time_option, bool ponder_option,
+                               double move_overhead) {
   time_allocation limits;
   bool has_movetime = args.has_movetime;
   double movetime = args.movetime;
@@ -226,9 +223,8 @@ void parse_go(char* line, double started) {
     search_limits.has_depth_limit = 1;
     search_limits.max_depth = depth_limit;
   }
-  time_allocation limits =
-      go_time_limits(args, search_limits.board.side_to_move, option_spin("Search Time"),
-                     option_bool("Ponder"), option_spin("Move Overhead") * 0.001);
+  time_allocation limits = go_time_limits(args, search_limits.board.side_to_move, option_spin("Search Time"),
+                                          option_bool("Ponder"), option_spin("Move Overhead") * 0.001);
   search_limits.has_time_limit = limits.has_time_limit ? 1 : 0;
   search_limits.time_planned = limits.time_planned;
   search_limits.time_max = limits.time_max;
@@ -250,8 +246,7 @@ void parse_go(char* line, double started) {
   const int legal_count = root_moves.count;
   bool restricted = false;
   if (args.searchmove_count > 0) {
-    restricted = root_moves_restrict(root_moves, search_limits.board, args.searchmoves,
-                                     args.searchmove_count) > 0;
+    restricted = root_moves_restrict(root_moves, search_limits.board, args.searchmoves, args.searchmove_count) > 0;
     if (!restricted) send_line("info string no legal move among searchmoves, searching every move");
   }
 
@@ -259,8 +254,8 @@ void parse_go(char* line, double started) {
   // its move may be none of the listed ones: a restricted root is searched.
   bool from_book = false;
   if (option_bool("OwnBook") && !search_limits.board.chess960 &&
-      search_limits.infinite.load(std::memory_order_relaxed) == 0 && !restricted &&
-      book_file != nullptr && book_entry_count > 0) {
+      search_limits.infinite.load(std::memory_order_relaxed) == 0 && !restricted && book_file != nullptr &&
+      book_entry_count > 0) {
     int move = book_pick(search_limits.board);
     if (move != no_move) {
       // No search runs for a book move: its report shows no time rather

@@ -55,14 +55,13 @@ struct time_allocation {
 // The time limits for the side to move (0 white, 1 black), given the
 // "Search Time" option value in seconds, the "Ponder" option and the clock
 // reserve in seconds ("Move Overhead"): available = clock x 0.95 - reserve.
-time_allocation go_time_limits(const go_arguments& args, int side, int search_time_option,
-                               bool ponder_option, double move_overhead);
+time_allocation go_time_limits(const go_arguments& args, int side, int search_time_option, bool ponder_option,
+                               double move_overhead);
 
 // Keeps in list only the moves that one of the texts names (coordinate
 // text as parse_move_text reads it, for board). When no text names a move
 // of the list, the list stays whole. Returns the moves kept.
-int root_moves_restrict(move_list& list, const board_state& board, const char* const* texts,
-                        int count);
+int root_moves_restrict(move_list& list, const board_state& board, const char* const* texts, int count);
 
 // The node limit of a go: 0 for none; a given count below 1 still limits,
 // to a single node.

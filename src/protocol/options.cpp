@@ -109,8 +109,7 @@ int option_spin(const char* name) {
 
 bool option_bool(const char* name) {
   const char* text = option_get(name);
-  return text_equal_nocase(text, "true") || text_equal_nocase(text, "yes") ||
-         text_equal_nocase(text, "1");
+  return text_equal_nocase(text, "true") || text_equal_nocase(text, "yes") || text_equal_nocase(text, "1");
 }
 
 void option_store(const char* name, const char* text) {
@@ -189,8 +188,7 @@ bool setoption_split(char* line, const char*& name, const char*& value) {
   char* value_at = std::strstr(line, "value ");
   // A trimmed line loses the blank after a final "value": an empty value.
   const std::size_t length = std::strlen(line);
-  if (value_at == nullptr && length >= 6 && std::strcmp(line + length - 6, " value") == 0)
-    value_at = line + length - 5;
+  if (value_at == nullptr && length >= 6 && std::strcmp(line + length - 6, " value") == 0) value_at = line + length - 5;
   name = name_at + 5;
   // No value part: a button, or a name alone.
   if (value_at == nullptr || value_at < name_at) return true;
@@ -241,8 +239,7 @@ void handle_setoption(char* line) {
         if (text_equal_nocase(name, "Hash") && records.hash_megabytes >= hash_min_megabytes) {
           hash_allocate_announced();  // releases the old table first
         }
-        if (names_thread_count(name) && records.thread_count != thread_count)
-          thread_pool_resize(records.thread_count);
+        if (names_thread_count(name) && records.thread_count != thread_count) thread_pool_resize(records.thread_count);
       }
     }
   }

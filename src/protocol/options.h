@@ -3,14 +3,14 @@
 #pragma once
 
 struct option_entry {
-  const char* name;           // nullptr ends the table
-  int listed;                 // 1 if uci lists the option
+  const char* name;  // nullptr ends the table
+  int listed;        // 1 if uci lists the option
   const char* default_value;
-  const char* type;           // "spin", "check", "string" or "combo"
-  const char* range;          // rest of the uci line, possibly empty
-  int spin_min;               // announced range of a spin option
+  const char* type;   // "spin", "check", "string" or "combo"
+  const char* range;  // rest of the uci line, possibly empty
+  int spin_min;       // announced range of a spin option
   int spin_max;
-  char* value;                // current value, owned
+  char* value;  // current value, owned
 };
 
 extern option_entry option_table[];

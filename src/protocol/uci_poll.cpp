@@ -18,8 +18,7 @@ void uci_poll(int thread) {
   poll_report(0);
   // Commands are executed here, between two nodes: isready is answered at
   // once, stop and ponderhit change the flags the limits test below.
-  while (search_thread[0].stop.load(std::memory_order_relaxed) == 0 && input_available())
-    command_step();
+  while (search_thread[0].stop.load(std::memory_order_relaxed) == 0 && input_available()) command_step();
   poll_limits(0);
 }
 

@@ -23,10 +23,10 @@ constexpr int large_page_hint_after_searches = 1;
 // Bijective mix of the data word: any change in any data bit changes about
 // half the check bits, so words of different writes never pass as a pair.
 constexpr std::uint64_t scramble(std::uint64_t x) {
-    x ^= x >> 29;
-    x *= 0xBF58476D1CE4E5B9ull;
-    x ^= x >> 32;
-    return x;
+  x ^= x >> 29;
+  x *= 0xBF58476D1CE4E5B9ull;
+  x ^= x >> 32;
+  return x;
 }
 
 // The depth byte is stored biased, so that the empty marker, and with it a
@@ -35,11 +35,11 @@ constexpr std::uint64_t scramble(std::uint64_t x) {
 constexpr int depth_bias = -hash_depth_empty;
 
 constexpr std::uint64_t pack_data(int move, int depth, int gen_bound, int value) {
-    std::uint32_t lo = static_cast<std::uint32_t>(move & 0xFFFF) |
-                       static_cast<std::uint32_t>((depth + depth_bias) & 0xFF) << 16 |
-                       static_cast<std::uint32_t>(gen_bound & 0xFF) << 24;
-    std::uint32_t hi = static_cast<std::uint32_t>(value & 0xFFFF);
-    return static_cast<std::uint64_t>(hi) << 32 | lo;
+  std::uint32_t lo = static_cast<std::uint32_t>(move & 0xFFFF) |
+                     static_cast<std::uint32_t>((depth + depth_bias) & 0xFF) << 16 |
+                     static_cast<std::uint32_t>(gen_bound & 0xFF) << 24;
+  std::uint32_t hi = static_cast<std::uint32_t>(value & 0xFFFF);
+  return static_cast<std::uint64_t>(hi) << 32 | lo;
 }
 
 inline int unpack_depth(std::uint64_t data) { return static_cast<int>((data >> 16) & 0xFF) - depth_bias; }
@@ -49,38 +49,38 @@ inline int unpack_depth(std::uint64_t data) { return static_cast<int>((data >> 1
 static_assert(pack_data(0, hash_depth_empty, 0, 0) == 0 && scramble(0) == 0);
 
 inline void load_cell(const hash_cell& c, std::uint64_t& check, std::uint64_t& data) {
-    std::uint32_t dlo = c.data_lo.load(std::memory_order_relaxed);
-    std::uint32_t dhi = c.data_hi.load(std::memory_order_relaxed);
-    std::uint32_t clo = c.check_lo.load(std::memory_order_relaxed);
-    std::uint32_t chi = c.check_hi.load(std::memory_order_relaxed);
-    data = static_cast<std::uint64_t>(dhi) << 32 | dlo;
-    check = static_cast<std::uint64_t>(chi) << 32 | clo;
+  std::uint32_t dlo = c.data_lo.load(std::memory_order_relaxed);
+  std::uint32_t dhi = c.data_hi.load(std::memory_order_relaxed);
+  std::uint32_t clo = c.check_lo.load(std::memory_order_relaxed);
+  std::uint32_t chi = c.check_hi.load(std::memory_order_relaxed);
+  data = static_cast<std::uint64_t>(dhi) << 32 | dlo;
+  check = static_cast<std::uint64_t>(chi) << 32 | clo;
 }
 
 inline void store_cell(hash_cell& c, std::uint64_t key, std::uint64_t data) {
-    std::uint64_t check = key ^ scramble(data);
-    c.data_lo.store(static_cast<std::uint32_t>(data), std::memory_order_relaxed);
-    c.data_hi.store(static_cast<std::uint32_t>(data >> 32), std::memory_order_relaxed);
-    c.check_lo.store(static_cast<std::uint32_t>(check), std::memory_order_relaxed);
-    c.check_hi.store(static_cast<std::uint32_t>(check >> 32), std::memory_order_relaxed);
+  std::uint64_t check = key ^ scramble(data);
+  c.data_lo.store(static_cast<std::uint32_t>(data), std::memory_order_relaxed);
+  c.data_hi.store(static_cast<std::uint32_t>(data >> 32), std::memory_order_relaxed);
+  c.check_lo.store(static_cast<std::uint32_t>(check), std::memory_order_relaxed);
+  c.check_hi.store(static_cast<std::uint32_t>(check >> 32), std::memory_order_relaxed);
 }
 
 inline void unpack(std::uint64_t key, std::uint64_t data, hash_entry& out) {
-    out.key = key;
-    out.move = static_cast<std::uint16_t>(data & 0xFFFF);
-    out.depth = static_cast<std::int8_t>(unpack_depth(data));
-    out.gen_bound = static_cast<std::uint8_t>(data >> 24);
-    out.value = static_cast<std::int16_t>(static_cast<std::uint16_t>(data >> 32));
+  out.key = key;
+  out.move = static_cast<std::uint16_t>(data & 0xFFFF);
+  out.depth = static_cast<std::int8_t>(unpack_depth(data));
+  out.gen_bound = static_cast<std::uint8_t>(data >> 24);
+  out.value = static_cast<std::int16_t>(static_cast<std::uint16_t>(data >> 32));
 }
 
 void set_ages() {
-    for (int g = 0; g < 16; g++) hash_table.age_of[g] = (hash_table.generation - g + 16) % 16;
+  for (int g = 0; g < 16; g++) hash_table.age_of[g] = (hash_table.generation - g + 16) % 16;
 }
 
 void hash_reset_counters() {
-    hash_table.generation = 0;
-    set_ages();
-    for (search_thread_record& record : search_thread) record.fresh_writes = 0;
+  hash_table.generation = 0;
+  set_ages();
+  for (search_thread_record& record : search_thread) record.fresh_writes = 0;
 }
 
 // Only the owning thread writes its count, in the record it writes at every
@@ -90,191 +90,190 @@ inline void count_fresh_write(int thread) { ++search_thread[thread].fresh_writes
 }  // namespace
 
 std::size_t hash_entries_for_megabytes(long megabytes) {
-    if (megabytes < hash_min_megabytes) megabytes = 128;
-    if (megabytes > hash_max_megabytes) megabytes = hash_max_megabytes;
-    std::uint64_t budget = static_cast<std::uint64_t>(megabytes) << 20;
-    std::uint64_t slots = budget / sizeof(hash_cell);
-    std::uint64_t n = 1;
-    while (n * 2 <= slots) n *= 2;
-    return static_cast<std::size_t>(n);
+  if (megabytes < hash_min_megabytes) megabytes = 128;
+  if (megabytes > hash_max_megabytes) megabytes = hash_max_megabytes;
+  std::uint64_t budget = static_cast<std::uint64_t>(megabytes) << 20;
+  std::uint64_t slots = budget / sizeof(hash_cell);
+  std::uint64_t n = 1;
+  while (n * 2 <= slots) n *= 2;
+  return static_cast<std::size_t>(n);
 }
 
-std::size_t hash_allocate(long megabytes) {
-    return hash_allocate_entries(hash_entries_for_megabytes(megabytes));
-}
+std::size_t hash_allocate(long megabytes) { return hash_allocate_entries(hash_entries_for_megabytes(megabytes)); }
 
 std::size_t hash_allocate_entries(std::size_t n) {
-    release_zeroed_pages(hash_table.memory, hash_table.memory_bytes);
-    hash_table.memory = nullptr;
-    hash_table.memory_bytes = 0;
-    hash_table.entries = nullptr;
-    hash_table.entry_count = 0;
-    // Probes land anywhere in the table, so on a big table nearly every one
-    // misses the address-translation cache as well; large pages avoid most
-    // of that. They need the table to start on a large-page boundary.
-    auto alignment = [](std::size_t bytes) {
-        return bytes >= (std::size_t{4} << 20) ? (std::size_t{2} << 20) : std::size_t{64};
-    };
-    auto block_bytes = [&](std::size_t entries) {
-        const std::size_t bytes = (entries + 3) * sizeof(hash_cell);
-        return bytes + alignment(bytes);
-    };
-    // The pages arrive on first touch, so an address-space reservation the
-    // system grants may still be memory it cannot back; more than this share
-    // of the machine would end the session through the out-of-memory killer
-    // in mid-search instead of here.
-    const unsigned long long share = physical_memory_bytes() / hash_memory_share_divisor;
-    while (n > hash_fallback_entries && share != 0 && block_bytes(n) > share) n /= 2;
-    // A size the machine cannot give is halved until it can: a large Hash
-    // must not end the session. The smallest table left is fatal to miss.
-    void* memory = nullptr;
-    while (n > hash_fallback_entries) {
-        memory = zeroed_pages(block_bytes(n));
-        if (memory != nullptr) break;
-        n /= 2;
-    }
-    if (memory == nullptr) memory = zeroed_pages(block_bytes(n));
-    if (memory == nullptr) fatal_error("hash_allocate(): no memory for %lu entries\n", static_cast<unsigned long>(n));
-    const std::size_t count = n + 3;
-    const std::size_t bytes = count * sizeof(hash_cell);
-    const std::size_t align = alignment(bytes);
-    std::uintptr_t at = reinterpret_cast<std::uintptr_t>(memory);
-    at = (at + align - 1) & ~static_cast<std::uintptr_t>(align - 1);
-    hash_table.memory = memory;
-    hash_table.memory_bytes = block_bytes(n);
-    hash_table.entries = reinterpret_cast<hash_cell*>(at);
-    hash_table.large_page_searches = align > 64 ? large_page_hint_after_searches : -1;
-    // Zeroed pages are empty cells already: nothing is written here, so the
-    // first go that waits for this set-up does not pay for the table's size.
-    hash_table.entry_count = count;
-    hash_table.index_mask = n - 1;
-    hash_reset_counters();
-    return n;
+  release_zeroed_pages(hash_table.memory, hash_table.memory_bytes);
+  hash_table.memory = nullptr;
+  hash_table.memory_bytes = 0;
+  hash_table.entries = nullptr;
+  hash_table.entry_count = 0;
+  // Probes land anywhere in the table, so on a big table nearly every one
+  // misses the address-translation cache as well; large pages avoid most
+  // of that. They need the table to start on a large-page boundary.
+  auto alignment = [](std::size_t bytes) {
+    return bytes >= (std::size_t{4} << 20) ? (std::size_t{2} << 20) : std::size_t{64};
+  };
+  auto block_bytes = [&](std::size_t entries) {
+    const std::size_t bytes = (entries + 3) * sizeof(hash_cell);
+    return bytes + alignment(bytes);
+  };
+  // The pages arrive on first touch, so an address-space reservation the
+  // system grants may still be memory it cannot back; more than this share
+  // of the machine would end the session through the out-of-memory killer
+  // in mid-search instead of here.
+  const unsigned long long share = physical_memory_bytes() / hash_memory_share_divisor;
+  while (n > hash_fallback_entries && share != 0 && block_bytes(n) > share) n /= 2;
+  // A size the machine cannot give is halved until it can: a large Hash
+  // must not end the session. The smallest table left is fatal to miss.
+  void* memory = nullptr;
+  while (n > hash_fallback_entries) {
+    memory = zeroed_pages(block_bytes(n));
+    if (memory != nullptr) break;
+    n /= 2;
+  }
+  if (memory == nullptr) memory = zeroed_pages(block_bytes(n));
+  if (memory == nullptr) fatal_error("hash_allocate(): no memory for %lu entries\n", static_cast<unsigned long>(n));
+  const std::size_t count = n + 3;
+  const std::size_t bytes = count * sizeof(hash_cell);
+  const std::size_t align = alignment(bytes);
+  std::uintptr_t at = reinterpret_cast<std::uintptr_t>(memory);
+  at = (at + align - 1) & ~static_cast<std::uintptr_t>(align - 1);
+  hash_table.memory = memory;
+  hash_table.memory_bytes = block_bytes(n);
+  hash_table.entries = reinterpret_cast<hash_cell*>(at);
+  hash_table.large_page_searches = align > 64 ? large_page_hint_after_searches : -1;
+  // Zeroed pages are empty cells already: nothing is written here, so the
+  // first go that waits for this set-up does not pay for the table's size.
+  hash_table.entry_count = count;
+  hash_table.index_mask = n - 1;
+  hash_reset_counters();
+  return n;
 }
 
 void hash_clear() {
-    // All-zero cells are empty; no search runs meanwhile. A small table is
-    // written over, so that its pages stay in place for the next search; a
-    // large one hands its pages back rather than keep the caller waiting.
-    if (hash_table.memory != nullptr) {
-        if (hash_table.memory_bytes < lazy_clear_bytes)
-            std::memset(hash_table.memory, 0, hash_table.memory_bytes);
-        else
-            rezero_pages(hash_table.memory, hash_table.memory_bytes);
-    }
-    hash_reset_counters();
+  // All-zero cells are empty; no search runs meanwhile. A small table is
+  // written over, so that its pages stay in place for the next search; a
+  // large one hands its pages back rather than keep the caller waiting.
+  if (hash_table.memory != nullptr) {
+    if (hash_table.memory_bytes < lazy_clear_bytes)
+      std::memset(hash_table.memory, 0, hash_table.memory_bytes);
+    else
+      rezero_pages(hash_table.memory, hash_table.memory_bytes);
+  }
+  hash_reset_counters();
 }
 
 void hash_new_search() {
-    // Where large pages are taken on first touch, the system may stop the
-    // thread to compact memory for each of them: on a fresh table that runs
-    // into the first go, which may also be waiting for the set-up, so the
-    // hint waits until a search has touched the table.
-    if (hash_table.large_page_searches >= 0 && hash_table.large_page_searches-- == 0) {
+  // Where large pages are taken on first touch, the system may stop the
+  // thread to compact memory for each of them: on a fresh table that runs
+  // into the first go, which may also be waiting for the set-up, so the
+  // hint waits until a search has touched the table.
+  if (hash_table.large_page_searches >= 0 && hash_table.large_page_searches-- == 0) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-        madvise(hash_table.entries, hash_table.entry_count * sizeof(hash_cell), MADV_HUGEPAGE);  // a hint: failure changes nothing
+    madvise(hash_table.entries, hash_table.entry_count * sizeof(hash_cell),
+            MADV_HUGEPAGE);  // a hint: failure changes nothing
 #endif
-    }
-    hash_table.generation = (hash_table.generation + 1) % 16;
-    set_ages();
-    for (search_thread_record& record : search_thread) record.fresh_writes = 0;
+  }
+  hash_table.generation = (hash_table.generation + 1) % 16;
+  set_ages();
+  for (search_thread_record& record : search_thread) record.fresh_writes = 0;
 }
 
 bool hash_probe(std::uint64_t key, hash_entry& out) {
-    const hash_cell* cluster = hash_table.entries + (static_cast<std::uint32_t>(key) & hash_table.index_mask);
-    for (int i = 0; i < 4; i++) {
-        std::uint64_t check, data;
-        load_cell(cluster[i], check, data);
-        if ((check ^ scramble(data)) == key) {
-            unpack(key, data, out);
-            return true;
-        }
+  const hash_cell* cluster = hash_table.entries + (static_cast<std::uint32_t>(key) & hash_table.index_mask);
+  for (int i = 0; i < 4; i++) {
+    std::uint64_t check, data;
+    load_cell(cluster[i], check, data);
+    if ((check ^ scramble(data)) == key) {
+      unpack(key, data, out);
+      return true;
     }
-    return false;
+  }
+  return false;
 }
 
 void hash_write(std::uint64_t key, int move, int depth, int bound, int value, int thread) {
-    hash_cell* cluster = hash_table.entries + (static_cast<std::uint32_t>(key) & hash_table.index_mask);
-    const int generation = hash_table.generation;
-    // One pass: take the entry of the same key, else the one that scores
-    // highest for replacement (oldest, then shallowest, then weakest bound;
-    // the first of equals).
-    int best = 0;
-    int best_score = 0;
-    int best_generation = 0;
-    for (int i = 0; i < 4; i++) {
-        std::uint64_t check, data;
-        load_cell(cluster[i], check, data);
-        const int slot_depth = unpack_depth(data);
-        const int slot_gen_bound = static_cast<std::uint8_t>(data >> 24);
-        if ((check ^ scramble(data)) == key) {
-            hash_entry e;
-            unpack(key, data, e);
-            if ((slot_gen_bound >> 4) != generation) count_fresh_write(thread);
-            if (e.depth > depth) {
-                int kept_move = e.move != 0 ? e.move : move;
-                store_cell(cluster[i], key, pack_data(kept_move, e.depth, generation << 4 | (e.gen_bound & 3), e.value));
-            } else {
-                int kept_move = move != 0 ? move : e.move;
-                store_cell(cluster[i], key, pack_data(kept_move, depth, generation << 4 | bound, value));
-            }
-            return;
-        }
-        const int score = 1024 * hash_table.age_of[slot_gen_bound >> 4] - 4 * slot_depth - (slot_gen_bound & 3);
-        if (i == 0 || score > best_score) {
-            best = i;
-            best_score = score;
-            best_generation = slot_gen_bound >> 4;
-        }
+  hash_cell* cluster = hash_table.entries + (static_cast<std::uint32_t>(key) & hash_table.index_mask);
+  const int generation = hash_table.generation;
+  // One pass: take the entry of the same key, else the one that scores
+  // highest for replacement (oldest, then shallowest, then weakest bound;
+  // the first of equals).
+  int best = 0;
+  int best_score = 0;
+  int best_generation = 0;
+  for (int i = 0; i < 4; i++) {
+    std::uint64_t check, data;
+    load_cell(cluster[i], check, data);
+    const int slot_depth = unpack_depth(data);
+    const int slot_gen_bound = static_cast<std::uint8_t>(data >> 24);
+    if ((check ^ scramble(data)) == key) {
+      hash_entry e;
+      unpack(key, data, e);
+      if ((slot_gen_bound >> 4) != generation) count_fresh_write(thread);
+      if (e.depth > depth) {
+        int kept_move = e.move != 0 ? e.move : move;
+        store_cell(cluster[i], key, pack_data(kept_move, e.depth, generation << 4 | (e.gen_bound & 3), e.value));
+      } else {
+        int kept_move = move != 0 ? move : e.move;
+        store_cell(cluster[i], key, pack_data(kept_move, depth, generation << 4 | bound, value));
+      }
+      return;
     }
-    if (best_generation != generation) count_fresh_write(thread);
-    store_cell(cluster[best], key, pack_data(move, depth, generation << 4 | bound, value));
+    const int score = 1024 * hash_table.age_of[slot_gen_bound >> 4] - 4 * slot_depth - (slot_gen_bound & 3);
+    if (i == 0 || score > best_score) {
+      best = i;
+      best_score = score;
+      best_generation = slot_gen_bound >> 4;
+    }
+  }
+  if (best_generation != generation) count_fresh_write(thread);
+  store_cell(cluster[best], key, pack_data(move, depth, generation << 4 | bound, value));
 }
 
 int score_to_hash(int s, int h) {
-    if (s < -score_mate_band) return s - h;
-    if (s == -score_mate_band) return s;
-    if (s < -score_known) {
-        int v = s - 40 * h;
-        return v > -score_mate_band + 1 ? v : -score_mate_band + 1;
-    }
-    if (s <= score_known) return s;
-    if (s < score_mate_band) {
-        int v = s + 40 * h;
-        return v < score_mate_band - 1 ? v : score_mate_band - 1;
-    }
-    if (s == score_mate_band) return s;
-    return s + h;
+  if (s < -score_mate_band) return s - h;
+  if (s == -score_mate_band) return s;
+  if (s < -score_known) {
+    int v = s - 40 * h;
+    return v > -score_mate_band + 1 ? v : -score_mate_band + 1;
+  }
+  if (s <= score_known) return s;
+  if (s < score_mate_band) {
+    int v = s + 40 * h;
+    return v < score_mate_band - 1 ? v : score_mate_band - 1;
+  }
+  if (s == score_mate_band) return s;
+  return s + h;
 }
 
 int score_from_hash(int v, int h) {
-    if (v < -score_mate_band) return v + h;
-    if (v == -score_mate_band) return v;
-    if (v < -score_known) {
-        int s = v + 40 * h;
-        return s < -score_known_floor ? s : -score_known_floor;
-    }
-    if (v <= score_known) return v;
-    if (v < score_mate_band) {
-        int s = v - 40 * h;
-        return s > score_known_floor ? s : score_known_floor;
-    }
-    if (v == score_mate_band) return v;
-    return v - h;
+  if (v < -score_mate_band) return v + h;
+  if (v == -score_mate_band) return v;
+  if (v < -score_known) {
+    int s = v + 40 * h;
+    return s < -score_known_floor ? s : -score_known_floor;
+  }
+  if (v <= score_known) return v;
+  if (v < score_mate_band) {
+    int s = v - 40 * h;
+    return s > score_known_floor ? s : score_known_floor;
+  }
+  if (v == score_mate_band) return v;
+  return v - h;
 }
 
 double hash_fill_permille() {
-    if (hash_table.entry_count == 0) return 0.0;
-    std::uint64_t writes = 0;
-    for (const search_thread_record& record : search_thread) writes += record.fresh_writes;
-    double fill = 1000.0 * static_cast<double>(writes) / static_cast<double>(hash_table.entry_count);
-    return fill < 1000.0 ? fill : 1000.0;
+  if (hash_table.entry_count == 0) return 0.0;
+  std::uint64_t writes = 0;
+  for (const search_thread_record& record : search_thread) writes += record.fresh_writes;
+  double fill = 1000.0 * static_cast<double>(writes) / static_cast<double>(hash_table.entry_count);
+  return fill < 1000.0 ? fill : 1000.0;
 }
 
 hash_entry hash_read_slot(std::size_t i) {
-    std::uint64_t check, data;
-    load_cell(hash_table.entries[i], check, data);
-    hash_entry e;
-    unpack(check ^ scramble(data), data, e);
-    return e;
+  std::uint64_t check, data;
+  load_cell(hash_table.entries[i], check, data);
+  hash_entry e;
+  unpack(check ^ scramble(data), data, e);
+  return e;
 }

@@ -29,11 +29,11 @@ constexpr int hash_depth_empty = -128;
 
 // One position's result as the table hands it out (a private copy).
 struct hash_entry {
-    std::uint64_t key;
-    std::uint16_t move;
-    std::int8_t depth;
-    std::uint8_t gen_bound;  // generation << 4 | bound
-    std::int16_t value;
+  std::uint64_t key;
+  std::uint16_t move;
+  std::int8_t depth;
+  std::uint8_t gen_bound;  // generation << 4 | bound
+  std::int16_t value;
 };
 
 // The largest table a budget may ask for, in megabytes: analysis machines
@@ -44,22 +44,22 @@ constexpr long hash_min_megabytes = 4;
 
 // The stored form of an entry: 16 bytes.
 struct hash_cell {
-    std::atomic<std::uint32_t> check_lo;
-    std::atomic<std::uint32_t> check_hi;
-    std::atomic<std::uint32_t> data_lo;  // move | depth << 16 | gen_bound << 24
-    std::atomic<std::uint32_t> data_hi;  // value in the low 16 bits
+  std::atomic<std::uint32_t> check_lo;
+  std::atomic<std::uint32_t> check_hi;
+  std::atomic<std::uint32_t> data_lo;  // move | depth << 16 | gen_bound << 24
+  std::atomic<std::uint32_t> data_hi;  // value in the low 16 bits
 };
 static_assert(sizeof(hash_cell) == 16);
 
 struct hash_table_record {
-    hash_cell* entries;
-    void* memory;  // the zeroed pages behind entries, released on reallocation
-    std::size_t memory_bytes;
-    int large_page_searches;  // searches left before the large-page hint; -1: none due
-    std::size_t entry_count;
-    std::size_t index_mask;
-    int generation;
-    int age_of[16];
+  hash_cell* entries;
+  void* memory;  // the zeroed pages behind entries, released on reallocation
+  std::size_t memory_bytes;
+  int large_page_searches;  // searches left before the large-page hint; -1: none due
+  std::size_t entry_count;
+  std::size_t index_mask;
+  int generation;
+  int age_of[16];
 };
 
 extern hash_table_record hash_table;
@@ -98,9 +98,9 @@ bool hash_probe(std::uint64_t key, hash_entry& out);
 // Starts loading a key's cluster (which may straddle two cache lines), so
 // that the probe a little later does not wait for memory.
 inline void hash_prefetch(std::uint64_t key) {
-    const hash_cell* cluster = hash_table.entries + (static_cast<std::uint32_t>(key) & hash_table.index_mask);
-    __builtin_prefetch(cluster);
-    __builtin_prefetch(cluster + 3);
+  const hash_cell* cluster = hash_table.entries + (static_cast<std::uint32_t>(key) & hash_table.index_mask);
+  __builtin_prefetch(cluster);
+  __builtin_prefetch(cluster + 3);
 }
 // Stores a result for key, keeping a deeper one's depth, value and bound
 // (and a move where the new result has none); thread is the writer's

@@ -8,15 +8,15 @@ ordering_record ordering[max_threads];
 namespace {
 
 enum list_kinds {
-    kind_evasions = 1,
-    kind_hash = 3,
-    kind_captures = 4,
-    kind_bad_captures = 5,
-    kind_killers = 6,
-    kind_quiets = 7,
-    kind_q_evasions = 8,
-    kind_q_captures = 9,
-    kind_q_checks = 10,
+  kind_evasions = 1,
+  kind_hash = 3,
+  kind_captures = 4,
+  kind_bad_captures = 5,
+  kind_killers = 6,
+  kind_quiets = 7,
+  kind_q_evasions = 8,
+  kind_q_captures = 9,
+  kind_q_checks = 10,
 };
 
 // A pawn taking a pawn: capture_rank(pawn, pawn).
@@ -25,12 +25,12 @@ constexpr int order_en_passant = 5;
 // The capture stages' list: captures and promotions in capture order (the
 // generator scores them), en passant among them at its own order.
 void list_capture_stage(move_list& list, const board_state& board) {
-    list.count = 0;
-    list_captures(board, list);
-    const int captures = list.count;
-    list_en_passant(board, list);
-    for (int i = captures; i < list.count; i++) list.scores[i] = order_en_passant;
-    sort_moves(list);
+  list.count = 0;
+  list_captures(board, list);
+  const int captures = list.count;
+  list_en_passant(board, list);
+  for (int i = captures; i < list.count; i++) list.scores[i] = order_en_passant;
+  sort_moves(list);
 }
 
 inline bool is_under_promotion(int move) { return mv_is_promotion(move) && !mv_is_queen_promotion(move); }
@@ -38,294 +38,289 @@ inline bool is_under_promotion(int move) { return mv_is_promotion(move) && !mv_i
 // Whether a capture-stage move needs the exchange test: a queen promotion
 // onto an empty square, or a plain capture of a cheaper man.
 inline bool needs_exchange_test(const board_state& board, int move) {
-    int victim = board.occupant[mv_to(move)];
-    if (victim == 0) return true;
-    if (mv_is_promotion(move)) return false;
-    return exchange_value[victim] < exchange_value[board.occupant[mv_from(move)]];
+  int victim = board.occupant[mv_to(move)];
+  if (victim == 0) return true;
+  if (mv_is_promotion(move)) return false;
+  return exchange_value[victim] < exchange_value[board.occupant[mv_from(move)]];
 }
 
 }  // namespace
 
 int capture_order(const board_state& board, int move) {
-    if (mv_is_en_passant(move)) return order_en_passant;
-    int victim = board.occupant[mv_to(move)];
-    if (victim == 0) return quiet_promotion_rank(mv_promo_code(move));
-    return capture_rank(victim, board.occupant[mv_from(move)]);
+  if (mv_is_en_passant(move)) return order_en_passant;
+  int victim = board.occupant[mv_to(move)];
+  if (victim == 0) return quiet_promotion_rank(mv_promo_code(move));
+  return capture_rank(victim, board.occupant[mv_from(move)]);
 }
 
 void sort_moves(move_list& list) {
-    // Insertion sort, highest score first; a move passes only strictly
-    // lower scores, so equal scores keep their generation order.
-    for (int i = 1; i < list.count; i++) {
-        std::uint16_t m = list.moves[i];
-        std::int16_t s = list.scores[i];
-        int j = i;
-        while (j > 0 && list.scores[j - 1] < s) {
-            list.moves[j] = list.moves[j - 1];
-            list.scores[j] = list.scores[j - 1];
-            j--;
-        }
-        list.moves[j] = m;
-        list.scores[j] = s;
+  // Insertion sort, highest score first; a move passes only strictly
+  // lower scores, so equal scores keep their generation order.
+  for (int i = 1; i < list.count; i++) {
+    std::uint16_t m = list.moves[i];
+    std::int16_t s = list.scores[i];
+    int j = i;
+    while (j > 0 && list.scores[j - 1] < s) {
+      list.moves[j] = list.moves[j - 1];
+      list.scores[j] = list.scores[j - 1];
+      j--;
     }
+    list.moves[j] = m;
+    list.scores[j] = s;
+  }
 }
 
 void ordering_reset(int thread) {
-    ordering_record& memory = ordering[thread];
-    for (int h = 0; h < max_height; h++) memory.killers[h][0] = memory.killers[h][1] = 0;
-    for (int i = 0; i < history_size; i++) {
-        memory.history[i] = 0;
-        memory.cut_hits[i] = 1;
-        memory.cut_tries[i] = 1;
-    }
+  ordering_record& memory = ordering[thread];
+  for (int h = 0; h < max_height; h++) memory.killers[h][0] = memory.killers[h][1] = 0;
+  for (int i = 0; i < history_size; i++) {
+    memory.history[i] = 0;
+    memory.cut_hits[i] = 1;
+    memory.cut_tries[i] = 1;
+  }
 }
 
-void picker_start(move_picker& p, board_state& board, const attack_info& check, int depth, int height,
-                  int hash_move, int thread) {
-    p.depth = depth;
-    p.height = height;
-    p.hash_move = hash_move;
-    p.killer1 = ordering[thread].killers[height][0];
-    p.killer2 = ordering[thread].killers[height][1];
-    p.board = &board;
-    p.check = check;
-    p.next = 0;
-    p.quiet_ratio = ratio_full;
-    p.bad_count = 0;
-    if (check.checker_count > 0) {
-        list_evasions(board, p.list, check);
-        score_moves(p.list, board, height, hash_move, thread);
-        sort_moves(p.list);
-        p.list_kind = kind_evasions;
-        p.stage_index = plan_main_evasions + 1;
-    } else {
-        p.list.count = 0;
-        p.list_kind = kind_evasions;
-        p.stage_index = plan_main;
-    }
+void picker_start(move_picker& p, board_state& board, const attack_info& check, int depth, int height, int hash_move,
+                  int thread) {
+  p.depth = depth;
+  p.height = height;
+  p.hash_move = hash_move;
+  p.killer1 = ordering[thread].killers[height][0];
+  p.killer2 = ordering[thread].killers[height][1];
+  p.board = &board;
+  p.check = check;
+  p.next = 0;
+  p.quiet_ratio = ratio_full;
+  p.bad_count = 0;
+  if (check.checker_count > 0) {
+    list_evasions(board, p.list, check);
+    score_moves(p.list, board, height, hash_move, thread);
+    sort_moves(p.list);
+    p.list_kind = kind_evasions;
+    p.stage_index = plan_main_evasions + 1;
+  } else {
+    p.list.count = 0;
+    p.list_kind = kind_evasions;
+    p.stage_index = plan_main;
+  }
 }
 
 void picker_start_quiescence(move_picker& p, board_state& board, const attack_info& check, int entry) {
-    p.depth = 0;
-    p.height = 0;
-    p.hash_move = 0;
-    p.killer1 = p.killer2 = 0;
-    p.board = &board;
-    p.check = check;
-    p.next = 0;
-    p.quiet_ratio = ratio_full;
-    p.bad_count = 0;
-    p.list.count = 0;
-    p.list_kind = kind_evasions;
-    p.stage_index = entry;
+  p.depth = 0;
+  p.height = 0;
+  p.hash_move = 0;
+  p.killer1 = p.killer2 = 0;
+  p.board = &board;
+  p.check = check;
+  p.next = 0;
+  p.quiet_ratio = ratio_full;
+  p.bad_count = 0;
+  p.list.count = 0;
+  p.list_kind = kind_evasions;
+  p.stage_index = entry;
 }
 
 int picker_next(move_picker& p, int thread) {
-    board_state& board = *p.board;
-    for (;;) {
-        // Hand out the next move of the current list that passes the list's
-        // own test (legality, exchange, duplicates of earlier stages).
-        const int count = p.list_kind == kind_bad_captures ? p.bad_count : p.list.count;
-        while (p.next < count) {
-            p.quiet_ratio = ratio_full;
-            switch (p.list_kind) {
-                case kind_evasions:
-                    return p.list.moves[p.next++];
-                case kind_hash: {
-                    int m = p.list.moves[p.next++];
-                    if (hash_move_ok(board, m) && keeps_king_safe(board, m)) return m;
-                    break;
-                }
-                case kind_captures: {
-                    int m = p.list.moves[p.next++];
-                    if (m == p.hash_move) break;
-                    if (mv_is_en_passant(m)) {
-                        if (keeps_king_safe(board, m)) return m;
-                        break;
-                    }
-                    if (is_under_promotion(m) || (needs_exchange_test(board, m) && exchange_score(board, m) < 0)) {
-                        p.bad_captures[p.bad_count++] = static_cast<std::uint16_t>(m);
-                        break;
-                    }
-                    if (keeps_king_safe(board, m)) return m;
-                    break;
-                }
-                case kind_bad_captures: {
-                    int m = p.bad_captures[p.next++];
-                    if (keeps_king_safe(board, m)) return m;
-                    break;
-                }
-                case kind_killers: {
-                    int m = p.list.moves[p.next++];
-                    if (m == p.hash_move) break;
-                    if (killer_move_ok(board, m) && keeps_king_safe(board, m)) return m;
-                    break;
-                }
-                case kind_quiets: {
-                    int m = p.list.moves[p.next++];
-                    if (m == p.hash_move || m == p.killer1 || m == p.killer2) break;
-                    if (keeps_king_safe(board, m)) {
-                        int i = history_index(board, m);
-                        const ordering_record& memory = ordering[thread];
-                        p.quiet_ratio = memory.cut_hits[i] * ratio_full / memory.cut_tries[i];
-                        return m;
-                    }
-                    break;
-                }
-                case kind_q_evasions: {
-                    int m = p.list.moves[p.next++];
-                    if (keeps_king_safe(board, m)) return m;
-                    break;
-                }
-                case kind_q_captures: {
-                    int m = p.list.moves[p.next++];
-                    if (is_under_promotion(m)) break;
-                    if (!mv_is_en_passant(m) && needs_exchange_test(board, m) && exchange_score(board, m) < 0) break;
-                    if (keeps_king_safe(board, m)) return m;
-                    break;
-                }
-                case kind_q_checks: {
-                    int m = p.list.moves[p.next++];
-                    if (exchange_score(board, m) < 0) break;
-                    if (keeps_king_safe(board, m)) return m;
-                    break;
-                }
-                default:
-                    return 0;
-            }
+  board_state& board = *p.board;
+  for (;;) {
+    // Hand out the next move of the current list that passes the list's
+    // own test (legality, exchange, duplicates of earlier stages).
+    const int count = p.list_kind == kind_bad_captures ? p.bad_count : p.list.count;
+    while (p.next < count) {
+      p.quiet_ratio = ratio_full;
+      switch (p.list_kind) {
+        case kind_evasions: return p.list.moves[p.next++];
+        case kind_hash: {
+          int m = p.list.moves[p.next++];
+          if (hash_move_ok(board, m) && keeps_king_safe(board, m)) return m;
+          break;
         }
-        // The current list is used up: the next stage makes its own.
-        p.next = 0;
-        switch (stage_plan[p.stage_index++]) {
-            case stage_hash:
-                p.list.count = 0;
-                if (p.hash_move != 0) {
-                    p.list.moves[0] = static_cast<std::uint16_t>(p.hash_move);
-                    p.list.count = 1;
-                }
-                p.list_kind = kind_hash;
-                break;
-            case stage_captures:
-                list_capture_stage(p.list, board);
-                p.bad_count = 0;
-                p.list_kind = kind_captures;
-                break;
-            case stage_bad_captures:
-                p.list_kind = kind_bad_captures;
-                break;
-            case stage_killers:
-                p.list.count = 0;
-                if (p.killer1 != 0) p.list.moves[p.list.count++] = static_cast<std::uint16_t>(p.killer1);
-                if (p.killer2 != 0) p.list.moves[p.list.count++] = static_cast<std::uint16_t>(p.killer2);
-                p.list_kind = kind_killers;
-                break;
-            case stage_quiets:
-                p.list.count = 0;
-                list_quiets(board, p.list);
-                for (int i = 0; i < p.list.count; i++)
-                    p.list.scores[i] =
-                        static_cast<std::int16_t>(ordering[thread].history[history_index(board, p.list.moves[i])] + order_quiet);
-                sort_moves(p.list);
-                p.list_kind = kind_quiets;
-                break;
-            case stage_q_evasions:
-                list_evasions(board, p.list, p.check);
-                for (int i = 0; i < p.list.count; i++) {
-                    int m = p.list.moves[i];
-                    bool quiet = !mv_is_special(m) && board.occupant[mv_to(m)] == 0;
-                    p.list.scores[i] = static_cast<std::int16_t>(quiet ? order_quiet : capture_order(board, m));
-                }
-                sort_moves(p.list);
-                p.list_kind = kind_q_evasions;
-                break;
-            case stage_q_captures:
-                list_capture_stage(p.list, board);
-                p.list_kind = kind_q_captures;
-                break;
-            case stage_q_checks:
-                p.list.count = 0;
-                list_quiet_checks(board, p.list);
-                p.list_kind = kind_q_checks;
-                break;
-            default:
-                p.stage_index--;  // stay at the end
-                p.list.count = 0;
-                p.bad_count = 0;
-                return 0;
+        case kind_captures: {
+          int m = p.list.moves[p.next++];
+          if (m == p.hash_move) break;
+          if (mv_is_en_passant(m)) {
+            if (keeps_king_safe(board, m)) return m;
+            break;
+          }
+          if (is_under_promotion(m) || (needs_exchange_test(board, m) && exchange_score(board, m) < 0)) {
+            p.bad_captures[p.bad_count++] = static_cast<std::uint16_t>(m);
+            break;
+          }
+          if (keeps_king_safe(board, m)) return m;
+          break;
         }
+        case kind_bad_captures: {
+          int m = p.bad_captures[p.next++];
+          if (keeps_king_safe(board, m)) return m;
+          break;
+        }
+        case kind_killers: {
+          int m = p.list.moves[p.next++];
+          if (m == p.hash_move) break;
+          if (killer_move_ok(board, m) && keeps_king_safe(board, m)) return m;
+          break;
+        }
+        case kind_quiets: {
+          int m = p.list.moves[p.next++];
+          if (m == p.hash_move || m == p.killer1 || m == p.killer2) break;
+          if (keeps_king_safe(board, m)) {
+            int i = history_index(board, m);
+            const ordering_record& memory = ordering[thread];
+            p.quiet_ratio = memory.cut_hits[i] * ratio_full / memory.cut_tries[i];
+            return m;
+          }
+          break;
+        }
+        case kind_q_evasions: {
+          int m = p.list.moves[p.next++];
+          if (keeps_king_safe(board, m)) return m;
+          break;
+        }
+        case kind_q_captures: {
+          int m = p.list.moves[p.next++];
+          if (is_under_promotion(m)) break;
+          if (!mv_is_en_passant(m) && needs_exchange_test(board, m) && exchange_score(board, m) < 0) break;
+          if (keeps_king_safe(board, m)) return m;
+          break;
+        }
+        case kind_q_checks: {
+          int m = p.list.moves[p.next++];
+          if (exchange_score(board, m) < 0) break;
+          if (keeps_king_safe(board, m)) return m;
+          break;
+        }
+        default: return 0;
+      }
     }
+    // The current list is used up: the next stage makes its own.
+    p.next = 0;
+    switch (stage_plan[p.stage_index++]) {
+      case stage_hash:
+        p.list.count = 0;
+        if (p.hash_move != 0) {
+          p.list.moves[0] = static_cast<std::uint16_t>(p.hash_move);
+          p.list.count = 1;
+        }
+        p.list_kind = kind_hash;
+        break;
+      case stage_captures:
+        list_capture_stage(p.list, board);
+        p.bad_count = 0;
+        p.list_kind = kind_captures;
+        break;
+      case stage_bad_captures: p.list_kind = kind_bad_captures; break;
+      case stage_killers:
+        p.list.count = 0;
+        if (p.killer1 != 0) p.list.moves[p.list.count++] = static_cast<std::uint16_t>(p.killer1);
+        if (p.killer2 != 0) p.list.moves[p.list.count++] = static_cast<std::uint16_t>(p.killer2);
+        p.list_kind = kind_killers;
+        break;
+      case stage_quiets:
+        p.list.count = 0;
+        list_quiets(board, p.list);
+        for (int i = 0; i < p.list.count; i++)
+          p.list.scores[i] =
+              static_cast<std::int16_t>(ordering[thread].history[history_index(board, p.list.moves[i])] + order_quiet);
+        sort_moves(p.list);
+        p.list_kind = kind_quiets;
+        break;
+      case stage_q_evasions:
+        list_evasions(board, p.list, p.check);
+        for (int i = 0; i < p.list.count; i++) {
+          int m = p.list.moves[i];
+          bool quiet = !mv_is_special(m) && board.occupant[mv_to(m)] == 0;
+          p.list.scores[i] = static_cast<std::int16_t>(quiet ? order_quiet : capture_order(board, m));
+        }
+        sort_moves(p.list);
+        p.list_kind = kind_q_evasions;
+        break;
+      case stage_q_captures:
+        list_capture_stage(p.list, board);
+        p.list_kind = kind_q_captures;
+        break;
+      case stage_q_checks:
+        p.list.count = 0;
+        list_quiet_checks(board, p.list);
+        p.list_kind = kind_q_checks;
+        break;
+      default:
+        p.stage_index--;  // stay at the end
+        p.list.count = 0;
+        p.bad_count = 0;
+        return 0;
+    }
+  }
 }
 
 void score_moves(move_list& list, const board_state& board, int height, int hash_move, int thread) {
-    const int k1 = ordering[thread].killers[height][0];
-    const int k2 = ordering[thread].killers[height][1];
-    for (int i = 0; i < list.count; i++) {
-        const int m = list.moves[i];
-        int score;
-        if (m == hash_move) {
-            score = order_hash_move;
-        } else if (mv_is_promotion(m) || mv_is_en_passant(m) || victim_on_to(board, m) != 0) {
-            if (mv_is_en_passant(m)) {
-                score = order_good_capture + 5;
-            } else {
-                const int order = capture_order(board, m);
-                const int victim = board.occupant[mv_to(m)];
-                if (is_under_promotion(m))
-                    score = order + order_bad_capture;
-                else if (mv_is_promotion(m) && victim != 0)
-                    score = order + order_good_capture;
-                else if (victim != 0 && exchange_value[victim] >= exchange_value[board.occupant[mv_from(m)]])
-                    score = order + order_good_capture;
-                else
-                    score = order + (exchange_score(board, m) >= 0 ? order_good_capture : order_bad_capture);
-            }
-        } else if (m == k1) {
-            score = order_killer1;
-        } else if (m == k2) {
-            score = order_killer2;
-        } else {
-            score = ordering[thread].history[history_index(board, m)] + order_quiet;
-        }
-        list.scores[i] = static_cast<std::int16_t>(score);
+  const int k1 = ordering[thread].killers[height][0];
+  const int k2 = ordering[thread].killers[height][1];
+  for (int i = 0; i < list.count; i++) {
+    const int m = list.moves[i];
+    int score;
+    if (m == hash_move) {
+      score = order_hash_move;
+    } else if (mv_is_promotion(m) || mv_is_en_passant(m) || victim_on_to(board, m) != 0) {
+      if (mv_is_en_passant(m)) {
+        score = order_good_capture + 5;
+      } else {
+        const int order = capture_order(board, m);
+        const int victim = board.occupant[mv_to(m)];
+        if (is_under_promotion(m))
+          score = order + order_bad_capture;
+        else if (mv_is_promotion(m) && victim != 0)
+          score = order + order_good_capture;
+        else if (victim != 0 && exchange_value[victim] >= exchange_value[board.occupant[mv_from(m)]])
+          score = order + order_good_capture;
+        else
+          score = order + (exchange_score(board, m) >= 0 ? order_good_capture : order_bad_capture);
+      }
+    } else if (m == k1) {
+      score = order_killer1;
+    } else if (m == k2) {
+      score = order_killer2;
+    } else {
+      score = ordering[thread].history[history_index(board, m)] + order_quiet;
     }
+    list.scores[i] = static_cast<std::int16_t>(score);
+  }
 }
 
 void record_best_move(const board_state& board, int move, int depth, int height, int thread) {
-    if (!move_is_quiet(board, move)) return;
-    std::uint16_t* killers = ordering[thread].killers[height];
-    if (killers[0] != move) {
-        killers[1] = killers[0];
-        killers[0] = static_cast<std::uint16_t>(move);
-    }
-    std::uint16_t* history = ordering[thread].history;
-    const int i = history_index(board, move);
-    const int raised = history[i] + depth * depth;
-    history[i] = static_cast<std::uint16_t>(raised);
-    if (raised >= 16384)
-        for (int j = 0; j < history_size; j++) history[j] = static_cast<std::uint16_t>((history[j] + 1) / 2);
+  if (!move_is_quiet(board, move)) return;
+  std::uint16_t* killers = ordering[thread].killers[height];
+  if (killers[0] != move) {
+    killers[1] = killers[0];
+    killers[0] = static_cast<std::uint16_t>(move);
+  }
+  std::uint16_t* history = ordering[thread].history;
+  const int i = history_index(board, move);
+  const int raised = history[i] + depth * depth;
+  history[i] = static_cast<std::uint16_t>(raised);
+  if (raised >= 16384)
+    for (int j = 0; j < history_size; j++) history[j] = static_cast<std::uint16_t>((history[j] + 1) / 2);
 }
 
 namespace {
 
 inline void count_try(int i, bool hit, int thread) {
-    std::uint16_t& tries = ordering[thread].cut_tries[i];
-    std::uint16_t& hits = ordering[thread].cut_hits[i];
-    if (hit) hits++;
-    tries++;
-    if (tries > 16383) {
-        tries = static_cast<std::uint16_t>((tries + 1) / 2);
-        hits = static_cast<std::uint16_t>((hits + 1) / 2);
-    }
+  std::uint16_t& tries = ordering[thread].cut_tries[i];
+  std::uint16_t& hits = ordering[thread].cut_hits[i];
+  if (hit) hits++;
+  tries++;
+  if (tries > 16383) {
+    tries = static_cast<std::uint16_t>((tries + 1) / 2);
+    hits = static_cast<std::uint16_t>((hits + 1) / 2);
+  }
 }
 
 }  // namespace
 
-void record_cut(const board_state& board, const std::uint16_t* searched, int searched_count, int cut_move,
-                int thread) {
-    for (int k = 0; k < searched_count; k++) {
-        const int m = searched[k];
-        if (m == cut_move) break;
-        if (move_is_quiet(board, m)) count_try(history_index(board, m), false, thread);
-    }
-    if (move_is_quiet(board, cut_move)) count_try(history_index(board, cut_move), true, thread);
+void record_cut(const board_state& board, const std::uint16_t* searched, int searched_count, int cut_move, int thread) {
+  for (int k = 0; k < searched_count; k++) {
+    const int m = searched[k];
+    if (m == cut_move) break;
+    if (move_is_quiet(board, m)) count_try(history_index(board, m), false, thread);
+  }
+  if (move_is_quiet(board, cut_move)) count_try(history_index(board, cut_move), true, thread);
 }

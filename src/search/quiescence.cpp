@@ -19,27 +19,27 @@ namespace {
 // A bare king in a corner whose every step is covered: stalemate, since the
 // side is not in check and has no other man.
 bool cornered_lone_king(const board_state& board) {
-    const int me = board.side_to_move;
-    if (board.piece_count[me] != 1 || board.pawn_count[me] != 0) return false;
-    const int k = board.piece_list[me][0];
-    if (k != sq_a1 && k != sq_h1 && k != sq_a8 && k != sq_h8) return false;
-    for (const int* step = king_steps; *step != 0; step++) {
-        const int to = k + *step;
-        const int man = board.occupant[to];
-        if (man == edge_code || (man != 0 && code_has_colour(man, me))) continue;
-        if (!sq_attacked_by(board, to, me ^ 1)) return false;
-    }
-    return true;
+  const int me = board.side_to_move;
+  if (board.piece_count[me] != 1 || board.pawn_count[me] != 0) return false;
+  const int k = board.piece_list[me][0];
+  if (k != sq_a1 && k != sq_h1 && k != sq_a8 && k != sq_h8) return false;
+  for (const int* step = king_steps; *step != 0; step++) {
+    const int to = k + *step;
+    const int man = board.occupant[to];
+    if (man == edge_code || (man != 0 && code_has_colour(man, me))) continue;
+    if (!sq_attacked_by(board, to, me ^ 1)) return false;
+  }
+  return true;
 }
 
 }  // namespace
 
 int enter_quiescence(board_state& board, int alpha, int beta, int q, int height, std::uint16_t* pv, int thread) {
-    count_node(thread);
-    note_height(height, thread);
-    pv[0] = 0;
-    if (search_draw(board)) return 0;
-    return quiescence_search(board, alpha, beta, q, height, pv, thread);
+  count_node(thread);
+  note_height(height, thread);
+  pv[0] = 0;
+  if (search_draw(board)) return 0;
+  return quiescence_search(board, alpha, beta, q, height, pv, thread);
 }
 
 namespace {
@@ -54,122 +54,121 @@ constexpr int relative_seventh_rank = 10;
 // last ranks, queens and enemy pawns about to promote are always searched.
 // value receives the bound the pruned move stands for.
 bool delta_pruned(board_state& board, int m, int delta_base, int alpha, int& value) {
-    const int me = board.side_to_move;
-    const int to = mv_to(m);
-    if (code_is_pawn(board.occupant[mv_from(m)]) && rel_rank(to, me) >= relative_seventh_rank) return false;
-    int victim_sq = to;
-    int victim = victim_on_to(board, m);
-    if (mv_is_en_passant(m)) {
-        victim_sq = to ^ 0x10;
-        victim = pawn_code[me ^ 1];
-    }
-    const bool queen = (victim & 0x60) == 0x60;
-    const bool advanced_pawn = code_is_pawn(victim) && rel_rank(victim_sq, me) <= relative_second_rank;
-    if (queen || advanced_pawn) return false;
-    value = delta_base + exchange_value[victim];
-    return value <= alpha && !gives_check(board, m);
+  const int me = board.side_to_move;
+  const int to = mv_to(m);
+  if (code_is_pawn(board.occupant[mv_from(m)]) && rel_rank(to, me) >= relative_seventh_rank) return false;
+  int victim_sq = to;
+  int victim = victim_on_to(board, m);
+  if (mv_is_en_passant(m)) {
+    victim_sq = to ^ 0x10;
+    victim = pawn_code[me ^ 1];
+  }
+  const bool queen = (victim & 0x60) == 0x60;
+  const bool advanced_pawn = code_is_pawn(victim) && rel_rank(victim_sq, me) <= relative_second_rank;
+  if (queen || advanced_pawn) return false;
+  value = delta_base + exchange_value[victim];
+  return value <= alpha && !gives_check(board, m);
 }
 
 }  // namespace
 
 int quiescence_search(board_state& board, int alpha, int beta, int q, int height, std::uint16_t* pv, int thread) {
-    // Step 1. The recognised draws of the smallest endings.
-    pv[0] = 0;
-    if (board.men_total <= recogniser_max_men && recognised_draw(board, thread)) return 0;
+  // Step 1. The recognised draws of the smallest endings.
+  pv[0] = 0;
+  if (board.men_total <= recogniser_max_men && recognised_draw(board, thread)) return 0;
 
-    attack_info check;
-    find_checkers(board, check);
-    const bool in_check = check.checker_count > 0;
+  attack_info check;
+  find_checkers(board, check);
+  const bool in_check = check.checker_count > 0;
 
-    // Step 2. Mate distance.
-    int closed = 0;
-    if (mate_distance_window(board, check, in_check, height, alpha, beta, closed)) return closed;
-    const int a0 = alpha;
-    const int b0 = beta;
+  // Step 2. Mate distance.
+  int closed = 0;
+  if (mate_distance_window(board, check, in_check, height, alpha, beta, closed)) return closed;
+  const int a0 = alpha;
+  const int b0 = beta;
 
-    // Step 3. The table: any depth will do here; an exact score only ends a
-    // null-window node.
-    hash_entry hit;
-    if (hash_probe(board.hash_key, hit)) {
-        const int v = score_from_hash(hit.value, height);
-        const int bound = hit.gen_bound & 3;
-        if (b0 == a0 + 1 && bound == bound_exact) return v;
-        if ((bound & bound_lower) && v >= b0) return v;
-        if ((bound & bound_upper) && v <= a0) return v;
+  // Step 3. The table: any depth will do here; an exact score only ends a
+  // null-window node.
+  hash_entry hit;
+  if (hash_probe(board.hash_key, hit)) {
+    const int v = score_from_hash(hit.value, height);
+    const int bound = hit.gen_bound & 3;
+    if (b0 == a0 + 1 && bound == bound_exact) return v;
+    if ((bound & bound_lower) && v >= b0) return v;
+    if ((bound & bound_upper) && v <= a0) return v;
+  }
+
+  // Step 4. Too deep to go on: the static score.
+  if (height > max_search_height) return evaluate(board, a0, b0, thread);
+
+  // Step 5. In check every evasion is searched (one ply more of quiet
+  // checks below); otherwise the static score stands pat and may end the
+  // node at once, then captures follow, and quiet checks while the ply
+  // allows them.
+  int best = score_none;
+  int delta_base = score_mate;
+  move_picker picker;
+  if (in_check) {
+    q += 1;
+    picker_start_quiescence(picker, board, check, plan_quiescence_evasions);
+  } else {
+    if (cornered_lone_king(board)) return 0;
+    const int e = evaluate(board, a0, b0, thread);
+    best = e;
+    if (e > a0) {
+      alpha = e;
+      if (e >= b0) {
+        hash_write(board.hash_key, 0, 0, bound_lower, score_to_hash(e, height), thread);
+        return e;
+      }
+    }
+    if (delta_pruning) delta_base = e + delta_margin;
+    const int entry = q < search_thread[thread].check_ply_limit ? plan_quiescence_captures : plan_quiescence_checks;
+    picker_start_quiescence(picker, board, check, entry);
+  }
+
+  // Step 6. The moves: delta pruning, then each searched after its own
+  // node count and draw test.
+  const bool null_window = b0 == a0 + 1;
+  int best_move = 0;
+  std::uint16_t child[max_height];
+  for (int m; (m = picker_next(picker, thread)) != 0;) {
+    int pruned_value = 0;
+    if (delta_pruning && null_window && !in_check && delta_pruned(board, m, delta_base, alpha, pruned_value)) {
+      if (pruned_value > best) {
+        best = pruned_value;
+        pv[0] = 0;
+      }
+      continue;
     }
 
-    // Step 4. Too deep to go on: the static score.
-    if (height > max_search_height) return evaluate(board, a0, b0, thread);
+    hash_prefetch(key_after_move(board, m));
+    undo_record undo;
+    make_move(board, m, undo);
+    count_node(thread);
+    note_height(height + 1, thread);
+    child[0] = 0;
+    int value;
+    if (search_draw(board))
+      value = 0;
+    else
+      value = -quiescence_search(board, -beta, -alpha, q - 1, height + 1, child, thread);
+    unmake_move(board, m, undo);
 
-    // Step 5. In check every evasion is searched (one ply more of quiet
-    // checks below); otherwise the static score stands pat and may end the
-    // node at once, then captures follow, and quiet checks while the ply
-    // allows them.
-    int best = score_none;
-    int delta_base = score_mate;
-    move_picker picker;
-    if (in_check) {
-        q += 1;
-        picker_start_quiescence(picker, board, check, plan_quiescence_evasions);
-    } else {
-        if (cornered_lone_king(board)) return 0;
-        const int e = evaluate(board, a0, b0, thread);
-        best = e;
-        if (e > a0) {
-            alpha = e;
-            if (e >= b0) {
-                hash_write(board.hash_key, 0, 0, bound_lower, score_to_hash(e, height), thread);
-                return e;
-            }
-        }
-        if (delta_pruning) delta_base = e + delta_margin;
-        const int entry =
-            q < search_thread[thread].check_ply_limit ? plan_quiescence_captures : plan_quiescence_checks;
-        picker_start_quiescence(picker, board, check, entry);
+    if (value > best) {
+      best = value;
+      copy_pv(pv, m, child);
+      if (value > alpha) {
+        alpha = value;
+        best_move = m;
+        if (value >= beta) break;
+      }
     }
+  }
 
-    // Step 6. The moves: delta pruning, then each searched after its own
-    // node count and draw test.
-    const bool null_window = b0 == a0 + 1;
-    int best_move = 0;
-    std::uint16_t child[max_height];
-    for (int m; (m = picker_next(picker, thread)) != 0;) {
-        int pruned_value = 0;
-        if (delta_pruning && null_window && !in_check && delta_pruned(board, m, delta_base, alpha, pruned_value)) {
-            if (pruned_value > best) {
-                best = pruned_value;
-                pv[0] = 0;
-            }
-            continue;
-        }
-
-        hash_prefetch(key_after_move(board, m));
-        undo_record undo;
-        make_move(board, m, undo);
-        count_node(thread);
-        note_height(height + 1, thread);
-        child[0] = 0;
-        int value;
-        if (search_draw(board))
-            value = 0;
-        else
-            value = -quiescence_search(board, -beta, -alpha, q - 1, height + 1, child, thread);
-        unmake_move(board, m, undo);
-
-        if (value > best) {
-            best = value;
-            copy_pv(pv, m, child);
-            if (value > alpha) {
-                alpha = value;
-                best_move = m;
-                if (value >= beta) break;
-            }
-        }
-    }
-
-    // Step 7. In check without an evasion: mated. Otherwise the result goes
-    // to the table at depth 0.
-    if (best == score_none) return height - score_mate;
-    hash_write(board.hash_key, best_move, 0, result_bound(best, a0, b0), score_to_hash(best, height), thread);
-    return best;
+  // Step 7. In check without an evasion: mated. Otherwise the result goes
+  // to the table at depth 0.
+  if (best == score_none) return height - score_mate;
+  hash_write(board.hash_key, best_move, 0, result_bound(best, a0, b0), score_to_hash(best, height), thread);
+  return best;
 }

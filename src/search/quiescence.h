@@ -13,8 +13,8 @@
 // at the next ply can still be reached here, and a side to move in check
 // without an evasion is mated now. Narrows the window; true, with the score
 // to return in result, when the window closes.
-inline bool mate_distance_window(const board_state& board, const attack_info& check, bool in_check,
-                                 int height, int& alpha, int& beta, int& result) {
+inline bool mate_distance_window(const board_state& board, const attack_info& check, bool in_check, int height,
+                                 int& alpha, int& beta, int& result) {
   int lower = height - (score_mate - 2);
   if (alpha < lower && in_check && !has_evasion(board, check)) lower = height - score_mate;
   if (alpha < lower) {

@@ -13,36 +13,36 @@ constexpr int node_cut = 1;
 constexpr int node_all = -1;
 
 // The search's fixed numbers, those that are not options.
-constexpr int max_search_height = 254;   // deeper, a node returns its static score
-constexpr int bitbase_max_men = 5;       // the bitbases cover five men or fewer
-constexpr int recogniser_max_men = 4;    // the recognised draws, four or fewer
-constexpr int razor_depth = 4;           // razoring below this depth
-constexpr int razor_margin_base = 261;   // razoring when the static score is below
-constexpr int razor_margin_per_ply = 39; //   beta - base - per_ply x depth
-constexpr int iid_shallowest = 2;        // internal iterative deepening above this depth
-constexpr int history_prune_depth = 6;   // late rarely-cutting quiet moves pruned up to here
-constexpr int futility_depth = 5;        // futility pruning up to this depth
+constexpr int max_search_height = 254;         // deeper, a node returns its static score
+constexpr int bitbase_max_men = 5;             // the bitbases cover five men or fewer
+constexpr int recogniser_max_men = 4;          // the recognised draws, four or fewer
+constexpr int razor_depth = 4;                 // razoring below this depth
+constexpr int razor_margin_base = 261;         // razoring when the static score is below
+constexpr int razor_margin_per_ply = 39;       //   beta - base - per_ply x depth
+constexpr int iid_shallowest = 2;              // internal iterative deepening above this depth
+constexpr int history_prune_depth = 6;         // late rarely-cutting quiet moves pruned up to here
+constexpr int futility_depth = 5;              // futility pruning up to this depth
 constexpr int futility_odd_depth_bonus = 100;  // added to the extended margin at odd depths
-constexpr int reduction_shallowest = 2;  // late-move reductions above this depth
-constexpr int reduction_first_move = 3;  //   from the fourth move searched on
-constexpr int reduction_table_last = 63; // last depth and move index of reduction_table
+constexpr int reduction_shallowest = 2;        // late-move reductions above this depth
+constexpr int reduction_first_move = 3;        //   from the fourth move searched on
+constexpr int reduction_table_last = 63;       // last depth and move index of reduction_table
 // An exchange losing more than this is a sacrifice, not a trade.
 constexpr int exchange_loss_limit = -100;
 
 // The variation of a node: its move, then the child's variation up to and
 // including the 0 that ends it.
 inline void copy_pv(std::uint16_t* pv, int move, const std::uint16_t* child) {
-    pv[0] = static_cast<std::uint16_t>(move);
-    int i = 0;
-    do {
-        pv[i + 1] = child[i];
-    } while (child[i++] != 0);
+  pv[0] = static_cast<std::uint16_t>(move);
+  int i = 0;
+  do {
+    pv[i + 1] = child[i];
+  } while (child[i++] != 0);
 }
 
 // The bound a node's result is for its window: lower when it beat alpha,
 // upper when it stayed below beta, both (exact) inside the window.
 inline int result_bound(int value, int alpha, int beta) {
-    return (value > alpha ? bound_lower : 0) + (value < beta ? bound_upper : 0);
+  return (value > alpha ? bound_lower : 0) + (value < beta ? bound_upper : 0);
 }
 
 // pv receives the node's principal variation, ended by 0.
@@ -60,9 +60,9 @@ bool few_pieces_left(const board_state& board);
 // How deep a move of a node is searched, decided before it is made, before
 // any late-move reduction.
 struct child_depth_record {
-    int depth;              // depth - 1, or depth for an extended move
-    bool capture_extended;  // an even or winning capture kept the full depth
-    bool passed;            // the move makes a passed pawn (set whenever depth - 1)
+  int depth;              // depth - 1, or depth for an extended move
+  bool capture_extended;  // an even or winning capture kept the full depth
+  bool passed;            // the move makes a passed pawn (set whenever depth - 1)
 };
 
 // The extension rules of every node, the root included (a PV node whose

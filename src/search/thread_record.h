@@ -50,7 +50,7 @@ struct alignas(cache_line_bytes) search_thread_record {
   // Table entries this thread has claimed in the current search (its first
   // write to an entry of an older generation), for the table's fill count.
   relaxed_value<std::uint32_t> fresh_writes;
-  flag_byte stop{0};        // the owner wants this thread's search to end
+  flag_byte stop{0};  // the owner wants this thread's search to end
 };
 static_assert(sizeof(search_thread_record) == cache_line_bytes);
 

@@ -12,19 +12,19 @@
 static board_state board;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzz_start_engine();
-    auto text = fuzz_text(data, size);
-    // Both castling rules read the same grammar; each board must hold.
-    for (bool chess960 : {false, true}) {
-        fen_error error;
-        if (!board_read_fen(board, text.get(), error, chess960)) {
-            static const char bad_fen[] = "board_from_fen(): bad FEN (pos=";
-            fuzz_require(std::strncmp(error.text, bad_fen, sizeof(bad_fen) - 1) == 0 ||
-                         std::strcmp(error.text, "board_init_list(): illegal position\n") == 0);
-            return 0;
-        }
-        require_board_consistent(board);
-        require_moves_reversible(board);
+  fuzz_start_engine();
+  auto text = fuzz_text(data, size);
+  // Both castling rules read the same grammar; each board must hold.
+  for (bool chess960 : {false, true}) {
+    fen_error error;
+    if (!board_read_fen(board, text.get(), error, chess960)) {
+      static const char bad_fen[] = "board_from_fen(): bad FEN (pos=";
+      fuzz_require(std::strncmp(error.text, bad_fen, sizeof(bad_fen) - 1) == 0 ||
+                   std::strcmp(error.text, "board_init_list(): illegal position\n") == 0);
+      return 0;
     }
-    return 0;
+    require_board_consistent(board);
+    require_moves_reversible(board);
+  }
+  return 0;
 }

@@ -11,17 +11,16 @@
 struct board_state;
 
 struct fuzz_exit {
-    int status;
+  int status;
 };
 
 [[noreturn]] void fuzz_process_exit(int status);
 
 // Stops the fuzzer with a report when a condition that must hold does not.
-#define fuzz_require(condition) \
-    do { \
-        if (!(condition)) \
-            fuzz_failure(#condition, __FILE__, __LINE__); \
-    } while (0)
+#define fuzz_require(condition)                                     \
+  do {                                                              \
+    if (!(condition)) fuzz_failure(#condition, __FILE__, __LINE__); \
+  } while (0)
 [[noreturn]] void fuzz_failure(const char* condition, const char* file, int line);
 
 // The fuzz input as a NUL-terminated text in a block of exactly its size,

@@ -7,9 +7,9 @@
 #include <vector>
 
 struct book_record {
-    std::uint64_t key;
-    std::uint16_t move;   // book encoding: to | from << 6 | promotion << 12
-    std::uint16_t weight;
+  std::uint64_t key;
+  std::uint16_t move;  // book encoding: to | from << 6 | promotion << 12
+  std::uint16_t weight;
 };
 
 // Book move text ("e2e4", "e7e8q") in the book's encoding; castling is given

@@ -82,8 +82,10 @@ bool reap(uci_process& engine, int options) {
   } while (got < 0 && errno == EINTR);
   if (got == 0) return false;
   if (got == engine.pid) {
-    if (WIFEXITED(status)) engine.exit_status = WEXITSTATUS(status);
-    else if (WIFSIGNALED(status)) engine.exit_status = 128 + WTERMSIG(status);
+    if (WIFEXITED(status))
+      engine.exit_status = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+      engine.exit_status = 128 + WTERMSIG(status);
   }
   engine.pid = -1;
   return true;
@@ -93,8 +95,8 @@ bool reap(uci_process& engine, int options) {
 
 uci_process::~uci_process() { uci_stop(*this); }
 
-bool uci_start(uci_process& engine, const std::vector<std::string>& arguments,
-               const std::string& directory, const std::string& binary) {
+bool uci_start(uci_process& engine, const std::vector<std::string>& arguments, const std::string& directory,
+               const std::string& binary) {
   uci_stop(engine);
   // A child that died must not kill the test run when we write to it.
   std::signal(SIGPIPE, SIG_IGN);
@@ -119,8 +121,7 @@ bool uci_start(uci_process& engine, const std::vector<std::string>& arguments,
 
   pid_t pid = ::fork();
   if (pid < 0) {
-    for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1], errors_of_child[0],
-                   errors_of_child[1]})
+    for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1], errors_of_child[0], errors_of_child[1]})
       ::close(fd);
     return false;
   }
@@ -160,9 +161,7 @@ bool uci_send_raw(uci_process& engine, const std::string& text) {
   return true;
 }
 
-bool uci_send(uci_process& engine, const std::string& line) {
-  return uci_send_raw(engine, line + "\n");
-}
+bool uci_send(uci_process& engine, const std::string& line) { return uci_send_raw(engine, line + "\n"); }
 
 bool uci_read_line(uci_process& engine, std::string& line, int timeout_ms) {
   auto deadline = clock_type::now() + std::chrono::milliseconds(timeout_ms);
@@ -175,8 +174,7 @@ bool uci_read_line(uci_process& engine, std::string& line, int timeout_ms) {
   }
 }
 
-bool uci_wait_for(uci_process& engine, const std::string& prefix, std::vector<std::string>* seen,
-                  int timeout_ms) {
+bool uci_wait_for(uci_process& engine, const std::string& prefix, std::vector<std::string>* seen, int timeout_ms) {
   auto deadline = clock_type::now() + std::chrono::milliseconds(timeout_ms);
   std::string line;
   while (uci_read_line(engine, line, remaining_ms(deadline))) {
@@ -242,10 +240,8 @@ void uci_stop(uci_process& engine) {
   close_fd(engine.error_fd);
 }
 
-std::vector<std::string> uci_run_script(const std::string& input, int* status,
-                                        std::string* error_text,
-                                        const std::vector<std::string>& arguments,
-                                        const std::string& directory) {
+std::vector<std::string> uci_run_script(const std::string& input, int* status, std::string* error_text,
+                                        const std::vector<std::string>& arguments, const std::string& directory) {
   uci_process engine;
   std::vector<std::string> lines;
   if (!uci_start(engine, arguments, directory)) {

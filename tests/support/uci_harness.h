@@ -4,8 +4,8 @@
 // or hanging engine can never hang the test run.
 #pragma once
 
-#include <string>
 #include <sys/types.h>
+#include <string>
 #include <vector>
 
 // Generous: the sanitizer build is several times slower.
@@ -13,13 +13,13 @@ constexpr int uci_default_timeout_ms = 30000;
 
 struct uci_process {
   pid_t pid = -1;
-  int input_fd = -1;    // the child's standard input (we write)
-  int output_fd = -1;   // the child's standard output (we read)
-  int error_fd = -1;    // the child's standard error (we read)
+  int input_fd = -1;           // the child's standard input (we write)
+  int output_fd = -1;          // the child's standard output (we read)
+  int error_fd = -1;           // the child's standard error (we read)
   std::string output_pending;  // read but not yet returned as lines
   std::string error_text;      // everything read from standard error so far
   bool output_closed = false;
-  int exit_status = -1;        // once reaped: exit status, or 128 + signal
+  int exit_status = -1;  // once reaped: exit status, or 128 + signal
 
   uci_process() = default;
   uci_process(const uci_process&) = delete;
@@ -30,8 +30,8 @@ struct uci_process {
 // Starts the engine (VELMOR_BINARY unless binary is given) with the given
 // arguments (argv[1]...) in the given working directory ("" = the current one).
 // Returns false if the child could not be started.
-bool uci_start(uci_process& engine, const std::vector<std::string>& arguments = {},
-               const std::string& directory = "", const std::string& binary = "");
+bool uci_start(uci_process& engine, const std::vector<std::string>& arguments = {}, const std::string& directory = "",
+               const std::string& binary = "");
 
 // Writes text followed by a newline; uci_send_raw writes text as it is.
 bool uci_send(uci_process& engine, const std::string& line);
@@ -39,18 +39,15 @@ bool uci_send_raw(uci_process& engine, const std::string& text);
 
 // Reads one line of standard output (newline removed). False on timeout or
 // when the output ended without a further complete line.
-bool uci_read_line(uci_process& engine, std::string& line,
-                   int timeout_ms = uci_default_timeout_ms);
+bool uci_read_line(uci_process& engine, std::string& line, int timeout_ms = uci_default_timeout_ms);
 
 // Reads lines until one begins with prefix; every line read, that one
 // included, is appended to seen (if given). False on timeout or end of output.
-bool uci_wait_for(uci_process& engine, const std::string& prefix,
-                  std::vector<std::string>* seen = nullptr,
+bool uci_wait_for(uci_process& engine, const std::string& prefix, std::vector<std::string>* seen = nullptr,
                   int timeout_ms = uci_default_timeout_ms);
 
 // Every remaining line of standard output up to its end (or the timeout).
-std::vector<std::string> uci_read_all(uci_process& engine,
-                                      int timeout_ms = uci_default_timeout_ms);
+std::vector<std::string> uci_read_all(uci_process& engine, int timeout_ms = uci_default_timeout_ms);
 
 // Closes the child's standard input (end of input for the engine).
 void uci_close_input(uci_process& engine);
