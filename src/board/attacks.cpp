@@ -98,37 +98,11 @@ bool in_check(const board_state& board) {
 }
 
 bool sq_attacked_by(const board_state& board, int square, int colour) {
-  const int inc = pawn_step[colour];
-  const int pawn = pawn_code[colour];
-  if (board.occupant[square - inc - 1] == pawn || board.occupant[square - inc + 1] == pawn) return true;
-  for (const int* p = board.piece_list[colour]; *p != 0; ++p) {
-    const int from = *p;
-    const int piece = board.occupant[from];
-    const int d = square - from + delta_offset;
-    if (!(delta_attackers[d] & piece)) continue;
-    const int step = delta_step[d];
-    int s = from + step;
-    while (s != square && board.occupant[s] == 0) s += step;
-    if (s == square) return true;
-  }
-  return false;
+  return sq_attacked_on(board, square, colour, [&board](int s) { return board.occupant[s]; });
 }
 
 bool sq_attacked_lifted(const board_state& board, int square, int colour, int lifted) {
-  const int inc = pawn_step[colour];
-  const int pawn = pawn_code[colour];
-  if (board.occupant[square - inc - 1] == pawn || board.occupant[square - inc + 1] == pawn) return true;
-  for (const int* p = board.piece_list[colour]; *p != 0; ++p) {
-    const int from = *p;
-    const int piece = board.occupant[from];
-    const int d = square - from + delta_offset;
-    if (!(delta_attackers[d] & piece)) continue;
-    const int step = delta_step[d];
-    int s = from + step;
-    while (s != square && (board.occupant[s] == 0 || s == lifted)) s += step;
-    if (s == square) return true;
-  }
-  return false;
+  return sq_attacked_on(board, square, colour, [&board, lifted](int s) { return s == lifted ? 0 : board.occupant[s]; });
 }
 
 bool path_clear(const board_state& board, int from, int to, int inc) {

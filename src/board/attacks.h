@@ -99,6 +99,30 @@ struct attack_info {
 
 void find_checkers(const board_state& board, attack_info& info);
 bool in_check(const board_state& board);
+// Whether a man of colour attacks square on the board that occupant_at
+// describes: occupant_at(s) gives the piece code it reads on s. Pieces of
+// colour attack from the board's own list, so occupant_at may empty squares
+// or fill them with men of the other colour, and may empty pawns of colour,
+// but never a piece of colour. One walk serves the board as it stands, a
+// castling rook lifted off it, and the board after an en-passant capture; the
+// reader inlines, so each keeps the cost of a walk written for it alone.
+template <typename occupant_reader>
+inline bool sq_attacked_on(const board_state& board, int square, int colour, occupant_reader occupant_at) {
+  const int inc = pawn_step[colour];
+  const int pawn = pawn_code[colour];
+  if (occupant_at(square - inc - 1) == pawn || occupant_at(square - inc + 1) == pawn) return true;
+  for (const int* p = board.piece_list[colour]; *p != 0; ++p) {
+    const int from = *p;
+    const int d = square - from + delta_offset;
+    if (!(delta_attackers[d] & board.occupant[from])) continue;
+    const int step = delta_step[d];
+    int s = from + step;
+    while (s != square && occupant_at(s) == 0) s += step;
+    if (s == square) return true;
+  }
+  return false;
+}
+
 bool sq_attacked_by(const board_state& board, int square, int colour);
 // As sq_attacked_by with the square lifted read as empty (a castling rook
 // about to leave); lifted holds no man of colour.

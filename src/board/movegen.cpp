@@ -420,19 +420,7 @@ bool en_passant_safe(const board_state& b, int from) {
   const int k = b.piece_list[me][0];
   // The board as it would be after the capture: from and taken empty, e full.
   auto at = [&](int sq) { return sq == from || sq == taken ? 0 : sq == e ? pawn_code[me] : b.occupant[sq]; };
-  const int inc = pawn_step[opp];
-  if (at(k - inc - 1) == pawn_code[opp] || at(k - inc + 1) == pawn_code[opp]) return false;
-  for (const int* p = b.piece_list[opp]; *p != 0; ++p) {
-    const int sq = *p;
-    const int piece = b.occupant[sq];
-    const int d = k - sq + delta_offset;
-    if (!(delta_attackers[d] & piece)) continue;
-    const int step = delta_step[d];
-    int s = sq + step;
-    while (s != k && at(s) == 0) s += step;
-    if (s == k) return false;
-  }
-  return true;
+  return !sq_attacked_on(b, k, opp, at);
 }
 
 bool pawn_takes_on(const board_state& b, move_list& list, int to, bool legal, bool stop) {
