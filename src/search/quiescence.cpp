@@ -155,15 +155,7 @@ int quiescence_search(board_state& board, int alpha, int beta, int q, int height
       value = -quiescence_search(board, -beta, -alpha, q - 1, height + 1, child, thread);
     unmake_move(board, m, undo);
 
-    if (value > best) {
-      best = value;
-      copy_pv(pv, m, child);
-      if (value > alpha) {
-        alpha = value;
-        best_move = m;
-        if (value >= beta) break;
-      }
-    }
+    if (take_move_value(value, m, child, beta, best, alpha, best_move, pv)) break;
   }
 
   // Step 7. In check without an evasion: mated. Otherwise the result goes

@@ -136,15 +136,7 @@ node_result verification_search(board_state& board, int alpha0, int beta0, int d
     hash_prefetch(board.hash_key);
     const int v = -search_node(board, -beta0, -alpha, nd, height + 1, child, node_all, false, thread);
     unmake_move(board, m, undo);
-    if (v > best) {
-      best = v;
-      copy_pv(pv, m, child);
-      if (v > alpha) {
-        alpha = v;
-        best_move = m;
-        if (v >= beta0) break;
-      }
-    }
+    if (take_move_value(v, m, child, beta0, best, alpha, best_move, pv)) break;
   }
   if (best == score_none) best = 0;
   if (best < beta0) return {false, 0};
@@ -402,15 +394,7 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
     unmake_move(board, m, undo);
     searched[searched_count++] = static_cast<std::uint16_t>(m);
 
-    if (v > best) {
-      best = v;
-      copy_pv(pv, m, child);
-      if (v > alpha) {
-        alpha = v;
-        best_move = m;
-        if (v >= beta0) break;
-      }
-    }
+    if (take_move_value(v, m, child, beta0, best, alpha, best_move, pv)) break;
     // A cut node whose first move did not cut is an all node after all.
     if (type == node_cut) type = node_all;
   }

@@ -39,6 +39,19 @@ inline void copy_pv(std::uint16_t* pv, int move, const std::uint16_t* child) {
   } while (child[i++] != 0);
 }
 
+// Takes a searched move's value into the node's best value, alpha, best move
+// and variation; true when it reaches beta, so the remaining moves are cut.
+inline bool take_move_value(int value, int move, const std::uint16_t* child, int beta, int& best, int& alpha,
+                            int& best_move, std::uint16_t* pv) {
+  if (value <= best) return false;
+  best = value;
+  copy_pv(pv, move, child);
+  if (value <= alpha) return false;
+  alpha = value;
+  best_move = move;
+  return value >= beta;
+}
+
 // The bound a node's result is for its window: lower when it beat alpha,
 // upper when it stayed below beta, both (exact) inside the window.
 inline int result_bound(int value, int alpha, int beta) {
