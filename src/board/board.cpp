@@ -7,6 +7,7 @@
 #include "base/services.h"
 #include "board/attacks.h"
 #include "board/keys.h"
+#include "board/occupancy.h"
 #include "board/sq_bonus.h"
 
 namespace {
@@ -376,6 +377,9 @@ bool board_list_checked(board_state& board, fen_error& error) {
   std::memset(board.piece_list, 0, sizeof(board.piece_list));
   std::memset(board.pawn_list, 0, sizeof(board.pawn_list));
   if (!list_colour(board, white) || !list_colour(board, black)) return illegal_position(error);
+  board.occupied = 0;
+  for (int sq = 0; sq < 256; ++sq)
+    if (sq_on_board(sq) && board.occupant[sq] != 0) board.occupied |= sq_set[sq];
 
   board.recapture_sq = 0;
   board.last_mover = 0;

@@ -61,6 +61,8 @@ castle_path castle_path_for(int right, int king_from, int rook_from);
 
 // A plain record without pointers: copied whole to give each thread its own.
 struct board_state {
+  // The squares holding a man, one bit each (a1 lowest, h8 highest).
+  std::uint64_t occupied;
   int material_sum[2];    // exchange values of all men but the king
   int occupant[256];      // piece code per square, edge_code off the board
   int list_index[256];    // index of the man in its colour's list, -1 if empty

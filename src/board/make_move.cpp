@@ -1,6 +1,7 @@
 #include "board/make_move.h"
 
 #include "board/keys.h"
+#include "board/occupancy.h"
 #include "board/sq_bonus.h"
 #include "board/types.h"
 
@@ -10,6 +11,7 @@ inline void take_man_t(board_state& b, int sq, int piece) {
   const int c = code_colour(piece);
   const int p12 = code_to_kind[piece];
   b.occupant[sq] = 0;
+  b.occupied ^= sq_set[sq];
   int i = b.list_index[sq];
   int* list;
   if (code_is_pawn(piece)) {
@@ -45,6 +47,7 @@ inline void put_man_t(board_state& b, int sq, int piece, int index) {
   const int c = code_colour(piece);
   const int p12 = code_to_kind[piece];
   b.occupant[sq] = piece;
+  b.occupied |= sq_set[sq];
   int* list;
   int n;
   if (code_is_pawn(piece)) {
@@ -83,6 +86,7 @@ inline void shift_man_t(board_state& b, int from, int to, int piece) {
   b.list_index[from] = -1;
   b.occupant[to] = piece;
   b.list_index[to] = i;
+  b.occupied ^= sq_set[from] | sq_set[to];
   const int c = code_colour(piece);
   if (code_is_pawn(piece)) {
     b.pawn_list[c][i] = to;
@@ -117,6 +121,7 @@ inline void castle_men(board_state& b, int colour, int king_from, int king_to, i
   b.list_index[rook_from] = -1;
   b.occupant[king_to] = king;
   b.occupant[rook_to] = rook;
+  b.occupied = (b.occupied & ~(sq_set[king_from] | sq_set[rook_from])) | sq_set[king_to] | sq_set[rook_to];
   b.list_index[king_to] = king_index;
   b.list_index[rook_to] = rook_index;
   b.piece_list[colour][king_index] = king_to;

@@ -73,6 +73,7 @@ std::string board_difference(const board_state& a, const board_state& b) {
   if (!same(a.f, b.f)) return #f;
 #define VELMOR_SAME(f) \
   if (a.f != b.f) return #f;
+  VELMOR_SAME(occupied)
   VELMOR_SAME_ARRAY(material_sum)
   VELMOR_SAME_ARRAY(occupant)
   VELMOR_SAME_ARRAY(list_index)
@@ -142,6 +143,7 @@ std::string board_inconsistency(const board_state& board) {
   if (std::memcmp(board.f, fresh->f, sizeof(board.f)) != 0) return #f;
 #define VELMOR_SAME(f) \
   if (board.f != fresh->f) return #f;
+  VELMOR_SAME(occupied)
   VELMOR_SAME_ARRAY(material_sum)
   VELMOR_SAME_ARRAY(piece_count)
   VELMOR_SAME_ARRAY(pawn_count)
