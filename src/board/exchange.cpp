@@ -2,6 +2,7 @@
 
 #include "board/attacks.h"
 #include "board/board.h"
+#include "board/occupancy.h"
 #include "board/types.h"
 
 namespace {
@@ -36,10 +37,8 @@ void collect_attackers(attacker_list& list, const board_state& board, int target
     const int code = board.occupant[square];
     const int delta = target - square + delta_offset;
     if (!(code & delta_attackers[delta]) || square == skip) continue;
-    const int step = delta_step[delta];
-    int s = square + step;
-    while (s != target && board.occupant[s] == code_empty) s += step;
-    if (s == target) list.squares[n++] = square;
+    // Knights and kings reach only neighbouring squares of theirs.
+    if (!code_is_slider(code) || line_clear(board, square, target, line_of_delta[delta])) list.squares[n++] = square;
   }
   const int back = target - pawn_step[colour];
   const int pawn = pawn_code[colour];
@@ -50,11 +49,10 @@ void collect_attackers(attacker_list& list, const board_state& board, int target
 
 // The slider standing behind square on its line to target, or 0.
 int slider_behind(const board_state& board, int square, int target) {
-  const int step = delta_line_step[target - square + delta_offset];
-  if (step == 0) return 0;
-  int s = square - step;
-  while (board.occupant[s] == code_empty) s -= step;
-  return (board.occupant[s] & step_sliders[step + 17]) ? s : 0;
+  const int line = line_of_delta[target - square + delta_offset];
+  if (line < 0) return 0;
+  const int s = first_man(board, square, line_opposite(line));
+  return (board.occupant[s] & step_sliders[line_steps[line] + 17]) ? s : 0;
 }
 
 // Puts a man ahead of the listed men of its own code: he joined the
