@@ -70,7 +70,9 @@ void insert_ahead_of_equals(attacker_list& list, const board_state& board, int s
 // joins its colour's list once the man on square has gone in.
 void uncover_behind(attacker_list lists[2], const board_state& board, int square, int target) {
   const int s = slider_behind(board, square, target);
-  if (s != 0) insert_attacker(lists[code_colour(board.occupant[s])], board, s);
+  // The colour read from its bit, so that the compiler too sees an index
+  // of 0 or 1.
+  if (s != 0) insert_attacker(lists[(board.occupant[s] & flag_black) != 0], board, s);
 }
 
 int exchange_reply(attacker_list lists[2], const board_state& board, int side, int target, int value) {
@@ -152,4 +154,28 @@ int exchange_score(const board_state& board, int move) {
   }
   const int loss = m - exchange_reply(lists, board, c, to, v);
   return gain - (loss > 0 ? loss : 0);
+}
+
+bool exchange_at_least(const board_state& board, int move, int threshold) {
+  const int to = mv_to(move);
+  // On the first and last ranks a pawn that takes also promotes, which
+  // neither bound below allows for; castling and promotions go there too.
+  if (!mv_is_castle(move) && !last_rank_sq[to]) {
+    const int from = mv_from(move);
+    const int mover = board.occupant[from];
+    const int m = exchange_value[mover];
+    const int gain = exchange_value[board.occupant[to]] + (mv_is_en_passant(move) ? 100 : 0);
+    // Losing the mover is the worst that can follow.
+    if (gain - m >= threshold) return true;
+    // An enemy pawn is the first to take back, and whatever follows wins
+    // back at most that pawn.
+    const int o = code_colour(mover) ^ 1;
+    const int back = to - pawn_step[o];
+    const int pawn = pawn_code[o];
+    if (board.occupant[back + 1] == pawn || board.occupant[back - 1] == pawn) {
+      const int loss = m - 100;
+      if (gain - (loss > 0 ? loss : 0) < threshold) return false;
+    }
+  }
+  return exchange_score(board, move) >= threshold;
 }
