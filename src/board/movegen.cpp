@@ -1,9 +1,68 @@
 #include "board/movegen.h"
 
+#include <array>
+#include <bit>
+#include <type_traits>
+
 #include "board/make_move.h"
 #include "board/move_text.h"
+#include "board/occupancy.h"
 
 namespace {
+// Lines by their place in line_steps.
+constexpr int line_right = 0, line_up_left = 1, line_up = 2, line_up_right = 3;
+constexpr int line_left = 4, line_down_right = 5, line_down = 6, line_down_left = 7;
+
+// Of the men on a line from a square (line_beyond & occupied), the one
+// nearest to the square as a set, empty where there is none: the lowest
+// bit for a line up the board, the highest for one down. No branch.
+template <int line>
+inline square_set nearest_man(square_set men) {
+  if constexpr (line < 4)
+    return men & (0 - men);
+  else
+    return (square_set{1} << (63 - std::countl_zero(men | 1))) & men;
+}
+
+// The squares a knight or king on each bit index reaches, and those a pawn
+// of each colour takes on. Within each set, increasing bit order is the
+// order of the step lists (and left before right for pawns), so a scan of
+// its bits lists moves in generation order.
+constexpr square_set step_targets(int i, const int* steps) {
+  square_set t = 0;
+  for (const int* s = steps; *s != 0; ++s)
+    if (sq_on_board(sq_of_index(i) + *s)) t |= square_set{1} << sq_index(sq_of_index(i) + *s);
+  return t;
+}
+inline constexpr std::array<square_set, 64> knight_targets = [] {
+  std::array<square_set, 64> t{};
+  for (int i = 0; i < 64; ++i) t[i] = step_targets(i, knight_steps);
+  return t;
+}();
+inline constexpr std::array<square_set, 64> king_targets = [] {
+  std::array<square_set, 64> t{};
+  for (int i = 0; i < 64; ++i) t[i] = step_targets(i, king_steps);
+  return t;
+}();
+inline constexpr std::array<std::array<square_set, 64>, 2> pawn_targets = [] {
+  std::array<std::array<square_set, 64>, 2> t{};
+  for (int c = 0; c < 2; ++c) {
+    const int takes[3] = {pawn_step[c] - 1, pawn_step[c] + 1, 0};
+    for (int i = 0; i < 64; ++i) t[c][i] = step_targets(i, takes);
+  }
+  return t;
+}();
+
+// The men of a colour as a set. The lists hold zeros past their
+// terminators and square 0 is in no set, so the unions run a fixed length
+// and need no test for the end.
+inline square_set men_of(const board_state& b, int colour) {
+  square_set men = 0;
+  for (int i = 0; i < 16; ++i) men |= sq_set[b.piece_list[colour][i]];
+  for (int i = 0; i < 8; ++i) men |= sq_set[b.pawn_list[colour][i]];
+  return men;
+}
+
 inline void add(move_list& list, int mv) {
   list.moves[list.count] = static_cast<move16>(mv);
   list.scores[list.count] = 0;
@@ -278,35 +337,57 @@ void list_captures(const board_state& b, move_list& list) {
   const int me = b.side_to_move;
   const int opp_flag = (me ^ 1) + 1;
   const int* occ = b.occupant;
-  // Steps and rays in the order of each piece's step list, unrolled per
-  // kind; a capture's score is known where the victim is found.
-  auto step_capture = [&](int from, int piece, int inc) {
-    const int to = from + inc;
-    if (occ[to] & opp_flag) add_scored(list, n, mv_make(from, to), capture_rank(occ[to], piece));
+  const square_set occupied = b.occupied;
+  const square_set enemy = men_of(b, me ^ 1);
+  // The victims of a set in increasing bit order.
+  auto take_each = [&](int from64, int piece, square_set victims) {
+    for (; victims != 0; victims &= victims - 1) {
+      const int to64 = std::countr_zero(victims);
+      add_scored(list, n, from64 << 6 | to64, capture_rank(occ[sq_of_index(to64)], piece));
+    }
   };
-  auto ray_capture = [&](int from, int piece, int inc) {
-    int to = from + inc;
-    while (occ[to] == 0) to += inc;
-    if (occ[to] & opp_flag) add_scored(list, n, mv_make(from, to), capture_rank(occ[to], piece));
+  // A slider's lines in step-list order: the nearest man of every line
+  // first, then, only for a slider that takes something, one move per line
+  // that writes always and counts only where the nearest man is an enemy.
+  auto take_along = [&](int from64, int piece, auto... line) {
+    const square_set nearest[] = {nearest_man<decltype(line)::value>(line_beyond[line][from64] & occupied)...};
+    square_set all = 0;
+    for (const square_set bit : nearest) all |= bit;
+    if ((all & enemy) == 0) return;
+    for (const square_set bit : nearest) {
+      const square_set victim = bit & enemy;
+      const int to64 = std::countr_zero(victim);
+      add_scored(list, n, from64 << 6 | to64, capture_rank(occ[sq_of_index(to64)], piece));
+      n -= victim == 0;
+    }
   };
+  using dl = std::integral_constant<int, line_down_left>;
+  using d = std::integral_constant<int, line_down>;
+  using dr = std::integral_constant<int, line_down_right>;
+  using l = std::integral_constant<int, line_left>;
+  using r = std::integral_constant<int, line_right>;
+  using ul = std::integral_constant<int, line_up_left>;
+  using u = std::integral_constant<int, line_up>;
+  using ur = std::integral_constant<int, line_up_right>;
   for (const int* p = b.piece_list[me]; *p != 0; ++p) {
     const int from = *p;
+    const int from64 = sq_index(from);
     const int piece = occ[from];
     switch (piece & ~(flag_white | flag_black)) {
       case flag_king:
-        for (int i = 0; i < 8; ++i) step_capture(from, piece, king_steps[i]);
+        take_each(from64, piece, king_targets[from64] & enemy);
         break;
       case flag_knight:
-        for (int i = 0; i < 8; ++i) step_capture(from, piece, knight_steps[i]);
+        take_each(from64, piece, knight_targets[from64] & enemy);
         break;
       case flag_bishop:
-        for (int i = 0; i < 4; ++i) ray_capture(from, piece, bishop_steps[i]);
+        take_along(from64, piece, dl{}, dr{}, ul{}, ur{});
         break;
       case flag_rook:
-        for (int i = 0; i < 4; ++i) ray_capture(from, piece, rook_steps[i]);
+        take_along(from64, piece, d{}, l{}, r{}, u{});
         break;
       default:
-        for (int i = 0; i < 8; ++i) ray_capture(from, piece, queen_steps[i]);
+        take_along(from64, piece, dl{}, d{}, dr{}, l{}, r{}, ul{}, u{}, ur{});
         break;
     }
   }
@@ -314,11 +395,15 @@ void list_captures(const board_state& b, move_list& list) {
   const int pawn = pawn_code[me];
   for (const int* p = b.pawn_list[me]; *p != 0; ++p) {
     const int from = *p;
+    if (rel_rank(from, me) != seventh_rank) {
+      take_each(sq_index(from), pawn, pawn_targets[me][sq_index(from)] & enemy);
+      continue;
+    }
     const int left = occ[from + step - 1];
     const int right = occ[from + step + 1];
     if (left & opp_flag) add_pawn_capture(list, n, from, from + step - 1, capture_rank(left, pawn));
     if (right & opp_flag) add_pawn_capture(list, n, from, from + step + 1, capture_rank(right, pawn));
-    if (rel_rank(from, me) == seventh_rank && occ[from + step] == 0) {
+    if (occ[from + step] == 0) {
       const int to = from + step;
       add_scored(list, n, mv_make_kind(from, to, promote_queen), quiet_promotion_rank(white_queen));
       add_scored(list, n, mv_make_kind(from, to, promote_knight), quiet_promotion_rank(white_knight));
