@@ -12,6 +12,16 @@ namespace {
 // Lines by their place in line_steps.
 constexpr int line_right = 0, line_up_left = 1, line_up = 2, line_up_right = 3;
 constexpr int line_left = 4, line_down_right = 5, line_down = 6, line_down_left = 7;
+// The lines as types, for generic code that passes a piece's lines in its
+// step-list order.
+using dl = std::integral_constant<int, line_down_left>;
+using d = std::integral_constant<int, line_down>;
+using dr = std::integral_constant<int, line_down_right>;
+using l = std::integral_constant<int, line_left>;
+using r = std::integral_constant<int, line_right>;
+using ul = std::integral_constant<int, line_up_left>;
+using u = std::integral_constant<int, line_up>;
+using ur = std::integral_constant<int, line_up_right>;
 
 // Of the men on a line from a square (line_beyond & occupied), the one
 // nearest to the square as a set, empty where there is none: the lowest
@@ -22,6 +32,37 @@ inline square_set nearest_man(square_set men) {
     return men & (0 - men);
   else
     return (square_set{1} << (63 - std::countl_zero(men | 1))) & men;
+}
+
+// The empty squares along line from the square with bit index from64, up
+// to the first man or the edge: the squares a walk from it passes.
+template <int line>
+inline square_set line_empties(int from64, square_set occupied) {
+  const square_set beyond = line_beyond[line][from64];
+  const square_set first = nearest_man<line>(beyond & occupied);
+  if constexpr (line < 4) {
+    return beyond & (first - 1);  // all of beyond when first is empty
+  } else {
+    return beyond & ~((first << 1) - (first != 0));
+  }
+}
+
+// Moves from from64 to each square of to_set, which lies on line, in the
+// order a walk along line from from64 meets them.
+template <int line>
+inline void add_along(move_list& list, int& n, int from64, square_set to_set) {
+  for (; to_set != 0;) {
+    int to64;
+    if constexpr (line < 4) {
+      to64 = std::countr_zero(to_set);
+    } else {
+      to64 = 63 - std::countl_zero(to_set);
+    }
+    to_set ^= square_set{1} << to64;
+    list.moves[n] = static_cast<move16>(from64 << 6 | to64);
+    list.scores[n] = 0;
+    ++n;
+  }
 }
 
 // The squares a knight or king on each bit index reaches, and those a pawn
@@ -361,14 +402,6 @@ void list_captures(const board_state& b, move_list& list) {
       n -= victim == 0;
     }
   };
-  using dl = std::integral_constant<int, line_down_left>;
-  using d = std::integral_constant<int, line_down>;
-  using dr = std::integral_constant<int, line_down_right>;
-  using l = std::integral_constant<int, line_left>;
-  using r = std::integral_constant<int, line_right>;
-  using ul = std::integral_constant<int, line_up_left>;
-  using u = std::integral_constant<int, line_up>;
-  using ur = std::integral_constant<int, line_up_right>;
   for (const int* p = b.piece_list[me]; *p != 0; ++p) {
     const int from = *p;
     const int from64 = sq_index(from);
@@ -666,28 +699,25 @@ void list_quiet_checks(board_state& b, move_list& list) {
   const int own_flag = me + 1;
   const int* occ = b.occupant;
   const int o = b.piece_list[me ^ 1][0];
+  const int o64 = sq_index(o);
   const int inc = pawn_step[me];
+  const square_set occupied = b.occupied;
 
   // Own men that alone stand between one of our sliders and the enemy king.
   int blockers[16];
   int blocker_count = 0;
+  square_set blocker_set = 0;
   for (const int* p = &b.piece_list[me][1]; *p != 0; ++p) {
     const int from = *p;
     const int piece = occ[from];
     if (!code_is_slider(piece) || !(delta_attackers[o - from + delta_offset] & piece)) continue;
-    const int step = delta_line_step[o - from + delta_offset];
-    int s = from + step;
-    while (occ[s] == 0) s += step;
-    if (s == o || !(occ[s] & own_flag)) continue;
-    int t = s + step;
-    while (occ[t] == 0) t += step;
-    if (t == o) blockers[blocker_count++] = s;
+    const square_set between = squares_between(from, o, line_of_delta[o - from + delta_offset]) & occupied;
+    if (between == 0 || (between & (between - 1)) != 0) continue;
+    const int s = sq_of_index(std::countr_zero(between));
+    if (!(occ[s] & own_flag)) continue;
+    blockers[blocker_count++] = s;
+    blocker_set |= between;
   }
-  auto is_blocker = [&](int sq) {
-    for (int i = 0; i < blocker_count; ++i)
-      if (blockers[i] == sq) return true;
-    return false;
-  };
 
   for (int i = 0; i < blocker_count; ++i) {
     const int from = blockers[i];
@@ -710,24 +740,45 @@ void list_quiet_checks(board_state& b, move_list& list) {
     }
   }
 
+  // Direct checks: the empty squares from which a diagonal or straight
+  // slider, or a knight, would attack the king, met along each line of
+  // each piece in walk order.
+  const square_set diagonal_checks = line_empties<line_down_left>(o64, occupied) |
+                                     line_empties<line_down_right>(o64, occupied) |
+                                     line_empties<line_up_left>(o64, occupied) |
+                                     line_empties<line_up_right>(o64, occupied);
+  const square_set straight_checks = line_empties<line_down>(o64, occupied) | line_empties<line_left>(o64, occupied) |
+                                     line_empties<line_right>(o64, occupied) | line_empties<line_up>(o64, occupied);
+  const square_set knight_checks = knight_targets[o64] & ~occupied;
+  int n = list.count;
+  auto checks_along = [&](int from64, square_set checks, auto... line) {
+    const square_set hits[] = {(line_empties<decltype(line)::value>(from64, occupied) & checks)...};
+    square_set all = 0;
+    for (const square_set h : hits) all |= h;
+    if (all == 0) return;
+    int j = 0;
+    (add_along<decltype(line)::value>(list, n, from64, hits[j++]), ...);
+  };
   for (const int* p = &b.piece_list[me][1]; *p != 0; ++p) {
     const int from = *p;
-    if (is_blocker(from)) continue;
-    const int piece = occ[from];
-    if (code_is_slider(piece)) {
-      for (const int* d = step_list[piece]; *d != 0; ++d)
-        for (int to = from + *d; occ[to] == 0; to += *d) {
-          const int delta = o - to + delta_offset;
-          if ((delta_attackers[delta] & piece) && path_clear(b, to, o, delta_line_step[delta]))
-            add(list, mv_make(from, to));
-        }
-    } else {
-      for (const int* d = step_list[piece]; *d != 0; ++d) {
-        const int to = from + *d;
-        if (occ[to] == 0 && (delta_attackers[o - to + delta_offset] & piece)) add(list, mv_make(from, to));
-      }
+    if (blocker_set & sq_set[from]) continue;
+    const int from64 = sq_index(from);
+    switch (occ[from] & ~(flag_white | flag_black)) {
+      case flag_knight:
+        add_along<line_up>(list, n, from64, knight_targets[from64] & knight_checks);
+        break;
+      case flag_bishop:
+        checks_along(from64, diagonal_checks, dl{}, dr{}, ul{}, ur{});
+        break;
+      case flag_rook:
+        checks_along(from64, straight_checks, d{}, l{}, r{}, u{});
+        break;
+      default:
+        checks_along(from64, diagonal_checks | straight_checks, dl{}, d{}, dr{}, l{}, r{}, ul{}, u{}, ur{});
+        break;
     }
   }
+  list.count = n;
 
   for (int target : {o - inc + 1, o - inc - 1}) {
     if (occ[target] != 0) continue;
