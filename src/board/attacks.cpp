@@ -51,10 +51,40 @@ constexpr near_king_build near_king_data = build_near_king();
 const std::array<std::array<int, 256>, 4> near_king_count = near_king_data.count;
 const std::array<std::array<std::array<int, 4>, 256>, 4> near_king_moves = near_king_data.moves;
 
+namespace {
+
+// Whether the last move may have given check. Made in a position where the
+// side now to move was not in check, a move can check only with the man it
+// moved or along a line it opened through the square it left; castling, en
+// passant and promotion change more squares and always may. Never false for
+// a position in check, so that the whole search runs wherever one exists.
+bool last_move_may_check(const board_state& board, int k) {
+  const int mv = board.last_move;
+  if (mv == 0 || mv_is_special(mv)) return true;
+  const int from = mv_from(mv);
+  const int to = mv_to(mv);
+  const int piece = board.occupant[to];
+  const int d = k - to + delta_offset;
+  // Knights, kings and pawns reach only neighbouring squares of theirs.
+  if ((delta_attackers[d] & piece) && (!code_is_slider(piece) || line_clear(board, to, k, line_of_delta[d])))
+    return true;
+  const int line = line_of_delta[k - from + delta_offset];
+  if (line < 0 || !line_clear(board, from, k, line)) return false;
+  const int man = board.occupant[first_man(board, from, line_opposite(line))];
+  return code_has_colour(man, board.side_to_move ^ 1) && (man & step_sliders[line_steps[line] + 17]) != 0;
+}
+
+}  // namespace
+
 void find_checkers(const board_state& board, attack_info& info) {
   const int me = board.side_to_move;
   const int opp = me ^ 1;
   const int k = board.piece_list[me][0];
+  if (!last_move_may_check(board, k)) {
+    info.checker_count = 0;
+    for (int i = 0; i < 3; ++i) info.checker_sq[i] = info.checker_step[i] = 0;
+    return;
+  }
   const int inc = pawn_step[opp];
   const int opp_pawn = pawn_code[opp];
   int n = 0;
