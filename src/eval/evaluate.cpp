@@ -260,7 +260,7 @@ void passed_pawns(const board_state& board, const pawn_entry& pawns, int x, int&
       if (board.occupant[front] != code_empty)
         base = 120;
       else
-        base = exchange_score(board, mv_make(square, front)) < 0 ? 120 : 180;
+        base = !exchange_at_least(board, mv_make(square, front), 0) ? 120 : 180;
     }
     eg += 20;
     const int v = base - 5 * king_dist(front, king_x) + 20 * king_dist(front, king_y);
