@@ -94,6 +94,45 @@ inline constexpr std::array<std::array<square_set, 64>, 2> pawn_targets = [] {
   return t;
 }();
 
+// The stretch of a piece list that holds each kind. The list runs king,
+// queens, rooks, bishops, knights, so the kind counts mark where each
+// kind's men end, and a walk by stretches needs no test of each man's kind.
+struct kind_stretches {
+  const int* queens;
+  const int* rooks;
+  const int* bishops;
+  const int* knights;
+  const int* end;
+};
+
+inline kind_stretches stretches_of(const board_state& b, int colour) {
+  kind_stretches s;
+  s.queens = b.piece_list[colour] + 1;
+  s.rooks = s.queens + b.kind_count[kind_white_queen + colour];
+  s.bishops = s.rooks + b.kind_count[kind_white_rook + colour];
+  s.knights = s.bishops + b.kind_count[kind_white_bishop + colour];
+  s.end = s.knights + b.kind_count[kind_white_knight + colour];
+  return s;
+}
+
+constexpr square_set file_a_set = 0x0101010101010101;
+constexpr square_set file_h_set = file_a_set << 7;
+// By colour, the rank from which a pawn promotes.
+constexpr square_set seventh_rank_set[2] = {square_set{0xFF} << 48, square_set{0xFF} << 8};
+
+// The squares pawns of colour on the squares of pawns take on.
+inline square_set pawn_takes_set(square_set pawns, int colour) {
+  if (colour == white) return (pawns & ~file_a_set) << 7 | (pawns & ~file_h_set) << 9;
+  return (pawns & ~file_a_set) >> 9 | (pawns & ~file_h_set) >> 7;
+}
+
+// The pawns of a colour as a set, as men_of below.
+inline square_set pawns_of(const board_state& b, int colour) {
+  square_set pawns = 0;
+  for (int i = 0; i < 8; ++i) pawns |= sq_set[b.pawn_list[colour][i]];
+  return pawns;
+}
+
 // The men of a colour as a set. The lists hold zeros past their
 // terminators and square 0 is in no set, so the unions run a fixed length
 // and need no test for the end.
@@ -402,27 +441,23 @@ void list_captures(const board_state& b, move_list& list) {
       n -= victim == 0;
     }
   };
-  for (const int* p = b.piece_list[me]; *p != 0; ++p) {
-    const int from = *p;
-    const int from64 = sq_index(from);
-    const int piece = occ[from];
-    switch (piece & ~(flag_white | flag_black)) {
-      case flag_king:
-        take_each(from64, piece, king_targets[from64] & enemy);
-        break;
-      case flag_knight:
-        take_each(from64, piece, knight_targets[from64] & enemy);
-        break;
-      case flag_bishop:
-        take_along(from64, piece, dl{}, dr{}, ul{}, ur{});
-        break;
-      case flag_rook:
-        take_along(from64, piece, d{}, l{}, r{}, u{});
-        break;
-      default:
-        take_along(from64, piece, dl{}, d{}, dr{}, l{}, r{}, ul{}, u{}, ur{});
-        break;
-    }
+  // Pieces in list order, one kind's stretch at a time.
+  const kind_stretches kinds = stretches_of(b, me);
+  const int king = b.piece_list[me][0];
+  take_each(sq_index(king), occ[king], king_targets[sq_index(king)] & enemy);
+  for (const int* p = kinds.queens; p != kinds.rooks; ++p)
+    take_along(sq_index(*p), occ[*p], dl{}, d{}, dr{}, l{}, r{}, ul{}, u{}, ur{});
+  for (const int* p = kinds.rooks; p != kinds.bishops; ++p) take_along(sq_index(*p), occ[*p], d{}, l{}, r{}, u{});
+  for (const int* p = kinds.bishops; p != kinds.knights; ++p)
+    take_along(sq_index(*p), occ[*p], dl{}, dr{}, ul{}, ur{});
+  for (const int* p = kinds.knights; p != kinds.end; ++p)
+    take_each(sq_index(*p), occ[*p], knight_targets[sq_index(*p)] & enemy);
+
+  // Pawns, unless none of them takes or promotes.
+  const square_set pawns = pawns_of(b, me);
+  if ((pawn_takes_set(pawns, me) & enemy) == 0 && (pawns & seventh_rank_set[me]) == 0) {
+    list.count = n;
+    return;
   }
   const int step = pawn_step[me];
   const int pawn = pawn_code[me];
