@@ -8,6 +8,7 @@
 #include "board/board.h"
 #include "board/exchange.h"
 #include "board/move_text.h"
+#include "board/movegen.h"
 #include "support/eval_positions.h"
 
 namespace {
@@ -70,6 +71,33 @@ TEST_P(exchange_cases_test, scores_the_exchange) {
   const int twin_move = parse_move_text(flip_move(c.move).c_str(), *twin);
   ASSERT_NE(twin_move, no_move);
   EXPECT_EQ(exchange_score(*twin, twin_move), c.score);
+}
+
+// The threshold test answers some moves from the exchange's first steps
+// alone: it must agree with the whole exchange on every move of many
+// positions, the table's cases (recaptures that promote among them) too.
+TEST(exchange_threshold, agrees_with_the_whole_exchange) {
+  std::vector<std::string> fens = random_game_positions(15, 60, 120);
+  for (const exchange_case& c : exchange_cases) {
+    fens.push_back(c.fen);
+    fens.push_back(flip_fen(c.fen));
+  }
+  for (const std::string& fen : fens) {
+    auto board = eval_board(fen);
+    move_list list;
+    list.count = 0;
+    list_all_pseudo(*board, list);
+    for (int i = 0; i < list.count; ++i) {
+      const int move = list.moves[i];
+      const int score = exchange_score(*board, move);
+      char text[8];
+      board_move_text(*board, move, text);
+      for (int threshold : {-1000, -325, -100, 0, 100, 325}) {
+        ASSERT_EQ(exchange_at_least(*board, move, threshold), score >= threshold)
+            << fen << " move " << text << " threshold " << threshold;
+      }
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(eval_exchange, exchange_cases_test, ::testing::ValuesIn(exchange_cases),

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "board/attacks.h"
 #include "board/keys.h"
 #include "board/make_move.h"
 #include "board/move_text.h"
@@ -51,6 +52,14 @@ TEST(board_make_move, every_legal_move_is_undone_exactly_in_random_games) {
           ASSERT_EQ(b.hash_key, predicted) << fen << " ply " << ply << " " << move_string(mv);
           ASSERT_EQ(b.history_size, before->history_size + 1);
           ASSERT_EQ(b.key_history[before->history_size], before->hash_key);
+          // The checkers found from the last move must be those of a full look.
+          attack_info after_move, full_look;
+          find_checkers(b, after_move);
+          b.last_move = 0;
+          find_checkers(b, full_look);
+          b.last_move = mv;
+          ASSERT_EQ(std::memcmp(&after_move, &full_look, sizeof after_move), 0)
+              << fen << " ply " << ply << " " << move_string(mv);
           unmake_move(b, mv, undo);
           ASSERT_EQ(board_difference(b, *before), "") << fen << " ply " << ply << " " << move_string(mv);
         }

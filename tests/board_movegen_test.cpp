@@ -209,7 +209,16 @@ TEST(board_movegen, generators_agree_with_make_and_test) {
           ASSERT_EQ(as_set(evasions), legal) << fen << " ply " << ply;
           ASSERT_EQ(has_evasion(b, info), !legal.empty());
         } else {
-          // Captures + quiets + en passant = the full pseudo-legal list.
+          // Captures + quiets + en passant = the full pseudo-legal list,
+          // each stage in the order the full list has its moves (the
+          // picker's stable sort keeps it among equal scores).
+          std::vector<int> capture_order, quiet_order;
+          for (int i = 0; i < pseudo.count; ++i) {
+            const int mv = pseudo.moves[i];
+            if (mv_is_en_passant(mv)) continue;
+            const bool takes = !mv_is_castle(mv) && b.occupant[mv_to(mv)] != 0;
+            (takes || mv_is_promotion(mv) ? capture_order : quiet_order).push_back(mv);
+          }
           move_list staged;
           staged.count = 0;
           list_captures(b, staged);
@@ -222,7 +231,10 @@ TEST(board_movegen, generators_agree_with_make_and_test) {
                 << move_string(mv);
           }
           const int captures = staged.count;
+          ASSERT_EQ(std::vector<int>(staged.moves, staged.moves + captures), capture_order) << fen << " ply " << ply;
           list_quiets(b, staged);
+          ASSERT_EQ(std::vector<int>(staged.moves + captures, staged.moves + staged.count), quiet_order)
+              << fen << " ply " << ply;
           for (int i = captures; i < staged.count; ++i) {
             const int mv = staged.moves[i];
             ASSERT_TRUE(!mv_is_promotion(mv) && b.occupant[mv_to(mv)] == 0) << move_string(mv);

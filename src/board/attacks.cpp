@@ -1,5 +1,7 @@
 #include "board/attacks.h"
 
+#include "board/occupancy.h"
+
 namespace {
 struct near_king_build {
   std::array<std::array<int, 256>, 4> count{};
@@ -49,10 +51,40 @@ constexpr near_king_build near_king_data = build_near_king();
 const std::array<std::array<int, 256>, 4> near_king_count = near_king_data.count;
 const std::array<std::array<std::array<int, 4>, 256>, 4> near_king_moves = near_king_data.moves;
 
+namespace {
+
+// Whether the last move may have given check. Made in a position where the
+// side now to move was not in check, a move can check only with the man it
+// moved or along a line it opened through the square it left; castling, en
+// passant and promotion change more squares and always may. Never false for
+// a position in check, so that the whole search runs wherever one exists.
+bool last_move_may_check(const board_state& board, int k) {
+  const int mv = board.last_move;
+  if (mv == 0 || mv_is_special(mv)) return true;
+  const int from = mv_from(mv);
+  const int to = mv_to(mv);
+  const int piece = board.occupant[to];
+  const int d = k - to + delta_offset;
+  // Knights, kings and pawns reach only neighbouring squares of theirs.
+  if ((delta_attackers[d] & piece) && (!code_is_slider(piece) || line_clear(board, to, k, line_of_delta[d])))
+    return true;
+  const int line = line_of_delta[k - from + delta_offset];
+  if (line < 0 || !line_clear(board, from, k, line)) return false;
+  const int man = board.occupant[first_man(board, from, line_opposite(line))];
+  return code_has_colour(man, board.side_to_move ^ 1) && (man & step_sliders[line_steps[line] + 17]) != 0;
+}
+
+}  // namespace
+
 void find_checkers(const board_state& board, attack_info& info) {
   const int me = board.side_to_move;
   const int opp = me ^ 1;
   const int k = board.piece_list[me][0];
+  if (!last_move_may_check(board, k)) {
+    info.checker_count = 0;
+    for (int i = 0; i < 3; ++i) info.checker_sq[i] = info.checker_step[i] = 0;
+    return;
+  }
   const int inc = pawn_step[opp];
   const int opp_pawn = pawn_code[opp];
   int n = 0;
@@ -77,13 +109,10 @@ void find_checkers(const board_state& board, attack_info& info) {
       ++n;
       continue;
     }
-    const int step = delta_line_step[d];
-    int s = from + step;
-    while (board.occupant[s] == 0) s += step;
-    if (s == k) {
+    if (line_clear(board, from, k, line_of_delta[d])) {
       if (n < 3) {
         info.checker_sq[n] = from;
-        info.checker_step[n] = -step;
+        info.checker_step[n] = -delta_line_step[d];
       }
       ++n;
     }
@@ -98,7 +127,18 @@ bool in_check(const board_state& board) {
 }
 
 bool sq_attacked_by(const board_state& board, int square, int colour) {
-  return sq_attacked_on(board, square, colour, [&board](int s) { return board.occupant[s]; });
+  const int inc = pawn_step[colour];
+  const int pawn = pawn_code[colour];
+  if (board.occupant[square - inc - 1] == pawn || board.occupant[square - inc + 1] == pawn) return true;
+  for (const int* p = board.piece_list[colour]; *p != 0; ++p) {
+    const int from = *p;
+    const int code = board.occupant[from];
+    const int d = square - from + delta_offset;
+    if (!(delta_attackers[d] & code)) continue;
+    // Knights and kings reach only neighbouring squares of theirs.
+    if (!code_is_slider(code) || line_clear(board, from, square, line_of_delta[d])) return true;
+  }
+  return false;
 }
 
 bool sq_attacked_lifted(const board_state& board, int square, int colour, int lifted) {
@@ -106,18 +146,14 @@ bool sq_attacked_lifted(const board_state& board, int square, int colour, int li
 }
 
 bool path_clear(const board_state& board, int from, int to, int inc) {
-  for (int s = from + inc; s != to; s += inc)
-    if (board.occupant[s] != 0) return false;
-  return true;
+  return line_clear(board, from, to, line_of_step[inc + 17]);
 }
 
 bool pinned_to_king(const board_state& board, int square, int colour) {
   const int king = board.piece_list[colour][0];
-  const int inc = delta_line_step[king - square + delta_offset];
-  if (inc == 0) return false;
-  if (!path_clear(board, square, king, inc)) return false;
-  int s = square - inc;
-  while (board.occupant[s] == 0) s -= inc;
-  const int man = board.occupant[s];
-  return code_has_colour(man, colour ^ 1) && (man & step_sliders[inc + 17]) != 0;
+  const int line = line_of_delta[king - square + delta_offset];
+  if (line < 0) return false;
+  if (!line_clear(board, square, king, line)) return false;
+  const int man = board.occupant[first_man(board, square, line_opposite(line))];
+  return code_has_colour(man, colour ^ 1) && (man & step_sliders[line_steps[line] + 17]) != 0;
 }

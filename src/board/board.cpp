@@ -383,6 +383,7 @@ bool board_list_checked(board_state& board, fen_error& error) {
 
   board.recapture_sq = 0;
   board.last_mover = 0;
+  board.last_move = 0;
   board_refresh_pst(board);
 
   if (board.halfmove_clock > halfmove_clock_limit) board.halfmove_clock = halfmove_clock_limit;

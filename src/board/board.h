@@ -81,6 +81,8 @@ struct board_state {
   int fullmove;  // the FEN's move number; only the position command advances it
   int recapture_sq;
   int last_mover;
+  // The move that led here; 0 at a set-up position and after a null move.
+  int last_move;
   int pst_opening;
   int pst_endgame;
   std::uint64_t hash_key;

@@ -2,6 +2,7 @@
 
 #include "board/attacks.h"
 #include "board/board.h"
+#include "board/occupancy.h"
 #include "board/types.h"
 
 namespace {
@@ -36,10 +37,8 @@ void collect_attackers(attacker_list& list, const board_state& board, int target
     const int code = board.occupant[square];
     const int delta = target - square + delta_offset;
     if (!(code & delta_attackers[delta]) || square == skip) continue;
-    const int step = delta_step[delta];
-    int s = square + step;
-    while (s != target && board.occupant[s] == code_empty) s += step;
-    if (s == target) list.squares[n++] = square;
+    // Knights and kings reach only neighbouring squares of theirs.
+    if (!code_is_slider(code) || line_clear(board, square, target, line_of_delta[delta])) list.squares[n++] = square;
   }
   const int back = target - pawn_step[colour];
   const int pawn = pawn_code[colour];
@@ -50,11 +49,10 @@ void collect_attackers(attacker_list& list, const board_state& board, int target
 
 // The slider standing behind square on its line to target, or 0.
 int slider_behind(const board_state& board, int square, int target) {
-  const int step = delta_line_step[target - square + delta_offset];
-  if (step == 0) return 0;
-  int s = square - step;
-  while (board.occupant[s] == code_empty) s -= step;
-  return (board.occupant[s] & step_sliders[step + 17]) ? s : 0;
+  const int line = line_of_delta[target - square + delta_offset];
+  if (line < 0) return 0;
+  const int s = first_man(board, square, line_opposite(line));
+  return (board.occupant[s] & step_sliders[line_steps[line] + 17]) ? s : 0;
 }
 
 // Puts a man ahead of the listed men of its own code: he joined the
@@ -72,7 +70,9 @@ void insert_ahead_of_equals(attacker_list& list, const board_state& board, int s
 // joins its colour's list once the man on square has gone in.
 void uncover_behind(attacker_list lists[2], const board_state& board, int square, int target) {
   const int s = slider_behind(board, square, target);
-  if (s != 0) insert_attacker(lists[code_colour(board.occupant[s])], board, s);
+  // The colour read from its bit, so that the compiler too sees an index
+  // of 0 or 1.
+  if (s != 0) insert_attacker(lists[(board.occupant[s] & flag_black) != 0], board, s);
 }
 
 int exchange_reply(attacker_list lists[2], const board_state& board, int side, int target, int value) {
@@ -106,9 +106,11 @@ int exchange_reply(attacker_list lists[2], const board_state& board, int side, i
   return gain - reply > 0 ? gain - reply : 0;
 }
 
-}  // namespace
-
-int exchange_score(const board_state& board, int move) {
+// The exchange of a move. Bounded, it may stop as soon as its first steps
+// show which side of threshold the whole exchange falls on, and then
+// returns a value on that side instead of the exact one.
+template <bool bounded>
+int exchange_run(const board_state& board, int move, int threshold) {
   // Castling takes nothing and its king lands where no enemy attacks.
   if (mv_is_castle(move)) return 0;
   const int from = mv_from(move);
@@ -118,17 +120,34 @@ int exchange_score(const board_state& board, int move) {
   const int o = c ^ 1;
   const bool promotion = mv_is_promotion(move);
   int m = exchange_value[promotion ? mv_promo_code(move) : mover];
+  int gain = exchange_value[board.occupant[to]];
+  if (promotion) gain += m - 100;
+  if (mv_is_en_passant(move)) gain += 100;
+
+  // Bounds from the first steps. Away from the first and last ranks (where
+  // a pawn that takes also promotes), the mover is the most the move can
+  // lose, and whatever follows the first recapture wins back at most the
+  // man that made it; an enemy pawn that can take back is that man.
+  const bool bounds_hold = bounded && !last_rank_sq[to];
+  auto bound_after_recapture = [&](int recapturer_value) {
+    const int loss = m - recapturer_value;
+    return gain - (loss > 0 ? loss : 0);
+  };
+  if (bounds_hold) {
+    if (gain - m >= threshold) return gain - m;
+    const int back = to - pawn_step[o];
+    const int pawn = pawn_code[o];
+    if (board.occupant[back + 1] == pawn || board.occupant[back - 1] == pawn) {
+      const int bound = bound_after_recapture(100);
+      if (bound < threshold) return bound;
+    }
+  }
 
   // The sliders that the move itself uncovers (behind the mover, and behind
   // a pawn taken en passant) join ahead of the men found bearing on the
   // square; the later of the two goes in first so that it ends up second.
-  int gain = exchange_value[board.occupant[to]];
-  if (promotion) gain += m - 100;
   int uncovered[2] = {slider_behind(board, from, to), 0};
-  if (mv_is_en_passant(move)) {
-    gain += 100;
-    uncovered[1] = slider_behind(board, to ^ 16, to);
-  }
+  if (mv_is_en_passant(move)) uncovered[1] = slider_behind(board, to ^ 16, to);
   auto add_uncovered = [&](attacker_list& list, int colour) {
     for (int i = 1; i >= 0; --i)
       if (uncovered[i] != 0 && code_colour(board.occupant[uncovered[i]]) == colour)
@@ -140,6 +159,10 @@ int exchange_score(const board_state& board, int move) {
   collect_attackers(lists[o], board, to, o, no_square);
   add_uncovered(lists[o], o);
   if (lists[o].count == 0) return gain;
+  if (bounds_hold && m != exchange_value[white_king]) {
+    const int bound = bound_after_recapture(exchange_value[board.occupant[lists[o].squares[lists[o].count - 1]]]);
+    if (bound < threshold) return bound;
+  }
   lists[c].count = 0;
   collect_attackers(lists[c], board, to, c, from);
   add_uncovered(lists[c], c);
@@ -154,4 +177,12 @@ int exchange_score(const board_state& board, int move) {
   }
   const int loss = m - exchange_reply(lists, board, c, to, v);
   return gain - (loss > 0 ? loss : 0);
+}
+
+}  // namespace
+
+int exchange_score(const board_state& board, int move) { return exchange_run<false>(board, move, 0); }
+
+bool exchange_at_least(const board_state& board, int move, int threshold) {
+  return exchange_run<true>(board, move, threshold) >= threshold;
 }

@@ -9,3 +9,9 @@ struct board_state;
 // wins material). Any move works; a quiet move to an attacked square gives
 // minus what it loses.
 int exchange_score(const board_state& board, int move);
+
+// exchange_score(board, move) >= threshold, answered without the whole
+// exchange where its first steps decide: the mover is the most the move can
+// lose, and the first enemy man to take back is the most that whatever
+// follows can win back.
+bool exchange_at_least(const board_state& board, int move, int threshold);

@@ -169,6 +169,7 @@ void make_move(board_state& b, int mv, undo_record& u) {
   u.ep_target = b.ep_target;
   u.halfmove_clock = b.halfmove_clock;
   u.last_mover = b.last_mover;
+  u.last_move = b.last_move;
   u.pst_opening = b.pst_opening;
   u.pst_endgame = b.pst_endgame;
   u.side_to_move = b.side_to_move;
@@ -192,6 +193,7 @@ void make_move(board_state& b, int mv, undo_record& u) {
 
   const int piece = b.occupant[from];
   b.last_mover = piece;
+  b.last_move = mv;
 
   if (b.ep_target != 0) {
     b.hash_key ^= hash_of_ep(b.ep_target);
@@ -294,6 +296,7 @@ void unmake_move(board_state& b, int mv, const undo_record& u) {
   b.halfmove_clock = u.halfmove_clock;
   b.recapture_sq = u.recapture_sq;
   b.last_mover = u.last_mover;
+  b.last_move = u.last_move;
   b.pst_opening = u.pst_opening;
   b.pst_endgame = u.pst_endgame;
   b.hash_key = u.hash_key;
@@ -306,6 +309,7 @@ void make_null(board_state& b, null_undo& u) {
   u.side_to_move = b.side_to_move;
   u.recapture_sq = b.recapture_sq;
   u.last_mover = b.last_mover;
+  u.last_move = b.last_move;
   u.halfmove_clock = b.halfmove_clock;
   u.ep_target = b.ep_target;
   u.hash_key = b.hash_key;
@@ -321,6 +325,7 @@ void make_null(board_state& b, null_undo& u) {
   b.halfmove_clock = 0;
   b.recapture_sq = 0;
   b.last_mover = 0;
+  b.last_move = 0;
 }
 
 void unmake_null(board_state& b, const null_undo& u) {
@@ -329,6 +334,7 @@ void unmake_null(board_state& b, const null_undo& u) {
   b.side_to_move = u.side_to_move;
   b.recapture_sq = u.recapture_sq;
   b.last_mover = u.last_mover;
+  b.last_move = u.last_move;
   b.hash_key = u.hash_key;
   b.history_size = u.history_size;
 }

@@ -18,6 +18,7 @@ struct undo_record {
   int halfmove_clock;
   int recapture_sq;
   int last_mover;
+  int last_move;
   int pst_opening;
   int pst_endgame;
   std::uint64_t hash_key;
@@ -29,6 +30,7 @@ struct null_undo {
   int side_to_move;
   int recapture_sq;
   int last_mover;
+  int last_move;
   int halfmove_clock;
   int ep_target;
   std::uint64_t hash_key;

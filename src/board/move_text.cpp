@@ -3,6 +3,7 @@
 #include "board/attacks.h"
 #include "board/make_move.h"
 #include "board/movegen.h"
+#include "board/occupancy.h"
 
 void move_text(int mv, char* text) {
   if (mv == null_move) {
@@ -136,13 +137,10 @@ bool keeps_king_safe(board_state& board, int mv) {
   }
   const int k = board.piece_list[me][0];
   if (from == k) return !sq_attacked_by(board, to, opp);
-  const int inc = delta_line_step[k - from + delta_offset];
-  if (inc == 0) return true;
-  for (int s = from + inc; s != k; s += inc)
-    if (board.occupant[s] != 0) return true;
-  int s = from - inc;
-  while (board.occupant[s] == 0) s -= inc;
-  const int man = board.occupant[s];
+  const int line = line_of_delta[k - from + delta_offset];
+  if (line < 0 || !line_clear(board, from, k, line)) return true;
+  const int inc = line_steps[line];
+  const int man = board.occupant[first_man(board, from, line_opposite(line))];
   if (code_has_colour(man, opp) && (man & step_sliders[inc + 17])) return delta_line_step[k - to + delta_offset] == inc;
   return true;
 }
@@ -161,19 +159,13 @@ bool gives_check(board_state& board, int mv) {
   const int to = mv_to(mv);
   const int piece = board.occupant[from];
   const int d = o - to + delta_offset;
-  if (delta_attackers[d] & piece) {
-    const int step = delta_step[d];
-    int s = to + step;
-    while (s != o && board.occupant[s] == 0) s += step;
-    if (s == o) return true;
-  }
-  const int inc = delta_line_step[o - from + delta_offset];
-  if (inc == 0) return false;
-  for (int s = from + inc; s != o; s += inc)
-    if (board.occupant[s] != 0) return false;
-  int s = from - inc;
-  while (board.occupant[s] == 0) s -= inc;
-  const int man = board.occupant[s];
+  // Knights and kings reach only neighbouring squares of theirs.
+  if ((delta_attackers[d] & piece) && (!code_is_slider(piece) || line_clear(board, to, o, line_of_delta[d])))
+    return true;
+  const int line = line_of_delta[o - from + delta_offset];
+  if (line < 0 || !line_clear(board, from, o, line)) return false;
+  const int inc = line_steps[line];
+  const int man = board.occupant[first_man(board, from, line_opposite(line))];
   if (code_has_colour(man, me) && (man & step_sliders[inc + 17])) return delta_line_step[o - to + delta_offset] != inc;
   return false;
 }

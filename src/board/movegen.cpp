@@ -1,9 +1,109 @@
 #include "board/movegen.h"
 
+#include <array>
+#include <bit>
+#include <type_traits>
+
 #include "board/make_move.h"
 #include "board/move_text.h"
+#include "board/occupancy.h"
 
 namespace {
+// Lines by their place in line_steps.
+constexpr int line_right = 0, line_up_left = 1, line_up = 2, line_up_right = 3;
+constexpr int line_left = 4, line_down_right = 5, line_down = 6, line_down_left = 7;
+// The lines as types, for generic code that passes a piece's lines in its
+// step-list order.
+using dl = std::integral_constant<int, line_down_left>;
+using d = std::integral_constant<int, line_down>;
+using dr = std::integral_constant<int, line_down_right>;
+using l = std::integral_constant<int, line_left>;
+using r = std::integral_constant<int, line_right>;
+using ul = std::integral_constant<int, line_up_left>;
+using u = std::integral_constant<int, line_up>;
+using ur = std::integral_constant<int, line_up_right>;
+
+// Of the men on a line from a square (line_beyond & occupied), the one
+// nearest to the square as a set, empty where there is none: the lowest
+// bit for a line up the board, the highest for one down. No branch.
+template <int line>
+inline square_set nearest_man(square_set men) {
+  if constexpr (line < 4)
+    return men & (0 - men);
+  else
+    return (square_set{1} << (63 - std::countl_zero(men | 1))) & men;
+}
+
+// The empty squares along line from the square with bit index from64, up
+// to the first man or the edge: the squares a walk from it passes.
+template <int line>
+inline square_set line_empties(int from64, square_set occupied) {
+  const square_set beyond = line_beyond[line][from64];
+  const square_set first = nearest_man<line>(beyond & occupied);
+  if constexpr (line < 4) {
+    return beyond & (first - 1);  // all of beyond when first is empty
+  } else {
+    return beyond & ~((first << 1) - (first != 0));
+  }
+}
+
+// Moves from from64 to each square of to_set, which lies on line, in the
+// order a walk along line from from64 meets them.
+template <int line>
+inline void add_along(move_list& list, int& n, int from64, square_set to_set) {
+  for (; to_set != 0;) {
+    int to64;
+    if constexpr (line < 4) {
+      to64 = std::countr_zero(to_set);
+    } else {
+      to64 = 63 - std::countl_zero(to_set);
+    }
+    to_set ^= square_set{1} << to64;
+    list.moves[n] = static_cast<move16>(from64 << 6 | to64);
+    list.scores[n] = 0;
+    ++n;
+  }
+}
+
+// The squares a knight or king on each bit index reaches, and those a pawn
+// of each colour takes on. Within each set, increasing bit order is the
+// order of the step lists (and left before right for pawns), so a scan of
+// its bits lists moves in generation order.
+constexpr square_set step_targets(int i, const int* steps) {
+  square_set t = 0;
+  for (const int* s = steps; *s != 0; ++s)
+    if (sq_on_board(sq_of_index(i) + *s)) t |= square_set{1} << sq_index(sq_of_index(i) + *s);
+  return t;
+}
+inline constexpr std::array<square_set, 64> knight_targets = [] {
+  std::array<square_set, 64> t{};
+  for (int i = 0; i < 64; ++i) t[i] = step_targets(i, knight_steps);
+  return t;
+}();
+inline constexpr std::array<square_set, 64> king_targets = [] {
+  std::array<square_set, 64> t{};
+  for (int i = 0; i < 64; ++i) t[i] = step_targets(i, king_steps);
+  return t;
+}();
+inline constexpr std::array<std::array<square_set, 64>, 2> pawn_targets = [] {
+  std::array<std::array<square_set, 64>, 2> t{};
+  for (int c = 0; c < 2; ++c) {
+    const int takes[3] = {pawn_step[c] - 1, pawn_step[c] + 1, 0};
+    for (int i = 0; i < 64; ++i) t[c][i] = step_targets(i, takes);
+  }
+  return t;
+}();
+
+// The men of a colour as a set. The lists hold zeros past their
+// terminators and square 0 is in no set, so the unions run a fixed length
+// and need no test for the end.
+inline square_set men_of(const board_state& b, int colour) {
+  square_set men = 0;
+  for (int i = 0; i < 16; ++i) men |= sq_set[b.piece_list[colour][i]];
+  for (int i = 0; i < 8; ++i) men |= sq_set[b.pawn_list[colour][i]];
+  return men;
+}
+
 inline void add(move_list& list, int mv) {
   list.moves[list.count] = static_cast<move16>(mv);
   list.scores[list.count] = 0;
@@ -278,35 +378,49 @@ void list_captures(const board_state& b, move_list& list) {
   const int me = b.side_to_move;
   const int opp_flag = (me ^ 1) + 1;
   const int* occ = b.occupant;
-  // Steps and rays in the order of each piece's step list, unrolled per
-  // kind; a capture's score is known where the victim is found.
-  auto step_capture = [&](int from, int piece, int inc) {
-    const int to = from + inc;
-    if (occ[to] & opp_flag) add_scored(list, n, mv_make(from, to), capture_rank(occ[to], piece));
+  const square_set occupied = b.occupied;
+  const square_set enemy = men_of(b, me ^ 1);
+  // The victims of a set in increasing bit order.
+  auto take_each = [&](int from64, int piece, square_set victims) {
+    for (; victims != 0; victims &= victims - 1) {
+      const int to64 = std::countr_zero(victims);
+      add_scored(list, n, from64 << 6 | to64, capture_rank(occ[sq_of_index(to64)], piece));
+    }
   };
-  auto ray_capture = [&](int from, int piece, int inc) {
-    int to = from + inc;
-    while (occ[to] == 0) to += inc;
-    if (occ[to] & opp_flag) add_scored(list, n, mv_make(from, to), capture_rank(occ[to], piece));
+  // A slider's lines in step-list order: the nearest man of every line
+  // first, then, only for a slider that takes something, one move per line
+  // that writes always and counts only where the nearest man is an enemy.
+  auto take_along = [&](int from64, int piece, auto... line) {
+    const square_set nearest[] = {nearest_man<decltype(line)::value>(line_beyond[line][from64] & occupied)...};
+    square_set all = 0;
+    for (const square_set bit : nearest) all |= bit;
+    if ((all & enemy) == 0) return;
+    for (const square_set bit : nearest) {
+      const square_set victim = bit & enemy;
+      const int to64 = std::countr_zero(victim);
+      add_scored(list, n, from64 << 6 | to64, capture_rank(occ[sq_of_index(to64)], piece));
+      n -= victim == 0;
+    }
   };
   for (const int* p = b.piece_list[me]; *p != 0; ++p) {
     const int from = *p;
+    const int from64 = sq_index(from);
     const int piece = occ[from];
     switch (piece & ~(flag_white | flag_black)) {
       case flag_king:
-        for (int i = 0; i < 8; ++i) step_capture(from, piece, king_steps[i]);
+        take_each(from64, piece, king_targets[from64] & enemy);
         break;
       case flag_knight:
-        for (int i = 0; i < 8; ++i) step_capture(from, piece, knight_steps[i]);
+        take_each(from64, piece, knight_targets[from64] & enemy);
         break;
       case flag_bishop:
-        for (int i = 0; i < 4; ++i) ray_capture(from, piece, bishop_steps[i]);
+        take_along(from64, piece, dl{}, dr{}, ul{}, ur{});
         break;
       case flag_rook:
-        for (int i = 0; i < 4; ++i) ray_capture(from, piece, rook_steps[i]);
+        take_along(from64, piece, d{}, l{}, r{}, u{});
         break;
       default:
-        for (int i = 0; i < 8; ++i) ray_capture(from, piece, queen_steps[i]);
+        take_along(from64, piece, dl{}, d{}, dr{}, l{}, r{}, ul{}, u{}, ur{});
         break;
     }
   }
@@ -314,11 +428,15 @@ void list_captures(const board_state& b, move_list& list) {
   const int pawn = pawn_code[me];
   for (const int* p = b.pawn_list[me]; *p != 0; ++p) {
     const int from = *p;
+    if (rel_rank(from, me) != seventh_rank) {
+      take_each(sq_index(from), pawn, pawn_targets[me][sq_index(from)] & enemy);
+      continue;
+    }
     const int left = occ[from + step - 1];
     const int right = occ[from + step + 1];
     if (left & opp_flag) add_pawn_capture(list, n, from, from + step - 1, capture_rank(left, pawn));
     if (right & opp_flag) add_pawn_capture(list, n, from, from + step + 1, capture_rank(right, pawn));
-    if (rel_rank(from, me) == seventh_rank && occ[from + step] == 0) {
+    if (occ[from + step] == 0) {
       const int to = from + step;
       add_scored(list, n, mv_make_kind(from, to, promote_queen), quiet_promotion_rank(white_queen));
       add_scored(list, n, mv_make_kind(from, to, promote_knight), quiet_promotion_rank(white_knight));
@@ -581,28 +699,25 @@ void list_quiet_checks(board_state& b, move_list& list) {
   const int own_flag = me + 1;
   const int* occ = b.occupant;
   const int o = b.piece_list[me ^ 1][0];
+  const int o64 = sq_index(o);
   const int inc = pawn_step[me];
+  const square_set occupied = b.occupied;
 
   // Own men that alone stand between one of our sliders and the enemy king.
   int blockers[16];
   int blocker_count = 0;
+  square_set blocker_set = 0;
   for (const int* p = &b.piece_list[me][1]; *p != 0; ++p) {
     const int from = *p;
     const int piece = occ[from];
     if (!code_is_slider(piece) || !(delta_attackers[o - from + delta_offset] & piece)) continue;
-    const int step = delta_line_step[o - from + delta_offset];
-    int s = from + step;
-    while (occ[s] == 0) s += step;
-    if (s == o || !(occ[s] & own_flag)) continue;
-    int t = s + step;
-    while (occ[t] == 0) t += step;
-    if (t == o) blockers[blocker_count++] = s;
+    const square_set between = squares_between(from, o, line_of_delta[o - from + delta_offset]) & occupied;
+    if (between == 0 || (between & (between - 1)) != 0) continue;
+    const int s = sq_of_index(std::countr_zero(between));
+    if (!(occ[s] & own_flag)) continue;
+    blockers[blocker_count++] = s;
+    blocker_set |= between;
   }
-  auto is_blocker = [&](int sq) {
-    for (int i = 0; i < blocker_count; ++i)
-      if (blockers[i] == sq) return true;
-    return false;
-  };
 
   for (int i = 0; i < blocker_count; ++i) {
     const int from = blockers[i];
@@ -625,24 +740,45 @@ void list_quiet_checks(board_state& b, move_list& list) {
     }
   }
 
+  // Direct checks: the empty squares from which a diagonal or straight
+  // slider, or a knight, would attack the king, met along each line of
+  // each piece in walk order.
+  const square_set diagonal_checks = line_empties<line_down_left>(o64, occupied) |
+                                     line_empties<line_down_right>(o64, occupied) |
+                                     line_empties<line_up_left>(o64, occupied) |
+                                     line_empties<line_up_right>(o64, occupied);
+  const square_set straight_checks = line_empties<line_down>(o64, occupied) | line_empties<line_left>(o64, occupied) |
+                                     line_empties<line_right>(o64, occupied) | line_empties<line_up>(o64, occupied);
+  const square_set knight_checks = knight_targets[o64] & ~occupied;
+  int n = list.count;
+  auto checks_along = [&](int from64, square_set checks, auto... line) {
+    const square_set hits[] = {(line_empties<decltype(line)::value>(from64, occupied) & checks)...};
+    square_set all = 0;
+    for (const square_set h : hits) all |= h;
+    if (all == 0) return;
+    int j = 0;
+    (add_along<decltype(line)::value>(list, n, from64, hits[j++]), ...);
+  };
   for (const int* p = &b.piece_list[me][1]; *p != 0; ++p) {
     const int from = *p;
-    if (is_blocker(from)) continue;
-    const int piece = occ[from];
-    if (code_is_slider(piece)) {
-      for (const int* d = step_list[piece]; *d != 0; ++d)
-        for (int to = from + *d; occ[to] == 0; to += *d) {
-          const int delta = o - to + delta_offset;
-          if ((delta_attackers[delta] & piece) && path_clear(b, to, o, delta_line_step[delta]))
-            add(list, mv_make(from, to));
-        }
-    } else {
-      for (const int* d = step_list[piece]; *d != 0; ++d) {
-        const int to = from + *d;
-        if (occ[to] == 0 && (delta_attackers[o - to + delta_offset] & piece)) add(list, mv_make(from, to));
-      }
+    if (blocker_set & sq_set[from]) continue;
+    const int from64 = sq_index(from);
+    switch (occ[from] & ~(flag_white | flag_black)) {
+      case flag_knight:
+        add_along<line_up>(list, n, from64, knight_targets[from64] & knight_checks);
+        break;
+      case flag_bishop:
+        checks_along(from64, diagonal_checks, dl{}, dr{}, ul{}, ur{});
+        break;
+      case flag_rook:
+        checks_along(from64, straight_checks, d{}, l{}, r{}, u{});
+        break;
+      default:
+        checks_along(from64, diagonal_checks | straight_checks, dl{}, d{}, dr{}, l{}, r{}, ul{}, u{}, ur{});
+        break;
     }
   }
+  list.count = n;
 
   for (int target : {o - inc + 1, o - inc - 1}) {
     if (occ[target] != 0) continue;

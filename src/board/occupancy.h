@@ -38,6 +38,10 @@ inline constexpr std::array<std::int8_t, 35> line_of_step = [] {
   return t;
 }();
 
+// The line running the other way: the steps are listed so that it is four
+// places on.
+constexpr int line_opposite(int line) { return line ^ 4; }
+
 // By square difference (to - from + delta_offset, as in attacks.h), the line
 // from from towards to, -1 where the two share no line.
 inline constexpr std::array<std::int8_t, 239> line_of_delta = [] {
@@ -64,7 +68,7 @@ inline constexpr std::array<std::array<square_set, 64>, 8> line_beyond = [] {
 // The squares strictly between from and to, which lie on line (the line
 // from from towards to).
 inline square_set squares_between(int from, int to, int line) {
-  return line_beyond[line][sq_index(from)] & ~line_beyond[line][sq_index(to)] & ~sq_set[to];
+  return line_beyond[line][sq_index(from)] & line_beyond[line_opposite(line)][sq_index(to)];
 }
 
 // Whether nothing stands strictly between from and to on line (from from

@@ -102,33 +102,66 @@ int storm_around(const board_state& board, int file, int enemy) {
          storm_penalty[rset_highest[ranks[file + 1]]];
 }
 
+// The men of one kind in a piece list: the list runs king, queens, rooks,
+// bishops, knights, so each kind is one stretch of it. Walking the stretches
+// one by one spares the test of the kind at every man.
+struct kind_stretch {
+  const int* begin;
+  const int* end;
+};
+
+template <int x>
+void piece_stretches(const board_state& board, kind_stretch (&by_kind)[4]) {
+  const int* p = board.piece_list[x] + 1;
+  constexpr int kinds[4] = {kind_white_queen, kind_white_rook, kind_white_bishop, kind_white_knight};
+  for (int k = 0; k < 4; ++k) {
+    by_kind[k].begin = p;
+    p += board.kind_count[kinds[k] + x];
+    by_kind[k].end = p;
+  }
+}
+constexpr int stretch_queens = 0, stretch_rooks = 1, stretch_bishops = 2, stretch_knights = 3;
+
+// Whether a slider of this kind (1 bishop, 2 rook, 3 queen) on q, walking
+// each of the (at most two) lines that near_king_moves lists for it, meets
+// a square within two of the king before or on the first man it finds.
+template <int kind>
+bool slider_nears_king(const board_state& board, int q, int king) {
+  const int* moves = near_king_moves[kind][king - q + delta_offset].data();
+  for (const int* d = moves; *d; ++d) {
+    const int step = delta_line_step[*d + delta_offset];
+    if (step == 0) continue;
+    for (int s = q + step;; s += step) {
+      if (sq_on_board(s) && king_dist(s, king) <= 2) return true;
+      if (board.occupant[s] != code_empty) break;
+    }
+  }
+  return false;
+}
+
 // Men of the other colour that can reach the squares around the king.
-int king_attack(const board_state& board, int king, int attacker) {
+template <int attacker>
+int king_attack(const board_state& board, int king) {
+  kind_stretch by_kind[4];
+  piece_stretches<attacker>(board, by_kind);
   int n = 0, units = 0;
-  for (const int* p = board.piece_list[attacker] + 1; *p; ++p) {
+  auto tally = [&](bool counts, int unit) {
+    n += counts;
+    units += counts * unit;
+  };
+  for (const int* p = by_kind[stretch_queens].begin; p != by_kind[stretch_queens].end; ++p)
+    tally(slider_nears_king<3>(board, *p, king), siege_unit[white_queen]);
+  for (const int* p = by_kind[stretch_rooks].begin; p != by_kind[stretch_rooks].end; ++p)
+    tally(slider_nears_king<2>(board, *p, king), siege_unit[white_rook]);
+  for (const int* p = by_kind[stretch_bishops].begin; p != by_kind[stretch_bishops].end; ++p)
+    tally(slider_nears_king<1>(board, *p, king), siege_unit[white_bishop]);
+  // A knight counts when one of its listed moves stays on the board.
+  for (const int* p = by_kind[stretch_knights].begin; p != by_kind[stretch_knights].end; ++p) {
     const int q = *p;
-    const int code = board.occupant[q];
-    const int* moves = near_king_moves[attack_kind[code]][king - q + delta_offset].data();
+    const int* moves = near_king_moves[0][king - q + delta_offset].data();
     bool counts = false;
-    if (code & flag_knight) {
-      for (const int* d = moves; *d && !counts; ++d) counts = sq_on_board(q + *d);
-    } else {
-      for (const int* d = moves; *d && !counts; ++d) {
-        const int step = delta_line_step[*d + delta_offset];
-        if (step == 0) continue;
-        for (int s = q + step;; s += step) {
-          if (sq_on_board(s) && king_dist(s, king) <= 2) {
-            counts = true;
-            break;
-          }
-          if (board.occupant[s] != code_empty) break;
-        }
-      }
-    }
-    if (counts) {
-      ++n;
-      units += siege_unit[code];
-    }
+    for (const int* d = moves; *d && !counts; ++d) counts = sq_on_board(q + *d);
+    tally(counts, siege_unit[white_knight]);
   }
   return (siege_scale[n] * units * 20) / 256;
 }
@@ -162,7 +195,7 @@ int king_safety(const board_state& board, const pawn_entry& pawns, int x) {
   }
   int s = (t + u) / 2;
   s += storm;
-  return -s - king_attack(board, k, x ^ 1);
+  return -s - (x == white ? king_attack<black>(board, k) : king_attack<white>(board, k));
 }
 
 bool white_pawn_attacks(const board_state& board, int s) {
@@ -227,7 +260,7 @@ void passed_pawns(const board_state& board, const pawn_entry& pawns, int x, int&
       if (board.occupant[front] != code_empty)
         base = 120;
       else
-        base = exchange_score(board, mv_make(square, front)) < 0 ? 120 : 180;
+        base = !exchange_at_least(board, mv_make(square, front), 0) ? 120 : 180;
     }
     eg += 20;
     const int v = base - 5 * king_dist(front, king_x) + 20 * king_dist(front, king_y);
@@ -249,79 +282,88 @@ void piece_activity(const board_state& board, const material_entry& material, co
   constexpr int up_left = x == white ? 15 : -15;
   constexpr int up_right = x == white ? 17 : -17;
   constexpr int pawn = pawn_code[x];
+  constexpr int enemy_pawn = pawn_code[y];
   const bool seventh_target = (pawns.pawn_bits[y] & 1) || rel_rank(king_y, x) == 11;
+  kind_stretch by_kind[4];
+  piece_stretches<x>(board, by_kind);
+  // Men on the enemy's half of the board, and their siege units.
   int count = 0, units = 0;
-  for (const int* p = board.piece_list[x] + 1; *p; ++p) {
+  auto advanced = [&](int s, int unit) {
+    const int far = rel_rank(s, x) >= 8;
+    count += far;
+    units += far * unit;
+  };
+
+  for (const int* p = by_kind[stretch_queens].begin; p != by_kind[stretch_queens].end; ++p) {
     const int s = *p;
-    const int code = board.occupant[s];
-    switch (code & ~3) {
-      case flag_knight: {
-        // A fixed count of steps: the loop unrolls to constant offsets.
-        int n = 0;
-        for (int i = 0; i < knight_step_count; ++i) {
-          const int t = s + knight_steps[i];
-          const int unit = reach[board.occupant[t]];
-          if (unit && !pawn_of_attacks(board, y, t)) n += unit;
-        }
-        aop += 4 * (n - 4);
-        aeg += 4 * (n - 4);
-        if (!pawn_of_attacks(board, y, s)) {
-          const int defenders = (board.occupant[s - up_left] == pawn) + (board.occupant[s - up_right] == pawn);
-          aop += knight_outpost[x][sq_to_sq64[s]] * defenders;
-        }
-        break;
+    const int d = abs_int(sq_file(s) - sq_file(king_y)) + abs_int(sq_rank(s) - sq_rank(king_y));
+    aop += 10 - d;
+    aeg += 10 - d;
+    if (rel_rank(s, x) == 10 && seventh_target) {
+      aop += 10;
+      aeg += 20;
+    }
+    advanced(s, siege_unit[white_queen]);
+  }
+
+  for (const int* p = by_kind[stretch_rooks].begin; p != by_kind[stretch_rooks].end; ++p) {
+    const int s = *p;
+    const int n = ray_reach(board, s, -16, reach) + ray_reach(board, s, -1, reach) + ray_reach(board, s, 1, reach) +
+                  ray_reach(board, s, 16, reach);
+    aop += 2 * (n - 7);
+    aeg += 4 * (n - 7);
+    const int f = sq_file(s);
+    if (board.pawn_ranks[x][f]) {
+      aop -= 10;
+      aeg -= 10;
+    } else {
+      if (!board.pawn_ranks[y][f]) {
+        aop += 10;
+        aeg += 10;
       }
-      case flag_bishop: {
-        int n = ray_reach(board, s, up_left, reach) + ray_reach(board, s, up_right, reach);
-        if (!(board.occupant[s - up_left] == pawn && board.occupant[s - up_right] == pawn)) ++n;
-        aop += 5 * (n - 4);
-        aeg += 5 * (n - 4);
-        break;
-      }
-      case flag_rook: {
-        const int n = ray_reach(board, s, -16, reach) + ray_reach(board, s, -1, reach) + ray_reach(board, s, 1, reach) +
-                      ray_reach(board, s, 16, reach);
-        aop += 2 * (n - 7);
-        aeg += 4 * (n - 7);
-        const int f = sq_file(s);
-        if (board.pawn_ranks[x][f]) {
-          aop -= 10;
-          aeg -= 10;
-        } else {
-          if (!board.pawn_ranks[y][f]) {
-            aop += 10;
-            aeg += 10;
-          }
-          if (material.side_flags[y] & king_safety_on) {
-            const int gap = abs_int(sq_file(king_y) - f);
-            if (gap == 0)
-              aop += 20;
-            else if (gap == 1)
-              aop += 10;
-          }
-        }
-        if (rel_rank(s, x) == 10 && seventh_target) {
+      if (material.side_flags[y] & king_safety_on) {
+        const int gap = abs_int(sq_file(king_y) - f);
+        if (gap == 0)
           aop += 20;
-          aeg += 40;
-        }
-        break;
-      }
-      case flag_bishop | flag_rook: {
-        const int d = abs_int(sq_file(s) - sq_file(king_y)) + abs_int(sq_rank(s) - sq_rank(king_y));
-        aop += 10 - d;
-        aeg += 10 - d;
-        if (rel_rank(s, x) == 10 && seventh_target) {
+        else if (gap == 1)
           aop += 10;
-          aeg += 20;
-        }
-        break;
       }
-      default: break;
     }
-    if (rel_rank(s, x) >= 8) {
-      ++count;
-      units += siege_unit[code];
+    if (rel_rank(s, x) == 10 && seventh_target) {
+      aop += 20;
+      aeg += 40;
     }
+    advanced(s, siege_unit[white_rook]);
+  }
+
+  for (const int* p = by_kind[stretch_bishops].begin; p != by_kind[stretch_bishops].end; ++p) {
+    const int s = *p;
+    int n = ray_reach(board, s, up_left, reach) + ray_reach(board, s, up_right, reach);
+    if (!(board.occupant[s - up_left] == pawn && board.occupant[s - up_right] == pawn)) ++n;
+    aop += 5 * (n - 4);
+    aeg += 5 * (n - 4);
+    advanced(s, siege_unit[white_bishop]);
+  }
+
+  for (const int* p = by_kind[stretch_knights].begin; p != by_kind[stretch_knights].end; ++p) {
+    const int s = *p;
+    // A fixed count of steps: the loop unrolls to constant offsets. Each
+    // step adds its unit unless an enemy pawn guards the square, without a
+    // branch: the frame offers no unit, and the squares read for the guard
+    // stay inside the frame.
+    int n = 0;
+    for (int i = 0; i < knight_step_count; ++i) {
+      const int t = s + knight_steps[i];
+      const int guarded = (board.occupant[t + up_left] == enemy_pawn) | (board.occupant[t + up_right] == enemy_pawn);
+      n += reach[board.occupant[t]] & (guarded - 1);
+    }
+    aop += 4 * (n - 4);
+    aeg += 4 * (n - 4);
+    if (!pawn_of_attacks(board, y, s)) {
+      const int defenders = (board.occupant[s - up_left] == pawn) + (board.occupant[s - up_right] == pawn);
+      aop += knight_outpost[x][sq_to_sq64[s]] * defenders;
+    }
+    advanced(s, siege_unit[white_knight]);
   }
   aop += advance_bonus[count] * units;
   total_op += aop;

@@ -151,7 +151,7 @@ int picker_next(move_picker& p, int thread) {
             if (keeps_king_safe(board, m)) return m;
             break;
           }
-          if (is_under_promotion(m) || (needs_exchange_test(board, m) && exchange_score(board, m) < 0)) {
+          if (is_under_promotion(m) || (needs_exchange_test(board, m) && !exchange_at_least(board, m, 0))) {
             p.bad_captures[p.bad_count++] = static_cast<std::uint16_t>(m);
             break;
           }
@@ -184,13 +184,13 @@ int picker_next(move_picker& p, int thread) {
           int m = p.list.moves[p.next++];
           if (is_under_promotion(m)) break;
           if (p.delta_skip_limit != delta_skip_off && delta_skipped(board, m, p.delta_base, p.delta_skip_limit)) break;
-          if (!mv_is_en_passant(m) && needs_exchange_test(board, m) && exchange_score(board, m) < 0) break;
+          if (!mv_is_en_passant(m) && needs_exchange_test(board, m) && !exchange_at_least(board, m, 0)) break;
           if (keeps_king_safe(board, m)) return m;
           break;
         }
         case kind_q_checks: {
           int m = p.list.moves[p.next++];
-          if (exchange_score(board, m) < 0) break;
+          if (!exchange_at_least(board, m, 0)) break;
           if (keeps_king_safe(board, m)) return m;
           break;
         }
@@ -294,7 +294,7 @@ void score_moves(move_list& list, const board_state& board, int height, int hash
         else if (victim != 0 && exchange_value[victim] >= exchange_value[board.occupant[mv_from(m)]])
           score = order + order_good_capture;
         else
-          score = order + (exchange_score(board, m) >= 0 ? order_good_capture : order_bad_capture);
+          score = order + (exchange_at_least(board, m, 0) ? order_good_capture : order_bad_capture);
       }
     } else if (m == k1) {
       score = order_killer1;

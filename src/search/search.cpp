@@ -76,13 +76,13 @@ inline child_depth_record depth_rule(board_state& board, int move, int depth, in
   // a check, a check that is not a losing sacrifice at a cut node.
   if (type != node_cut && capture && !code_is_pawn(victim) && few_pieces) return {depth, false, false};
   if (single_reply) return {depth, false, false};
-  if (gives_check(board, move) && !(type == node_cut && exchange_score(board, move) < exchange_loss_limit))
+  if (gives_check(board, move) && !(type == node_cut && !exchange_at_least(board, move, exchange_loss_limit)))
     return {depth, false, false};
   // A new passed pawn, and a capture that does not lose, keep the depth
   // too, but not at a cut node; a capture only once in a row.
   const bool passed = passed_pawn_move(board, move);
   if (type != node_cut && passed) return {depth, false, true};
-  if (type != node_cut && capture && !parent_extended && exchange_score(board, move) >= exchange_loss_limit)
+  if (type != node_cut && capture && !parent_extended && exchange_at_least(board, move, exchange_loss_limit))
     return {depth, true, false};
   return {depth - 1, false, passed};
 }
@@ -130,7 +130,7 @@ node_result verification_search(board_state& board, int alpha0, int beta0, int d
   std::uint16_t child[max_height];
   for (int m; (m = picker_next(picker, thread)) != 0;) {
     int nd = vd - 1;
-    if (gives_check(board, m) && exchange_score(board, m) >= exchange_loss_limit) nd = vd;
+    if (gives_check(board, m) && exchange_at_least(board, m, exchange_loss_limit)) nd = vd;
     undo_record undo;
     make_move(board, m, undo);
     hash_prefetch(board.hash_key);

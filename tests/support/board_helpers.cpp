@@ -91,6 +91,7 @@ std::string board_difference(const board_state& a, const board_state& b) {
   VELMOR_SAME(history_size)
   VELMOR_SAME(recapture_sq)
   VELMOR_SAME(last_mover)
+  VELMOR_SAME(last_move)
   VELMOR_SAME(pst_opening)
   VELMOR_SAME(pst_endgame)
   VELMOR_SAME(hash_key)
@@ -117,6 +118,7 @@ std::string board_inconsistency(const board_state& board) {
   fresh->history_size = board.history_size;
   fresh->recapture_sq = board.recapture_sq;
   fresh->last_mover = board.last_mover;
+  fresh->last_move = board.last_move;
   std::memcpy(fresh->key_history, board.key_history, sizeof(board.key_history));
   // Lists are compared as sets: move order may legitimately differ from the
   // square order of a fresh set-up.
