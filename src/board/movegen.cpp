@@ -171,21 +171,13 @@ inline square_set pawn_takes_set(square_set pawns, int colour) {
   return (pawns & ~file_a_set) >> 9 | (pawns & ~file_h_set) >> 7;
 }
 
-// The pawns of a colour as a set, as men_of below.
+// The pawns of a colour as a set. The list holds zeros past its terminator
+// and square 0 is in no set, so the union runs a fixed length and needs no
+// test for the end.
 inline square_set pawns_of(const board_state& b, int colour) {
   square_set pawns = 0;
   for (int i = 0; i < 8; ++i) pawns |= sq_set[b.pawn_list[colour][i]];
   return pawns;
-}
-
-// The men of a colour as a set. The lists hold zeros past their
-// terminators and square 0 is in no set, so the unions run a fixed length
-// and need no test for the end.
-inline square_set men_of(const board_state& b, int colour) {
-  square_set men = 0;
-  for (int i = 0; i < 16; ++i) men |= sq_set[b.piece_list[colour][i]];
-  for (int i = 0; i < 8; ++i) men |= sq_set[b.pawn_list[colour][i]];
-  return men;
 }
 
 inline void add(move_list& list, int mv) {
@@ -307,7 +299,7 @@ inline piece_sets piece_sets_of(const board_state& b, int colour) {
   for (const int* p = kinds.rooks; p != kinds.bishops; ++p) r.straight |= sq_set[*p];
   for (const int* p = kinds.bishops; p != kinds.knights; ++p) r.diagonal |= sq_set[*p];
   for (const int* p = kinds.knights; p != kinds.end; ++p) r.knights |= sq_set[*p];
-  r.own = r.knights | r.diagonal | r.straight | sq_set[b.piece_list[colour][0]] | pawns_of(b, colour);
+  r.own = b.men_of[colour];
   return r;
 }
 
@@ -537,7 +529,7 @@ void list_captures(const board_state& b, move_list& list) {
   const int opp_flag = (me ^ 1) + 1;
   const int* occ = b.occupant;
   const square_set occupied = b.occupied;
-  const square_set enemy = men_of(b, me ^ 1);
+  const square_set enemy = b.men_of[me ^ 1];
   // The victims of a set in increasing bit order.
   auto take_each = [&](int from64, int piece, square_set victims) {
     for (; victims != 0; victims &= victims - 1) {
