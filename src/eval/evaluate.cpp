@@ -6,6 +6,7 @@
 #include "board/attacks.h"
 #include "board/board.h"
 #include "board/exchange.h"
+#include "board/occupancy.h"
 #include "board/types.h"
 #include "eval/draw_rules.h"
 #include "eval/material.h"
@@ -219,6 +220,43 @@ int ray_reach(const board_state& board, int s, int step, const std::uint8_t* rea
   return n + reach[board.occupant[t]];
 }
 
+// A rank's or a file's men as eight bits, and by a square's place on it
+// (0..7) and those bits, the steps from the square to the first man or to
+// the frame square past the edge: towards place 0 in the low four bits,
+// towards place 7 in the high four.
+inline constexpr std::array<std::array<std::uint8_t, 256>, 8> line_walk = [] {
+  std::array<std::array<std::uint8_t, 256>, 8> t{};
+  for (int place = 0; place < 8; ++place)
+    for (int men = 0; men < 256; ++men) {
+      int low = 1;
+      while (place - low >= 0 && !(men & (1 << (place - low)))) ++low;
+      int high = 1;
+      while (place + high <= 7 && !(men & (1 << (place + high)))) ++high;
+      t[place][men] = static_cast<std::uint8_t>(low | high << 4);
+    }
+  return t;
+}();
+
+constexpr square_set file_a_set = 0x0101010101010101;
+// Multiplied by a file's men moved to the a-file, puts them in the top
+// byte, rank 1 lowest: the partial products never meet, so nothing carries.
+constexpr square_set file_to_byte = 0x0102040810204080;
+
+// The four rays of a rook on s as ray_reach sums them, the walks read from
+// the men of its rank and file.
+template <int x>
+int rook_reach(const board_state& board, int s) {
+  const std::uint8_t* reach = reach_unit[x].data();
+  const int from = sq_index(s);
+  const int file = from & 7, rank = from >> 3;
+  const auto across = static_cast<unsigned>(board.occupied >> (8 * rank)) & 0xFF;
+  const auto along = static_cast<unsigned>((((board.occupied >> file) & file_a_set) * file_to_byte) >> 56);
+  const int h = line_walk[file][across], v = line_walk[rank][along];
+  const int left = h & 15, right = h >> 4, down = v & 15, up = v >> 4;
+  return left + right + down + up - 4 + reach[board.occupant[s - left]] + reach[board.occupant[s + right]] +
+         reach[board.occupant[s - 16 * down]] + reach[board.occupant[s + 16 * up]];
+}
+
 void passed_pawns(const board_state& board, const pawn_entry& pawns, int x, int& op, int& eg) {
   const int y = x ^ 1;
   const int king_x = king_square(board, x);
@@ -308,8 +346,7 @@ void piece_activity(const board_state& board, const material_entry& material, co
 
   for (const int* p = by_kind[stretch_rooks].begin; p != by_kind[stretch_rooks].end; ++p) {
     const int s = *p;
-    const int n = ray_reach(board, s, -16, reach) + ray_reach(board, s, -1, reach) + ray_reach(board, s, 1, reach) +
-                  ray_reach(board, s, 16, reach);
+    const int n = rook_reach<x>(board, s);
     aop += 2 * (n - 7);
     aeg += 4 * (n - 7);
     const int f = sq_file(s);
