@@ -209,17 +209,6 @@ bool pawn_of_attacks(const board_state& board, int colour, int s) {
   return colour == white ? white_pawn_attacks(board, s) : black_pawn_attacks(board, s);
 }
 
-// Empty squares along the ray plus what the first occupied one offers.
-int ray_reach(const board_state& board, int s, int step, const std::uint8_t* reach) {
-  int n = 0;
-  int t = s + step;
-  while (board.occupant[t] == code_empty) {
-    ++n;
-    t += step;
-  }
-  return n + reach[board.occupant[t]];
-}
-
 // A rank's or a file's men as eight bits, and by a square's place on it
 // (0..7) and those bits, the steps from the square to the first man or to
 // the frame square past the edge: towards place 0 in the low four bits,
@@ -242,8 +231,9 @@ constexpr square_set file_a_set = 0x0101010101010101;
 // byte, rank 1 lowest: the partial products never meet, so nothing carries.
 constexpr square_set file_to_byte = 0x0102040810204080;
 
-// The four rays of a rook on s as ray_reach sums them, the walks read from
-// the men of its rank and file.
+// What a rook on s reaches along its four rays: the empty squares up to the
+// first man, plus what that man offers (the frame offers nothing), the walks
+// read from the men of its rank and file.
 template <int x>
 int rook_reach(const board_state& board, int s) {
   const std::uint8_t* reach = reach_unit[x].data();
@@ -255,6 +245,46 @@ int rook_reach(const board_state& board, int s) {
   const int left = h & 15, right = h >> 4, down = v & 15, up = v >> 4;
   return left + right + down + up - 4 + reach[board.occupant[s - left]] + reach[board.occupant[s + right]] +
          reach[board.occupant[s - 16 * down]] + reach[board.occupant[s + 16 * up]];
+}
+
+// By bit index, the squares of the diagonal (file and rank rising
+// together) and of the anti-diagonal through it, and the places (files)
+// either line lacks. A diagonal holds one square per file it crosses, so
+// multiplying its men by file_a_set gathers them, by file, in the top byte.
+struct diagonal_lines {
+  std::array<square_set, 64> men_mask[2];
+  std::array<std::uint8_t, 64> missing[2];
+};
+inline constexpr diagonal_lines diagonals = [] {
+  diagonal_lines t{};
+  for (int i = 0; i < 64; ++i)
+    for (int j = 0; j < 64; ++j) {
+      const int df = (j & 7) - (i & 7), dr = (j >> 3) - (i >> 3);
+      if (df == dr) t.men_mask[0][i] |= square_set{1} << j;
+      if (df == -dr) t.men_mask[1][i] |= square_set{1} << j;
+    }
+  for (int d = 0; d < 2; ++d)
+    for (int i = 0; i < 64; ++i) {
+      int files = 0;
+      for (int j = 0; j < 64; ++j)
+        if (t.men_mask[d][i] >> j & 1) files |= 1 << (j & 7);
+      t.missing[d][i] = static_cast<std::uint8_t>(~files & 0xFF);
+    }
+  return t;
+}();
+
+// The same along one diagonal step from s (bit index from), the walk read
+// from the men of the line: a missing place stands where the line leaves
+// the board, so the steps to it end on the frame square past the edge.
+template <int x, int step>
+int diagonal_reach(const board_state& board, int s, int from) {
+  constexpr int line = step == 17 || step == -17 ? 0 : 1;
+  constexpr bool towards_h = step == 17 || step == -15;
+  const auto men = static_cast<unsigned>(((board.occupied & diagonals.men_mask[line][from]) * file_a_set) >> 56) |
+                   diagonals.missing[line][from];
+  const int walk = line_walk[from & 7][men];
+  const int k = towards_h ? walk >> 4 : walk & 15;
+  return k - 1 + reach_unit[x][board.occupant[s + k * step]];
 }
 
 void passed_pawns(const board_state& board, const pawn_entry& pawns, int x, int& op, int& eg) {
@@ -375,7 +405,8 @@ void piece_activity(const board_state& board, const material_entry& material, co
 
   for (const int* p = by_kind[stretch_bishops].begin; p != by_kind[stretch_bishops].end; ++p) {
     const int s = *p;
-    int n = ray_reach(board, s, up_left, reach) + ray_reach(board, s, up_right, reach);
+    const int from = sq_index(s);
+    int n = diagonal_reach<x, up_left>(board, s, from) + diagonal_reach<x, up_right>(board, s, from);
     if (!(board.occupant[s - up_left] == pawn && board.occupant[s - up_right] == pawn)) ++n;
     aop += 5 * (n - 4);
     aeg += 5 * (n - 4);
