@@ -75,6 +75,21 @@ TEST(board_movegen, piece_and_pawn_orders) {
   for (const std::string& t : generated(list_quiets, d)) EXPECT_NE(t.substr(0, 2), "a2");
 }
 
+TEST(board_movegen, evasion_order) {
+  // King steps in step order (not onto the checking file), then the
+  // checker taken by pieces in list order, then interpositions from the
+  // king outwards, pieces in list order on each; the pinned knight never.
+  board_state& b = test_board("1k2r3/8/5N2/bB5R/Q7/8/3N4/4K3 w - - 0 1");
+  attack_info info;
+  find_checkers(b, info);
+  ASSERT_EQ(info.checker_count, 1);
+  move_list evasions;
+  list_evasions(b, evasions, info);
+  EXPECT_EQ(texts_of(evasions),
+            (texts{"e1d1", "e1f1", "e1f2", "b5e8", "f6e8", "b5e2", "a4e4", "f6e4", "h5e5"}));
+  EXPECT_TRUE(has_evasion(b, info));
+}
+
 TEST(board_movegen, legal_lists_of_positions_that_show_a_rule) {
   struct row {
     const char* fen;
@@ -209,7 +224,16 @@ TEST(board_movegen, generators_agree_with_make_and_test) {
           ASSERT_EQ(as_set(evasions), legal) << fen << " ply " << ply;
           ASSERT_EQ(has_evasion(b, info), !legal.empty());
         } else {
-          // Captures + quiets + en passant = the full pseudo-legal list.
+          // Captures + quiets + en passant = the full pseudo-legal list,
+          // each stage in the order the full list has its moves (the
+          // picker's stable sort keeps it among equal scores).
+          std::vector<int> capture_order, quiet_order;
+          for (int i = 0; i < pseudo.count; ++i) {
+            const int mv = pseudo.moves[i];
+            if (mv_is_en_passant(mv)) continue;
+            const bool takes = !mv_is_castle(mv) && b.occupant[mv_to(mv)] != 0;
+            (takes || mv_is_promotion(mv) ? capture_order : quiet_order).push_back(mv);
+          }
           move_list staged;
           staged.count = 0;
           list_captures(b, staged);
@@ -222,7 +246,10 @@ TEST(board_movegen, generators_agree_with_make_and_test) {
                 << move_string(mv);
           }
           const int captures = staged.count;
+          ASSERT_EQ(std::vector<int>(staged.moves, staged.moves + captures), capture_order) << fen << " ply " << ply;
           list_quiets(b, staged);
+          ASSERT_EQ(std::vector<int>(staged.moves + captures, staged.moves + staged.count), quiet_order)
+              << fen << " ply " << ply;
           for (int i = captures; i < staged.count; ++i) {
             const int mv = staged.moves[i];
             ASSERT_TRUE(!mv_is_promotion(mv) && b.occupant[mv_to(mv)] == 0) << move_string(mv);

@@ -61,8 +61,27 @@ castle_path castle_path_for(int right, int king_from, int rook_from);
 
 // A plain record without pointers: copied whole to give each thread its own.
 struct board_state {
-  // The squares holding a man, one bit each (a1 lowest, h8 highest).
+  // What make_move changes and unmake_move puts back from its record, first
+  // and in the record's order, so that one block copy saves and restores it.
+  std::uint64_t hash_key;
+  std::uint64_t pawn_hash;
+  std::uint64_t material_hash;
+  int side_to_move;
+  int castle_rights;  // 1 white short, 2 white long, 4 black short, 8 black long
+  int ep_target;      // set only when the side to move can take en passant
+  int halfmove_clock;
+  int recapture_sq;
+  int last_mover;
+  // The move that led here; 0 at a set-up position and after a null move.
+  int last_move;
+  int pst_opening;
+  int pst_endgame;
+  int history_size;
+  int fullmove;  // the FEN's move number; only the position command advances it
+  // The squares holding a man, one bit each (a1 lowest, h8 highest), in all
+  // and by colour.
   std::uint64_t occupied;
+  std::uint64_t men_of[2];
   int material_sum[2];    // exchange values of all men but the king
   int occupant[256];      // piece code per square, edge_code off the board
   int list_index[256];    // index of the man in its colour's list, -1 if empty
@@ -73,21 +92,6 @@ struct board_state {
   int men_total;
   int kind_count[16];
   int pawn_ranks[2][16];  // per file16, the set of pawn-relative ranks held
-  int side_to_move;
-  int castle_rights;  // 1 white short, 2 white long, 4 black short, 8 black long
-  int ep_target;      // set only when the side to move can take en passant
-  int halfmove_clock;
-  int history_size;
-  int fullmove;  // the FEN's move number; only the position command advances it
-  int recapture_sq;
-  int last_mover;
-  // The move that led here; 0 at a set-up position and after a null move.
-  int last_move;
-  int pst_opening;
-  int pst_endgame;
-  std::uint64_t hash_key;
-  std::uint64_t pawn_hash;
-  std::uint64_t material_hash;
   // Castling moves are written and read as the king taking its own rook.
   int chess960;
   // Every path below is the classic one: castling as in standard chess.

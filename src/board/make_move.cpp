@@ -1,5 +1,7 @@
 #include "board/make_move.h"
 
+#include <cstring>
+
 #include "board/keys.h"
 #include "board/occupancy.h"
 #include "board/sq_bonus.h"
@@ -12,6 +14,7 @@ inline void take_man_t(board_state& b, int sq, int piece) {
   const int p12 = code_to_kind[piece];
   b.occupant[sq] = 0;
   b.occupied ^= sq_set[sq];
+  b.men_of[c] ^= sq_set[sq];
   int i = b.list_index[sq];
   int* list;
   if (code_is_pawn(piece)) {
@@ -48,6 +51,7 @@ inline void put_man_t(board_state& b, int sq, int piece, int index) {
   const int p12 = code_to_kind[piece];
   b.occupant[sq] = piece;
   b.occupied |= sq_set[sq];
+  b.men_of[c] |= sq_set[sq];
   int* list;
   int n;
   if (code_is_pawn(piece)) {
@@ -86,8 +90,9 @@ inline void shift_man_t(board_state& b, int from, int to, int piece) {
   b.list_index[from] = -1;
   b.occupant[to] = piece;
   b.list_index[to] = i;
-  b.occupied ^= sq_set[from] | sq_set[to];
   const int c = code_colour(piece);
+  b.occupied ^= sq_set[from] | sq_set[to];
+  b.men_of[c] ^= sq_set[from] | sq_set[to];
   if (code_is_pawn(piece)) {
     b.pawn_list[c][i] = to;
     b.pawn_ranks[c][sq_file(from)] ^= rset_at[rel_rank(from, c)];
@@ -121,7 +126,10 @@ inline void castle_men(board_state& b, int colour, int king_from, int king_to, i
   b.list_index[rook_from] = -1;
   b.occupant[king_to] = king;
   b.occupant[rook_to] = rook;
-  b.occupied = (b.occupied & ~(sq_set[king_from] | sq_set[rook_from])) | sq_set[king_to] | sq_set[rook_to];
+  const square_set lifted = ~(sq_set[king_from] | sq_set[rook_from]);
+  const square_set landed = sq_set[king_to] | sq_set[rook_to];
+  b.occupied = (b.occupied & lifted) | landed;
+  b.men_of[colour] = (b.men_of[colour] & lifted) | landed;
   b.list_index[king_to] = king_index;
   b.list_index[rook_to] = rook_index;
   b.piece_list[colour][king_index] = king_to;
@@ -165,18 +173,7 @@ void shift_man(board_state& board, int from, int to, int piece, bool update) {
 void make_move(board_state& b, int mv, undo_record& u) {
   const int from = mv_from(mv);
   const int to = mv_to(mv);
-  u.castle_rights = b.castle_rights;
-  u.ep_target = b.ep_target;
-  u.halfmove_clock = b.halfmove_clock;
-  u.last_mover = b.last_mover;
-  u.last_move = b.last_move;
-  u.pst_opening = b.pst_opening;
-  u.pst_endgame = b.pst_endgame;
-  u.side_to_move = b.side_to_move;
-  u.recapture_sq = b.recapture_sq;
-  u.hash_key = b.hash_key;
-  u.pawn_hash = b.pawn_hash;
-  u.material_hash = b.material_hash;
+  std::memcpy(&u, &b, undo_block_size);
   u.captured = false;
 
   // The stack never grows past its end; the root keeps room for the search.
@@ -290,18 +287,7 @@ void unmake_move(board_state& b, int mv, const undo_record& u) {
   }
   if (u.captured) put_man_t<false>(b, u.captured_sq, u.captured_code, u.captured_index);
 
-  b.side_to_move = u.side_to_move;
-  b.castle_rights = u.castle_rights;
-  b.ep_target = u.ep_target;
-  b.halfmove_clock = u.halfmove_clock;
-  b.recapture_sq = u.recapture_sq;
-  b.last_mover = u.last_mover;
-  b.last_move = u.last_move;
-  b.pst_opening = u.pst_opening;
-  b.pst_endgame = u.pst_endgame;
-  b.hash_key = u.hash_key;
-  b.pawn_hash = u.pawn_hash;
-  b.material_hash = u.material_hash;
+  std::memcpy(&b, &u, undo_block_size);
   b.history_size -= 1;
 }
 

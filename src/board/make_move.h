@@ -2,16 +2,17 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "board/board.h"
 
+// The board's leading block as make_move found it, field for field, then
+// what the move took.
 struct undo_record {
-  bool captured;
-  int captured_sq;
-  int captured_code;
-  int captured_index;
-  int promoted_pawn_index;
+  std::uint64_t hash_key;
+  std::uint64_t pawn_hash;
+  std::uint64_t material_hash;
   int side_to_move;
   int castle_rights;
   int ep_target;
@@ -21,10 +22,32 @@ struct undo_record {
   int last_move;
   int pst_opening;
   int pst_endgame;
-  std::uint64_t hash_key;
-  std::uint64_t pawn_hash;
-  std::uint64_t material_hash;
+  bool captured;
+  int captured_sq;
+  int captured_code;
+  int captured_index;
+  int promoted_pawn_index;
 };
+
+// The bytes of that block: from the board's first field to pst_endgame. The
+// record repeats the board's fields in the same order from its own start.
+constexpr std::size_t undo_block_size = offsetof(board_state, pst_endgame) + sizeof(int);
+#define VELMOR_UNDO_FIELD(f) \
+  static_assert(offsetof(undo_record, f) == offsetof(board_state, f), "undo_record must mirror board_state")
+VELMOR_UNDO_FIELD(hash_key);
+VELMOR_UNDO_FIELD(pawn_hash);
+VELMOR_UNDO_FIELD(material_hash);
+VELMOR_UNDO_FIELD(side_to_move);
+VELMOR_UNDO_FIELD(castle_rights);
+VELMOR_UNDO_FIELD(ep_target);
+VELMOR_UNDO_FIELD(halfmove_clock);
+VELMOR_UNDO_FIELD(recapture_sq);
+VELMOR_UNDO_FIELD(last_mover);
+VELMOR_UNDO_FIELD(last_move);
+VELMOR_UNDO_FIELD(pst_opening);
+VELMOR_UNDO_FIELD(pst_endgame);
+#undef VELMOR_UNDO_FIELD
+static_assert(offsetof(board_state, hash_key) == 0 && offsetof(undo_record, captured) >= undo_block_size);
 
 struct null_undo {
   int side_to_move;

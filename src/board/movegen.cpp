@@ -1,9 +1,148 @@
 #include "board/movegen.h"
 
+#include <array>
+#include <bit>
+#include <type_traits>
+
 #include "board/make_move.h"
 #include "board/move_text.h"
+#include "board/occupancy.h"
 
 namespace {
+// Lines by their place in line_steps.
+constexpr int line_right = 0, line_up_left = 1, line_up = 2, line_up_right = 3;
+constexpr int line_left = 4, line_down_right = 5, line_down = 6, line_down_left = 7;
+// The lines as types, for generic code that passes a piece's lines in its
+// step-list order.
+using dl = std::integral_constant<int, line_down_left>;
+using d = std::integral_constant<int, line_down>;
+using dr = std::integral_constant<int, line_down_right>;
+using l = std::integral_constant<int, line_left>;
+using r = std::integral_constant<int, line_right>;
+using ul = std::integral_constant<int, line_up_left>;
+using u = std::integral_constant<int, line_up>;
+using ur = std::integral_constant<int, line_up_right>;
+
+// Of the men on a line from a square (line_beyond & occupied), the one
+// nearest to the square as a set, empty where there is none: the lowest
+// bit for a line up the board, the highest for one down. No branch.
+template <int line>
+inline square_set nearest_man(square_set men) {
+  if constexpr (line < 4)
+    return men & (0 - men);
+  else
+    return (square_set{1} << (63 - std::countl_zero(men | 1))) & men;
+}
+
+// The empty squares along line from the square with bit index from64, up
+// to the first man or the edge: the squares a walk from it passes.
+template <int line>
+inline square_set line_empties(int from64, square_set occupied) {
+  const square_set beyond = line_beyond[line][from64];
+  const square_set first = nearest_man<line>(beyond & occupied);
+  if constexpr (line < 4) {
+    return beyond & (first - 1);  // all of beyond when first is empty
+  } else {
+    return beyond & ~((first << 1) - (first != 0));
+  }
+}
+
+// Moves from from64 to each square of to_set, which lies on line, in the
+// order a walk along line from from64 meets them.
+template <int line>
+inline void add_along(move_list& list, int& n, int from64, square_set to_set) {
+  for (; to_set != 0;) {
+    int to64;
+    if constexpr (line < 4) {
+      to64 = std::countr_zero(to_set);
+    } else {
+      to64 = 63 - std::countl_zero(to_set);
+    }
+    to_set ^= square_set{1} << to64;
+    list.moves[n] = static_cast<move16>(from64 << 6 | to64);
+    list.scores[n] = 0;
+    ++n;
+  }
+}
+
+// The squares a knight or king on each bit index reaches, and those a pawn
+// of each colour takes on. Within each set, increasing bit order is the
+// order of the step lists (and left before right for pawns), so a scan of
+// its bits lists moves in generation order.
+constexpr square_set step_targets(int i, const int* steps) {
+  square_set t = 0;
+  for (const int* s = steps; *s != 0; ++s)
+    if (sq_on_board(sq_of_index(i) + *s)) t |= square_set{1} << sq_index(sq_of_index(i) + *s);
+  return t;
+}
+inline constexpr std::array<square_set, 64> knight_targets = [] {
+  std::array<square_set, 64> t{};
+  for (int i = 0; i < 64; ++i) t[i] = step_targets(i, knight_steps);
+  return t;
+}();
+inline constexpr std::array<square_set, 64> king_targets = [] {
+  std::array<square_set, 64> t{};
+  for (int i = 0; i < 64; ++i) t[i] = step_targets(i, king_steps);
+  return t;
+}();
+inline constexpr std::array<std::array<square_set, 64>, 2> pawn_targets = [] {
+  std::array<std::array<square_set, 64>, 2> t{};
+  for (int c = 0; c < 2; ++c) {
+    const int takes[3] = {pawn_step[c] - 1, pawn_step[c] + 1, 0};
+    for (int i = 0; i < 64; ++i) t[c][i] = step_targets(i, takes);
+  }
+  return t;
+}();
+
+// The stretch of a piece list that holds each kind. The list runs king,
+// queens, rooks, bishops, knights, so the kind counts mark where each
+// kind's men end, and a walk by stretches needs no test of each man's kind.
+struct kind_stretches {
+  const int* queens;
+  const int* rooks;
+  const int* bishops;
+  const int* knights;
+  const int* end;
+};
+
+inline kind_stretches stretches_of(const board_state& b, int colour) {
+  kind_stretches s;
+  s.queens = b.piece_list[colour] + 1;
+  s.rooks = s.queens + b.kind_count[kind_white_queen + colour];
+  s.bishops = s.rooks + b.kind_count[kind_white_rook + colour];
+  s.knights = s.bishops + b.kind_count[kind_white_bishop + colour];
+  s.end = s.knights + b.kind_count[kind_white_knight + colour];
+  return s;
+}
+
+constexpr square_set file_a_set = 0x0101010101010101;
+constexpr square_set file_h_set = file_a_set << 7;
+// By colour, the rank from which a pawn promotes.
+constexpr square_set seventh_rank_set[2] = {square_set{0xFF} << 48, square_set{0xFF} << 8};
+
+// The squares pawns of colour on the squares of pawns take on.
+inline square_set pawn_takes_set(square_set pawns, int colour) {
+  if (colour == white) return (pawns & ~file_a_set) << 7 | (pawns & ~file_h_set) << 9;
+  return (pawns & ~file_a_set) >> 9 | (pawns & ~file_h_set) >> 7;
+}
+
+// The pawns of a colour as a set, as men_of below.
+inline square_set pawns_of(const board_state& b, int colour) {
+  square_set pawns = 0;
+  for (int i = 0; i < 8; ++i) pawns |= sq_set[b.pawn_list[colour][i]];
+  return pawns;
+}
+
+// The men of a colour as a set. The lists hold zeros past their
+// terminators and square 0 is in no set, so the unions run a fixed length
+// and need no test for the end.
+inline square_set men_of(const board_state& b, int colour) {
+  square_set men = 0;
+  for (int i = 0; i < 16; ++i) men |= sq_set[b.piece_list[colour][i]];
+  for (int i = 0; i < 8; ++i) men |= sq_set[b.pawn_list[colour][i]];
+  return men;
+}
+
 inline void add(move_list& list, int mv) {
   list.moves[list.count] = static_cast<move16>(mv);
   list.scores[list.count] = 0;
@@ -106,26 +245,100 @@ bool en_passant_blocks(const board_state& b, move_list& list, int sq) {
   return false;
 }
 
-// King steps out of check; the away step along a checking line is excluded.
+// A side's pieces other than the king by how they move, with all its men:
+// what the evasion generators ask of the board.
+struct piece_sets {
+  square_set knights;
+  square_set diagonal;  // bishops and queens
+  square_set straight;  // rooks and queens
+  square_set own;       // every man of the side, king and pawns included
+};
+
+inline piece_sets piece_sets_of(const board_state& b, int colour) {
+  const kind_stretches kinds = stretches_of(b, colour);
+  piece_sets r{0, 0, 0, 0};
+  for (const int* p = kinds.queens; p != kinds.rooks; ++p) r.diagonal |= sq_set[*p];
+  r.straight = r.diagonal;
+  for (const int* p = kinds.rooks; p != kinds.bishops; ++p) r.straight |= sq_set[*p];
+  for (const int* p = kinds.bishops; p != kinds.knights; ++p) r.diagonal |= sq_set[*p];
+  for (const int* p = kinds.knights; p != kinds.end; ++p) r.knights |= sq_set[*p];
+  r.own = r.knights | r.diagonal | r.straight | sq_set[b.piece_list[colour][0]] | pawns_of(b, colour);
+  return r;
+}
+
+// The pieces of sets (the king aside) that could move to the square with
+// bit index to64 now: each line's nearest man, if it moves along that line,
+// and the knights a knight's move away.
+inline square_set pieces_reaching(const piece_sets& sets, square_set occupied, int to64) {
+  auto nearest = [&](auto line) { return nearest_man<decltype(line)::value>(line_beyond[line][to64] & occupied); };
+  const square_set diagonal = nearest(dl{}) | nearest(dr{}) | nearest(ul{}) | nearest(ur{});
+  const square_set straight = nearest(d{}) | nearest(l{}) | nearest(r{}) | nearest(u{});
+  return (knight_targets[to64] & sets.knights) | (diagonal & sets.diagonal) | (straight & sets.straight);
+}
+
+// Moves of the side to move's pieces (not the king) onto to, in piece-list
+// order; with legal set, pinned pieces are skipped. With stop, only whether
+// there is one.
 template <bool stop>
-bool king_evasions(const board_state& b, move_list& list, const attack_info& info) {
+bool pieces_onto(const board_state& b, move_list& list, const piece_sets& sets, int to, bool legal) {
+  const int me = b.side_to_move;
+  const int to64 = sq_index(to);
+  const square_set found = pieces_reaching(sets, b.occupied, to64);
+  if (found == 0) return false;
+  auto one = [&](int from) {
+    if (legal && pinned_to_king(b, from, me)) return false;
+    if constexpr (stop) return true;
+    add(list, mv_make(from, to));
+    return false;
+  };
+  // One piece needs no search for its place in the list.
+  if ((found & (found - 1)) == 0) return one(sq_of_index(std::countr_zero(found)));
+  for (const int* p = &b.piece_list[me][1]; *p != 0; ++p)
+    if ((found & sq_set[*p]) && one(*p)) return true;
+  return false;
+}
+
+// King steps out of check, in step order: onto squares no man of its own
+// holds, but not the away step along a checking line.
+template <bool stop>
+bool king_evasions(const board_state& b, move_list& list, const attack_info& info, const piece_sets& sets) {
   const int me = b.side_to_move;
   const int opp = me ^ 1;
-  const int opp_flag = opp + 1;
   const int k = b.piece_list[me][0];
-  const int away1 = -info.checker_step[0];
-  const int away2 = -info.checker_step[1];
-  for (const int* inc = king_steps; *inc != 0; ++inc) {
-    if (*inc == away1 || *inc == away2) continue;
-    const int to = k + *inc;
-    const int target = b.occupant[to];
-    if (target != 0 && !(target & opp_flag)) continue;
-    if (sq_attacked_by(b, to, opp)) continue;
+  const int k64 = sq_index(k);
+  const square_set away = sq_set[k - info.checker_step[0]] | sq_set[k - info.checker_step[1]];
+  for (square_set to_set = king_targets[k64] & ~sets.own & ~away; to_set != 0; to_set &= to_set - 1) {
+    const int to64 = std::countr_zero(to_set);
+    if (sq_attacked_by(b, sq_of_index(to64), opp)) continue;
     if constexpr (stop) return true;
-    add(list, mv_make(k, to));
+    add(list, k64 << 6 | to64);
   }
   return false;
 }
+
+// The legal moves of a side in check (list_evasions), or with stop only
+// whether there is one (has_evasion): king steps, then captures of a lone
+// checker by pawns and by pieces, then, against a slider, interpositions
+// from the king outwards.
+template <bool stop>
+bool evasions(const board_state& b, move_list& list, const attack_info& info) {
+  const piece_sets sets = piece_sets_of(b, b.side_to_move);
+  if (king_evasions<stop>(b, list, info, sets)) return true;
+  if (info.checker_count >= 2) return false;
+  const int c = info.checker_sq[0];
+  if (pawn_takes_on(b, list, c, true, stop)) return true;
+  if (pieces_onto<stop>(b, list, sets, c, true)) return true;
+  const int step = info.checker_step[0];
+  if (step == 0) return false;
+  const int k = b.piece_list[b.side_to_move][0];
+  for (int sq = k + step; sq != c; sq += step) {
+    if (pawn_blocks<stop>(b, list, sq)) return true;
+    if (en_passant_blocks<stop>(b, list, sq)) return true;
+    if (pieces_onto<stop>(b, list, sets, sq, true)) return true;
+  }
+  return false;
+}
+
 // Chess960 castling: short first, then long, each by the squares fixed at
 // set-up. Kept apart so that the classic case stays as small as it was.
 [[gnu::noinline]] void list_castlings_960(const board_state& b, move_list& list) {
@@ -278,47 +491,61 @@ void list_captures(const board_state& b, move_list& list) {
   const int me = b.side_to_move;
   const int opp_flag = (me ^ 1) + 1;
   const int* occ = b.occupant;
-  // Steps and rays in the order of each piece's step list, unrolled per
-  // kind; a capture's score is known where the victim is found.
-  auto step_capture = [&](int from, int piece, int inc) {
-    const int to = from + inc;
-    if (occ[to] & opp_flag) add_scored(list, n, mv_make(from, to), capture_rank(occ[to], piece));
-  };
-  auto ray_capture = [&](int from, int piece, int inc) {
-    int to = from + inc;
-    while (occ[to] == 0) to += inc;
-    if (occ[to] & opp_flag) add_scored(list, n, mv_make(from, to), capture_rank(occ[to], piece));
-  };
-  for (const int* p = b.piece_list[me]; *p != 0; ++p) {
-    const int from = *p;
-    const int piece = occ[from];
-    switch (piece & ~(flag_white | flag_black)) {
-      case flag_king:
-        for (int i = 0; i < 8; ++i) step_capture(from, piece, king_steps[i]);
-        break;
-      case flag_knight:
-        for (int i = 0; i < 8; ++i) step_capture(from, piece, knight_steps[i]);
-        break;
-      case flag_bishop:
-        for (int i = 0; i < 4; ++i) ray_capture(from, piece, bishop_steps[i]);
-        break;
-      case flag_rook:
-        for (int i = 0; i < 4; ++i) ray_capture(from, piece, rook_steps[i]);
-        break;
-      default:
-        for (int i = 0; i < 8; ++i) ray_capture(from, piece, queen_steps[i]);
-        break;
+  const square_set occupied = b.occupied;
+  const square_set enemy = men_of(b, me ^ 1);
+  // The victims of a set in increasing bit order.
+  auto take_each = [&](int from64, int piece, square_set victims) {
+    for (; victims != 0; victims &= victims - 1) {
+      const int to64 = std::countr_zero(victims);
+      add_scored(list, n, from64 << 6 | to64, capture_rank(occ[sq_of_index(to64)], piece));
     }
+  };
+  // A slider's lines in step-list order: the nearest man of every line
+  // first, then, only for a slider that takes something, one move per line
+  // that writes always and counts only where the nearest man is an enemy.
+  auto take_along = [&](int from64, int piece, auto... line) {
+    const square_set nearest[] = {nearest_man<decltype(line)::value>(line_beyond[line][from64] & occupied)...};
+    square_set all = 0;
+    for (const square_set bit : nearest) all |= bit;
+    if ((all & enemy) == 0) return;
+    for (const square_set bit : nearest) {
+      const square_set victim = bit & enemy;
+      const int to64 = std::countr_zero(victim);
+      add_scored(list, n, from64 << 6 | to64, capture_rank(occ[sq_of_index(to64)], piece));
+      n -= victim == 0;
+    }
+  };
+  // Pieces in list order, one kind's stretch at a time.
+  const kind_stretches kinds = stretches_of(b, me);
+  const int king = b.piece_list[me][0];
+  take_each(sq_index(king), occ[king], king_targets[sq_index(king)] & enemy);
+  for (const int* p = kinds.queens; p != kinds.rooks; ++p)
+    take_along(sq_index(*p), occ[*p], dl{}, d{}, dr{}, l{}, r{}, ul{}, u{}, ur{});
+  for (const int* p = kinds.rooks; p != kinds.bishops; ++p) take_along(sq_index(*p), occ[*p], d{}, l{}, r{}, u{});
+  for (const int* p = kinds.bishops; p != kinds.knights; ++p)
+    take_along(sq_index(*p), occ[*p], dl{}, dr{}, ul{}, ur{});
+  for (const int* p = kinds.knights; p != kinds.end; ++p)
+    take_each(sq_index(*p), occ[*p], knight_targets[sq_index(*p)] & enemy);
+
+  // Pawns, unless none of them takes or promotes.
+  const square_set pawns = pawns_of(b, me);
+  if ((pawn_takes_set(pawns, me) & enemy) == 0 && (pawns & seventh_rank_set[me]) == 0) {
+    list.count = n;
+    return;
   }
   const int step = pawn_step[me];
   const int pawn = pawn_code[me];
   for (const int* p = b.pawn_list[me]; *p != 0; ++p) {
     const int from = *p;
+    if (rel_rank(from, me) != seventh_rank) {
+      take_each(sq_index(from), pawn, pawn_targets[me][sq_index(from)] & enemy);
+      continue;
+    }
     const int left = occ[from + step - 1];
     const int right = occ[from + step + 1];
     if (left & opp_flag) add_pawn_capture(list, n, from, from + step - 1, capture_rank(left, pawn));
     if (right & opp_flag) add_pawn_capture(list, n, from, from + step + 1, capture_rank(right, pawn));
-    if (rel_rank(from, me) == seventh_rank && occ[from + step] == 0) {
+    if (occ[from + step] == 0) {
       const int to = from + step;
       add_scored(list, n, mv_make_kind(from, to, promote_queen), quiet_promotion_rank(white_queen));
       add_scored(list, n, mv_make_kind(from, to, promote_knight), quiet_promotion_rank(white_knight));
@@ -444,70 +671,24 @@ bool pawn_takes_on(const board_state& b, move_list& list, int to, bool legal, bo
 }
 
 void pieces_to_sq(const board_state& b, move_list& list, int to, bool legal) {
-  const int me = b.side_to_move;
-  const int* occ = b.occupant;
-  for (const int* p = &b.piece_list[me][1]; *p != 0; ++p) {
-    const int from = *p;
-    const int d = to - from + delta_offset;
-    if (!(delta_attackers[d] & occ[from])) continue;
-    const int step = delta_step[d];
-    int s = from + step;
-    while (s != to && occ[s] == 0) s += step;
-    if (s != to) continue;
-    if (legal && pinned_to_king(b, from, me)) continue;
-    add(list, mv_make(from, to));
-  }
+  pieces_onto<false>(b, list, piece_sets_of(b, b.side_to_move), to, legal);
 }
 
 bool piece_can_reach(const board_state& b, int to) {
-  const int me = b.side_to_move;
-  const int* occ = b.occupant;
-  for (const int* p = &b.piece_list[me][1]; *p != 0; ++p) {
-    const int from = *p;
-    const int d = to - from + delta_offset;
-    if (!(delta_attackers[d] & occ[from])) continue;
-    const int step = delta_step[d];
-    int s = from + step;
-    while (s != to && occ[s] == 0) s += step;
-    if (s == to && !pinned_to_king(b, from, me)) return true;
-  }
-  return false;
+  move_list unused;
+  unused.count = 0;
+  return pieces_onto<true>(b, unused, piece_sets_of(b, b.side_to_move), to, true);
 }
 
 void list_evasions(board_state& b, move_list& list, const attack_info& info) {
   list.count = 0;
-  king_evasions<false>(b, list, info);
-  if (info.checker_count >= 2) return;
-  const int c = info.checker_sq[0];
-  pawn_takes_on(b, list, c, true, false);
-  pieces_to_sq(b, list, c, true);
-  const int step = info.checker_step[0];
-  if (step == 0) return;
-  const int k = b.piece_list[b.side_to_move][0];
-  for (int sq = k + step; sq != c; sq += step) {
-    pawn_blocks<false>(b, list, sq);
-    en_passant_blocks<false>(b, list, sq);
-    pieces_to_sq(b, list, sq, true);
-  }
+  evasions<false>(b, list, info);
 }
 
 bool has_evasion(const board_state& b, const attack_info& info) {
   move_list unused;
   unused.count = 0;
-  if (king_evasions<true>(b, unused, info)) return true;
-  if (info.checker_count >= 2) return false;
-  const int c = info.checker_sq[0];
-  if (pawn_takes_on(b, unused, c, true, true)) return true;
-  if (piece_can_reach(b, c)) return true;
-  const int step = info.checker_step[0];
-  if (step == 0) return false;
-  const int k = b.piece_list[b.side_to_move][0];
-  for (int sq = k + step; sq != c; sq += step) {
-    if (pawn_blocks<true>(b, unused, sq)) return true;
-    if (en_passant_blocks<true>(b, unused, sq)) return true;
-    if (piece_can_reach(b, sq)) return true;
-  }
-  return false;
+  return evasions<true>(b, unused, info);
 }
 
 void list_legal(board_state& b, move_list& list) {
@@ -581,28 +762,25 @@ void list_quiet_checks(board_state& b, move_list& list) {
   const int own_flag = me + 1;
   const int* occ = b.occupant;
   const int o = b.piece_list[me ^ 1][0];
+  const int o64 = sq_index(o);
   const int inc = pawn_step[me];
+  const square_set occupied = b.occupied;
 
   // Own men that alone stand between one of our sliders and the enemy king.
   int blockers[16];
   int blocker_count = 0;
+  square_set blocker_set = 0;
   for (const int* p = &b.piece_list[me][1]; *p != 0; ++p) {
     const int from = *p;
     const int piece = occ[from];
     if (!code_is_slider(piece) || !(delta_attackers[o - from + delta_offset] & piece)) continue;
-    const int step = delta_line_step[o - from + delta_offset];
-    int s = from + step;
-    while (occ[s] == 0) s += step;
-    if (s == o || !(occ[s] & own_flag)) continue;
-    int t = s + step;
-    while (occ[t] == 0) t += step;
-    if (t == o) blockers[blocker_count++] = s;
+    const square_set between = squares_between(from, o, line_of_delta[o - from + delta_offset]) & occupied;
+    if (between == 0 || (between & (between - 1)) != 0) continue;
+    const int s = sq_of_index(std::countr_zero(between));
+    if (!(occ[s] & own_flag)) continue;
+    blockers[blocker_count++] = s;
+    blocker_set |= between;
   }
-  auto is_blocker = [&](int sq) {
-    for (int i = 0; i < blocker_count; ++i)
-      if (blockers[i] == sq) return true;
-    return false;
-  };
 
   for (int i = 0; i < blocker_count; ++i) {
     const int from = blockers[i];
@@ -625,24 +803,45 @@ void list_quiet_checks(board_state& b, move_list& list) {
     }
   }
 
+  // Direct checks: the empty squares from which a diagonal or straight
+  // slider, or a knight, would attack the king, met along each line of
+  // each piece in walk order.
+  const square_set diagonal_checks = line_empties<line_down_left>(o64, occupied) |
+                                     line_empties<line_down_right>(o64, occupied) |
+                                     line_empties<line_up_left>(o64, occupied) |
+                                     line_empties<line_up_right>(o64, occupied);
+  const square_set straight_checks = line_empties<line_down>(o64, occupied) | line_empties<line_left>(o64, occupied) |
+                                     line_empties<line_right>(o64, occupied) | line_empties<line_up>(o64, occupied);
+  const square_set knight_checks = knight_targets[o64] & ~occupied;
+  int n = list.count;
+  auto checks_along = [&](int from64, square_set checks, auto... line) {
+    const square_set hits[] = {(line_empties<decltype(line)::value>(from64, occupied) & checks)...};
+    square_set all = 0;
+    for (const square_set h : hits) all |= h;
+    if (all == 0) return;
+    int j = 0;
+    (add_along<decltype(line)::value>(list, n, from64, hits[j++]), ...);
+  };
   for (const int* p = &b.piece_list[me][1]; *p != 0; ++p) {
     const int from = *p;
-    if (is_blocker(from)) continue;
-    const int piece = occ[from];
-    if (code_is_slider(piece)) {
-      for (const int* d = step_list[piece]; *d != 0; ++d)
-        for (int to = from + *d; occ[to] == 0; to += *d) {
-          const int delta = o - to + delta_offset;
-          if ((delta_attackers[delta] & piece) && path_clear(b, to, o, delta_line_step[delta]))
-            add(list, mv_make(from, to));
-        }
-    } else {
-      for (const int* d = step_list[piece]; *d != 0; ++d) {
-        const int to = from + *d;
-        if (occ[to] == 0 && (delta_attackers[o - to + delta_offset] & piece)) add(list, mv_make(from, to));
-      }
+    if (blocker_set & sq_set[from]) continue;
+    const int from64 = sq_index(from);
+    switch (occ[from] & ~(flag_white | flag_black)) {
+      case flag_knight:
+        add_along<line_up>(list, n, from64, knight_targets[from64] & knight_checks);
+        break;
+      case flag_bishop:
+        checks_along(from64, diagonal_checks, dl{}, dr{}, ul{}, ur{});
+        break;
+      case flag_rook:
+        checks_along(from64, straight_checks, d{}, l{}, r{}, u{});
+        break;
+      default:
+        checks_along(from64, diagonal_checks | straight_checks, dl{}, d{}, dr{}, l{}, r{}, ul{}, u{}, ur{});
+        break;
     }
   }
+  list.count = n;
 
   for (int target : {o - inc + 1, o - inc - 1}) {
     if (occ[target] != 0) continue;

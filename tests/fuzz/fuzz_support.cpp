@@ -13,6 +13,7 @@
 #include "board/make_move.h"
 #include "board/move_text.h"
 #include "board/movegen.h"
+#include "board/occupancy.h"
 #include "board/types.h"
 #include "eval/piece_square.h"
 #include "protocol/command_loop.h"
@@ -91,6 +92,7 @@ bool same_board(const board_state& a, const board_state& b) {
 void require_board_consistent(const board_state& board) {
   fuzz_require(board.side_to_move == white || board.side_to_move == black);
   int men = 0, material[2] = {0, 0}, kinds[16] = {};
+  std::uint64_t men_of[2] = {0, 0};
   for (int sq = 0; sq < 256; sq++) {
     int code = board.occupant[sq];
     if (!sq_on_board(sq)) {
@@ -115,8 +117,11 @@ void require_board_consistent(const board_state& board) {
       if (!code_is_king(code)) material[colour] += exchange_value[code];
     }
     kinds[code_to_kind[code]]++;
+    men_of[colour] |= sq_set[sq];
     men++;
   }
+  fuzz_require(men_of[white] == board.men_of[white] && men_of[black] == board.men_of[black]);
+  fuzz_require((men_of[white] | men_of[black]) == board.occupied);
   fuzz_require(men == board.men_total);
   for (int kind = 0; kind < 16; kind++) fuzz_require(kinds[kind] == board.kind_count[kind]);
   for (int colour = 0; colour < 2; colour++) {
