@@ -75,6 +75,21 @@ TEST(board_movegen, piece_and_pawn_orders) {
   for (const std::string& t : generated(list_quiets, d)) EXPECT_NE(t.substr(0, 2), "a2");
 }
 
+TEST(board_movegen, evasion_order) {
+  // King steps in step order (not onto the checking file), then the
+  // checker taken by pieces in list order, then interpositions from the
+  // king outwards, pieces in list order on each; the pinned knight never.
+  board_state& b = test_board("1k2r3/8/5N2/bB5R/Q7/8/3N4/4K3 w - - 0 1");
+  attack_info info;
+  find_checkers(b, info);
+  ASSERT_EQ(info.checker_count, 1);
+  move_list evasions;
+  list_evasions(b, evasions, info);
+  EXPECT_EQ(texts_of(evasions),
+            (texts{"e1d1", "e1f1", "e1f2", "b5e8", "f6e8", "b5e2", "a4e4", "f6e4", "h5e5"}));
+  EXPECT_TRUE(has_evasion(b, info));
+}
+
 TEST(board_movegen, legal_lists_of_positions_that_show_a_rule) {
   struct row {
     const char* fen;

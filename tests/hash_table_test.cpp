@@ -66,6 +66,32 @@ TEST(hash_table_size, allocation_follows_the_hash_option_and_empties_the_table) 
   hash_allocate_entries(16);
 }
 
+// A table large enough for the large-page hint: the clears before the
+// hint, the one after it (which hands the pages back) and the next one
+// (which writes over them again) all leave every entry empty.
+TEST(hash_table_size, clears_around_the_large_page_hint_leave_the_table_empty) {
+  const std::size_t n = std::size_t{1} << 18;
+  ASSERT_EQ(hash_allocate_entries(n), n);
+  auto fill = [] {
+    for (std::uint32_t i = 0; i < 1000; i++) hash_write(key_in(i * 97, i), 1, 3, bound_exact, 7);
+  };
+  auto empty = [] {
+    for (std::size_t i = 0; i < hash_table.entry_count; i++)
+      if (hash_read_slot(i).key != 0 || hash_read_slot(i).depth != hash_depth_empty) return false;
+    return true;
+  };
+  for (int search = 0; search < 4; search++) {
+    hash_new_search();  // the hint comes with the second
+    fill();
+    hash_entry e;
+    EXPECT_TRUE(hash_probe(key_in(5 * 97, 5), e));
+    hash_clear();
+    EXPECT_TRUE(empty()) << "after the clear of search " << search;
+    EXPECT_FALSE(hash_probe(key_in(5 * 97, 5), e));
+  }
+  hash_allocate_entries(16);
+}
+
 TEST_F(small_table, cleared_table_is_empty_with_spare_entries) {
   EXPECT_EQ(hash_table.entry_count, 19u);
   EXPECT_EQ(hash_table.index_mask, 15u);

@@ -270,7 +270,7 @@ TEST_F(picker_case, cut_statistics_give_the_quiet_ratio) {
     move_picker picker;
     picker_start(picker, board, check, 5, 3, 0, 0);
     for (int m; (m = picker_next(picker, 0)) != 0;)
-      if (move_string(m) == text) return picker.quiet_ratio;
+      if (move_string(m) == text) return picker_quiet_ratio(picker, m, 0);
     return -1;
   };
   EXPECT_EQ(ratio_of("g1f3"), 16384);
@@ -294,6 +294,34 @@ TEST_F(picker_case, cut_statistics_give_the_quiet_ratio) {
   EXPECT_EQ(ordering[0].cut_tries[i], 1);
   EXPECT_EQ(ordering[0].cut_hits[i], 1);
   EXPECT_EQ(ordering[0].history[i], 0);
+}
+
+// The pruning test's division-free comparison agrees with the ratio itself
+// for every move the picker hands out (captures count the full ratio), at
+// the limits around each ratio and the extremes the search can ask for.
+TEST_F(picker_case, quiet_ratio_below_agrees_with_the_ratio) {
+  board_from_moves(board, "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
+  attack_info check;
+  find_checkers(board, check);
+  std::uint32_t seed = 12345;
+  auto next_random = [&seed]() {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  for (int i = 0; i < history_size; i++) {
+    ordering[0].cut_tries[i] = static_cast<std::uint16_t>(1 + next_random() % 16384);
+    ordering[0].cut_hits[i] = static_cast<std::uint16_t>(1 + next_random() % ordering[0].cut_tries[i]);
+  }
+  move_picker picker;
+  picker_start(picker, board, check, 5, 3, 0, 0);
+  int handed = 0;
+  for (int m; (m = picker_next(picker, 0)) != 0; handed++) {
+    const int ratio = picker_quiet_ratio(picker, m, 0);
+    for (int limit : {0, 1, ratio - 1, ratio, ratio + 1, ratio_full, ratio_full + 1, 2 * ratio_full})
+      EXPECT_EQ(picker_quiet_ratio_below(picker, m, limit, 0), ratio < limit) << move_string(m) << " " << limit;
+  }
+  EXPECT_GT(handed, 20);
+  ordering_reset(0);
 }
 
 // Over many positions from short random games, the main picker hands out
@@ -338,4 +366,58 @@ TEST_F(picker_case, every_legal_move_exactly_once_along_random_games) {
     }
   }
   EXPECT_GT(positions, 100);
+}
+
+// The quiescence capture stage drops, with a skip limit set, exactly the
+// captures that delta pruning would pass over with a bound at or below the
+// limit (and that give no check); every other capture comes in its order.
+TEST_F(picker_case, delta_skip_drops_exactly_the_captures_pruned_without_effect) {
+  const char* const roots[] = {
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+      "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+      "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+  };
+  unsigned seed = 4321;
+  auto next = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % static_cast<unsigned>(n));
+  };
+  auto walk_captures = [&](int base, int limit) {
+    attack_info check;
+    find_checkers(board, check);
+    move_picker picker;
+    picker_start_quiescence(picker, board, check, plan_quiescence_captures);
+    picker.delta_base = base;
+    picker.delta_skip_limit = limit;
+    std::vector<int> out;
+    for (int m; (m = picker_next(picker, 0)) != 0;) out.push_back(m);
+    return out;
+  };
+  int dropped = 0;
+  for (const char* root : roots) {
+    board_from_moves(board, root);
+    for (int ply = 0; ply < 30; ply++) {
+      move_list legal;
+      list_legal(board, legal);
+      if (legal.count == 0) break;
+      if (!in_check(board)) {
+        const std::vector<int> all = walk_captures(0, delta_skip_off);
+        for (const int base : {-200, 0})
+          for (const int limit : {100, 325, 500, 1000}) {
+            std::vector<int> expected;
+            for (const int m : all) {
+              int value = 0;
+              if (delta_bound(board, m, base, value) && value <= limit && !gives_check(board, m))
+                dropped++;
+              else
+                expected.push_back(m);
+            }
+            EXPECT_EQ(walk_captures(base, limit), expected) << root << " ply " << ply << " limit " << limit;
+          }
+      }
+      undo_record undo;
+      make_move(board, legal.moves[next(legal.count)], undo);
+    }
+  }
+  EXPECT_GT(dropped, 50);
 }

@@ -94,6 +94,45 @@ inline constexpr std::array<std::array<square_set, 64>, 2> pawn_targets = [] {
   return t;
 }();
 
+// The stretch of a piece list that holds each kind. The list runs king,
+// queens, rooks, bishops, knights, so the kind counts mark where each
+// kind's men end, and a walk by stretches needs no test of each man's kind.
+struct kind_stretches {
+  const int* queens;
+  const int* rooks;
+  const int* bishops;
+  const int* knights;
+  const int* end;
+};
+
+inline kind_stretches stretches_of(const board_state& b, int colour) {
+  kind_stretches s;
+  s.queens = b.piece_list[colour] + 1;
+  s.rooks = s.queens + b.kind_count[kind_white_queen + colour];
+  s.bishops = s.rooks + b.kind_count[kind_white_rook + colour];
+  s.knights = s.bishops + b.kind_count[kind_white_bishop + colour];
+  s.end = s.knights + b.kind_count[kind_white_knight + colour];
+  return s;
+}
+
+constexpr square_set file_a_set = 0x0101010101010101;
+constexpr square_set file_h_set = file_a_set << 7;
+// By colour, the rank from which a pawn promotes.
+constexpr square_set seventh_rank_set[2] = {square_set{0xFF} << 48, square_set{0xFF} << 8};
+
+// The squares pawns of colour on the squares of pawns take on.
+inline square_set pawn_takes_set(square_set pawns, int colour) {
+  if (colour == white) return (pawns & ~file_a_set) << 7 | (pawns & ~file_h_set) << 9;
+  return (pawns & ~file_a_set) >> 9 | (pawns & ~file_h_set) >> 7;
+}
+
+// The pawns of a colour as a set, as men_of below.
+inline square_set pawns_of(const board_state& b, int colour) {
+  square_set pawns = 0;
+  for (int i = 0; i < 8; ++i) pawns |= sq_set[b.pawn_list[colour][i]];
+  return pawns;
+}
+
 // The men of a colour as a set. The lists hold zeros past their
 // terminators and square 0 is in no set, so the unions run a fixed length
 // and need no test for the end.
@@ -206,26 +245,100 @@ bool en_passant_blocks(const board_state& b, move_list& list, int sq) {
   return false;
 }
 
-// King steps out of check; the away step along a checking line is excluded.
+// A side's pieces other than the king by how they move, with all its men:
+// what the evasion generators ask of the board.
+struct piece_sets {
+  square_set knights;
+  square_set diagonal;  // bishops and queens
+  square_set straight;  // rooks and queens
+  square_set own;       // every man of the side, king and pawns included
+};
+
+inline piece_sets piece_sets_of(const board_state& b, int colour) {
+  const kind_stretches kinds = stretches_of(b, colour);
+  piece_sets r{0, 0, 0, 0};
+  for (const int* p = kinds.queens; p != kinds.rooks; ++p) r.diagonal |= sq_set[*p];
+  r.straight = r.diagonal;
+  for (const int* p = kinds.rooks; p != kinds.bishops; ++p) r.straight |= sq_set[*p];
+  for (const int* p = kinds.bishops; p != kinds.knights; ++p) r.diagonal |= sq_set[*p];
+  for (const int* p = kinds.knights; p != kinds.end; ++p) r.knights |= sq_set[*p];
+  r.own = r.knights | r.diagonal | r.straight | sq_set[b.piece_list[colour][0]] | pawns_of(b, colour);
+  return r;
+}
+
+// The pieces of sets (the king aside) that could move to the square with
+// bit index to64 now: each line's nearest man, if it moves along that line,
+// and the knights a knight's move away.
+inline square_set pieces_reaching(const piece_sets& sets, square_set occupied, int to64) {
+  auto nearest = [&](auto line) { return nearest_man<decltype(line)::value>(line_beyond[line][to64] & occupied); };
+  const square_set diagonal = nearest(dl{}) | nearest(dr{}) | nearest(ul{}) | nearest(ur{});
+  const square_set straight = nearest(d{}) | nearest(l{}) | nearest(r{}) | nearest(u{});
+  return (knight_targets[to64] & sets.knights) | (diagonal & sets.diagonal) | (straight & sets.straight);
+}
+
+// Moves of the side to move's pieces (not the king) onto to, in piece-list
+// order; with legal set, pinned pieces are skipped. With stop, only whether
+// there is one.
 template <bool stop>
-bool king_evasions(const board_state& b, move_list& list, const attack_info& info) {
+bool pieces_onto(const board_state& b, move_list& list, const piece_sets& sets, int to, bool legal) {
+  const int me = b.side_to_move;
+  const int to64 = sq_index(to);
+  const square_set found = pieces_reaching(sets, b.occupied, to64);
+  if (found == 0) return false;
+  auto one = [&](int from) {
+    if (legal && pinned_to_king(b, from, me)) return false;
+    if constexpr (stop) return true;
+    add(list, mv_make(from, to));
+    return false;
+  };
+  // One piece needs no search for its place in the list.
+  if ((found & (found - 1)) == 0) return one(sq_of_index(std::countr_zero(found)));
+  for (const int* p = &b.piece_list[me][1]; *p != 0; ++p)
+    if ((found & sq_set[*p]) && one(*p)) return true;
+  return false;
+}
+
+// King steps out of check, in step order: onto squares no man of its own
+// holds, but not the away step along a checking line.
+template <bool stop>
+bool king_evasions(const board_state& b, move_list& list, const attack_info& info, const piece_sets& sets) {
   const int me = b.side_to_move;
   const int opp = me ^ 1;
-  const int opp_flag = opp + 1;
   const int k = b.piece_list[me][0];
-  const int away1 = -info.checker_step[0];
-  const int away2 = -info.checker_step[1];
-  for (const int* inc = king_steps; *inc != 0; ++inc) {
-    if (*inc == away1 || *inc == away2) continue;
-    const int to = k + *inc;
-    const int target = b.occupant[to];
-    if (target != 0 && !(target & opp_flag)) continue;
-    if (sq_attacked_by(b, to, opp)) continue;
+  const int k64 = sq_index(k);
+  const square_set away = sq_set[k - info.checker_step[0]] | sq_set[k - info.checker_step[1]];
+  for (square_set to_set = king_targets[k64] & ~sets.own & ~away; to_set != 0; to_set &= to_set - 1) {
+    const int to64 = std::countr_zero(to_set);
+    if (sq_attacked_by(b, sq_of_index(to64), opp)) continue;
     if constexpr (stop) return true;
-    add(list, mv_make(k, to));
+    add(list, k64 << 6 | to64);
   }
   return false;
 }
+
+// The legal moves of a side in check (list_evasions), or with stop only
+// whether there is one (has_evasion): king steps, then captures of a lone
+// checker by pawns and by pieces, then, against a slider, interpositions
+// from the king outwards.
+template <bool stop>
+bool evasions(const board_state& b, move_list& list, const attack_info& info) {
+  const piece_sets sets = piece_sets_of(b, b.side_to_move);
+  if (king_evasions<stop>(b, list, info, sets)) return true;
+  if (info.checker_count >= 2) return false;
+  const int c = info.checker_sq[0];
+  if (pawn_takes_on(b, list, c, true, stop)) return true;
+  if (pieces_onto<stop>(b, list, sets, c, true)) return true;
+  const int step = info.checker_step[0];
+  if (step == 0) return false;
+  const int k = b.piece_list[b.side_to_move][0];
+  for (int sq = k + step; sq != c; sq += step) {
+    if (pawn_blocks<stop>(b, list, sq)) return true;
+    if (en_passant_blocks<stop>(b, list, sq)) return true;
+    if (pieces_onto<stop>(b, list, sets, sq, true)) return true;
+  }
+  return false;
+}
+
 // Chess960 castling: short first, then long, each by the squares fixed at
 // set-up. Kept apart so that the classic case stays as small as it was.
 [[gnu::noinline]] void list_castlings_960(const board_state& b, move_list& list) {
@@ -402,27 +515,23 @@ void list_captures(const board_state& b, move_list& list) {
       n -= victim == 0;
     }
   };
-  for (const int* p = b.piece_list[me]; *p != 0; ++p) {
-    const int from = *p;
-    const int from64 = sq_index(from);
-    const int piece = occ[from];
-    switch (piece & ~(flag_white | flag_black)) {
-      case flag_king:
-        take_each(from64, piece, king_targets[from64] & enemy);
-        break;
-      case flag_knight:
-        take_each(from64, piece, knight_targets[from64] & enemy);
-        break;
-      case flag_bishop:
-        take_along(from64, piece, dl{}, dr{}, ul{}, ur{});
-        break;
-      case flag_rook:
-        take_along(from64, piece, d{}, l{}, r{}, u{});
-        break;
-      default:
-        take_along(from64, piece, dl{}, d{}, dr{}, l{}, r{}, ul{}, u{}, ur{});
-        break;
-    }
+  // Pieces in list order, one kind's stretch at a time.
+  const kind_stretches kinds = stretches_of(b, me);
+  const int king = b.piece_list[me][0];
+  take_each(sq_index(king), occ[king], king_targets[sq_index(king)] & enemy);
+  for (const int* p = kinds.queens; p != kinds.rooks; ++p)
+    take_along(sq_index(*p), occ[*p], dl{}, d{}, dr{}, l{}, r{}, ul{}, u{}, ur{});
+  for (const int* p = kinds.rooks; p != kinds.bishops; ++p) take_along(sq_index(*p), occ[*p], d{}, l{}, r{}, u{});
+  for (const int* p = kinds.bishops; p != kinds.knights; ++p)
+    take_along(sq_index(*p), occ[*p], dl{}, dr{}, ul{}, ur{});
+  for (const int* p = kinds.knights; p != kinds.end; ++p)
+    take_each(sq_index(*p), occ[*p], knight_targets[sq_index(*p)] & enemy);
+
+  // Pawns, unless none of them takes or promotes.
+  const square_set pawns = pawns_of(b, me);
+  if ((pawn_takes_set(pawns, me) & enemy) == 0 && (pawns & seventh_rank_set[me]) == 0) {
+    list.count = n;
+    return;
   }
   const int step = pawn_step[me];
   const int pawn = pawn_code[me];
@@ -562,70 +671,24 @@ bool pawn_takes_on(const board_state& b, move_list& list, int to, bool legal, bo
 }
 
 void pieces_to_sq(const board_state& b, move_list& list, int to, bool legal) {
-  const int me = b.side_to_move;
-  const int* occ = b.occupant;
-  for (const int* p = &b.piece_list[me][1]; *p != 0; ++p) {
-    const int from = *p;
-    const int d = to - from + delta_offset;
-    if (!(delta_attackers[d] & occ[from])) continue;
-    const int step = delta_step[d];
-    int s = from + step;
-    while (s != to && occ[s] == 0) s += step;
-    if (s != to) continue;
-    if (legal && pinned_to_king(b, from, me)) continue;
-    add(list, mv_make(from, to));
-  }
+  pieces_onto<false>(b, list, piece_sets_of(b, b.side_to_move), to, legal);
 }
 
 bool piece_can_reach(const board_state& b, int to) {
-  const int me = b.side_to_move;
-  const int* occ = b.occupant;
-  for (const int* p = &b.piece_list[me][1]; *p != 0; ++p) {
-    const int from = *p;
-    const int d = to - from + delta_offset;
-    if (!(delta_attackers[d] & occ[from])) continue;
-    const int step = delta_step[d];
-    int s = from + step;
-    while (s != to && occ[s] == 0) s += step;
-    if (s == to && !pinned_to_king(b, from, me)) return true;
-  }
-  return false;
+  move_list unused;
+  unused.count = 0;
+  return pieces_onto<true>(b, unused, piece_sets_of(b, b.side_to_move), to, true);
 }
 
 void list_evasions(board_state& b, move_list& list, const attack_info& info) {
   list.count = 0;
-  king_evasions<false>(b, list, info);
-  if (info.checker_count >= 2) return;
-  const int c = info.checker_sq[0];
-  pawn_takes_on(b, list, c, true, false);
-  pieces_to_sq(b, list, c, true);
-  const int step = info.checker_step[0];
-  if (step == 0) return;
-  const int k = b.piece_list[b.side_to_move][0];
-  for (int sq = k + step; sq != c; sq += step) {
-    pawn_blocks<false>(b, list, sq);
-    en_passant_blocks<false>(b, list, sq);
-    pieces_to_sq(b, list, sq, true);
-  }
+  evasions<false>(b, list, info);
 }
 
 bool has_evasion(const board_state& b, const attack_info& info) {
   move_list unused;
   unused.count = 0;
-  if (king_evasions<true>(b, unused, info)) return true;
-  if (info.checker_count >= 2) return false;
-  const int c = info.checker_sq[0];
-  if (pawn_takes_on(b, unused, c, true, true)) return true;
-  if (piece_can_reach(b, c)) return true;
-  const int step = info.checker_step[0];
-  if (step == 0) return false;
-  const int k = b.piece_list[b.side_to_move][0];
-  for (int sq = k + step; sq != c; sq += step) {
-    if (pawn_blocks<true>(b, unused, sq)) return true;
-    if (en_passant_blocks<true>(b, unused, sq)) return true;
-    if (piece_can_reach(b, sq)) return true;
-  }
-  return false;
+  return evasions<true>(b, unused, info);
 }
 
 void list_legal(board_state& b, move_list& list) {

@@ -6,6 +6,7 @@
 #include "board/attacks.h"
 #include "board/board.h"
 #include "board/exchange.h"
+#include "board/occupancy.h"
 #include "board/types.h"
 #include "eval/draw_rules.h"
 #include "eval/material.h"
@@ -208,15 +209,82 @@ bool pawn_of_attacks(const board_state& board, int colour, int s) {
   return colour == white ? white_pawn_attacks(board, s) : black_pawn_attacks(board, s);
 }
 
-// Empty squares along the ray plus what the first occupied one offers.
-int ray_reach(const board_state& board, int s, int step, const std::uint8_t* reach) {
-  int n = 0;
-  int t = s + step;
-  while (board.occupant[t] == code_empty) {
-    ++n;
-    t += step;
-  }
-  return n + reach[board.occupant[t]];
+// A rank's or a file's men as eight bits, and by a square's place on it
+// (0..7) and those bits, the steps from the square to the first man or to
+// the frame square past the edge: towards place 0 in the low four bits,
+// towards place 7 in the high four.
+inline constexpr std::array<std::array<std::uint8_t, 256>, 8> line_walk = [] {
+  std::array<std::array<std::uint8_t, 256>, 8> t{};
+  for (int place = 0; place < 8; ++place)
+    for (int men = 0; men < 256; ++men) {
+      int low = 1;
+      while (place - low >= 0 && !(men & (1 << (place - low)))) ++low;
+      int high = 1;
+      while (place + high <= 7 && !(men & (1 << (place + high)))) ++high;
+      t[place][men] = static_cast<std::uint8_t>(low | high << 4);
+    }
+  return t;
+}();
+
+constexpr square_set file_a_set = 0x0101010101010101;
+// Multiplied by a file's men moved to the a-file, puts them in the top
+// byte, rank 1 lowest: the partial products never meet, so nothing carries.
+constexpr square_set file_to_byte = 0x0102040810204080;
+
+// What a rook on s reaches along its four rays: the empty squares up to the
+// first man, plus what that man offers (the frame offers nothing), the walks
+// read from the men of its rank and file.
+template <int x>
+int rook_reach(const board_state& board, int s) {
+  const std::uint8_t* reach = reach_unit[x].data();
+  const int from = sq_index(s);
+  const int file = from & 7, rank = from >> 3;
+  const auto across = static_cast<unsigned>(board.occupied >> (8 * rank)) & 0xFF;
+  const auto along = static_cast<unsigned>((((board.occupied >> file) & file_a_set) * file_to_byte) >> 56);
+  const int h = line_walk[file][across], v = line_walk[rank][along];
+  const int left = h & 15, right = h >> 4, down = v & 15, up = v >> 4;
+  return left + right + down + up - 4 + reach[board.occupant[s - left]] + reach[board.occupant[s + right]] +
+         reach[board.occupant[s - 16 * down]] + reach[board.occupant[s + 16 * up]];
+}
+
+// By bit index, the squares of the diagonal (file and rank rising
+// together) and of the anti-diagonal through it, and the places (files)
+// either line lacks. A diagonal holds one square per file it crosses, so
+// multiplying its men by file_a_set gathers them, by file, in the top byte.
+struct diagonal_lines {
+  std::array<square_set, 64> men_mask[2];
+  std::array<std::uint8_t, 64> missing[2];
+};
+inline constexpr diagonal_lines diagonals = [] {
+  diagonal_lines t{};
+  for (int i = 0; i < 64; ++i)
+    for (int j = 0; j < 64; ++j) {
+      const int df = (j & 7) - (i & 7), dr = (j >> 3) - (i >> 3);
+      if (df == dr) t.men_mask[0][i] |= square_set{1} << j;
+      if (df == -dr) t.men_mask[1][i] |= square_set{1} << j;
+    }
+  for (int d = 0; d < 2; ++d)
+    for (int i = 0; i < 64; ++i) {
+      int files = 0;
+      for (int j = 0; j < 64; ++j)
+        if (t.men_mask[d][i] >> j & 1) files |= 1 << (j & 7);
+      t.missing[d][i] = static_cast<std::uint8_t>(~files & 0xFF);
+    }
+  return t;
+}();
+
+// The same along one diagonal step from s (bit index from), the walk read
+// from the men of the line: a missing place stands where the line leaves
+// the board, so the steps to it end on the frame square past the edge.
+template <int x, int step>
+int diagonal_reach(const board_state& board, int s, int from) {
+  constexpr int line = step == 17 || step == -17 ? 0 : 1;
+  constexpr bool towards_h = step == 17 || step == -15;
+  const auto men = static_cast<unsigned>(((board.occupied & diagonals.men_mask[line][from]) * file_a_set) >> 56) |
+                   diagonals.missing[line][from];
+  const int walk = line_walk[from & 7][men];
+  const int k = towards_h ? walk >> 4 : walk & 15;
+  return k - 1 + reach_unit[x][board.occupant[s + k * step]];
 }
 
 void passed_pawns(const board_state& board, const pawn_entry& pawns, int x, int& op, int& eg) {
@@ -308,8 +376,7 @@ void piece_activity(const board_state& board, const material_entry& material, co
 
   for (const int* p = by_kind[stretch_rooks].begin; p != by_kind[stretch_rooks].end; ++p) {
     const int s = *p;
-    const int n = ray_reach(board, s, -16, reach) + ray_reach(board, s, -1, reach) + ray_reach(board, s, 1, reach) +
-                  ray_reach(board, s, 16, reach);
+    const int n = rook_reach<x>(board, s);
     aop += 2 * (n - 7);
     aeg += 4 * (n - 7);
     const int f = sq_file(s);
@@ -338,7 +405,8 @@ void piece_activity(const board_state& board, const material_entry& material, co
 
   for (const int* p = by_kind[stretch_bishops].begin; p != by_kind[stretch_bishops].end; ++p) {
     const int s = *p;
-    int n = ray_reach(board, s, up_left, reach) + ray_reach(board, s, up_right, reach);
+    const int from = sq_index(s);
+    int n = diagonal_reach<x, up_left>(board, s, from) + diagonal_reach<x, up_right>(board, s, from);
     if (!(board.occupant[s - up_left] == pawn && board.occupant[s - up_right] == pawn)) ++n;
     aop += 5 * (n - 4);
     aeg += 5 * (n - 4);

@@ -142,6 +142,7 @@ std::size_t hash_allocate_entries(std::size_t n) {
   hash_table.memory_bytes = block_bytes(n);
   hash_table.entries = reinterpret_cast<hash_cell*>(at);
   hash_table.large_page_searches = align > 64 ? large_page_hint_after_searches : -1;
+  hash_table.small_pages_touched = false;
   // Zeroed pages are empty cells already: nothing is written here, so the
   // first go that waits for this set-up does not pay for the table's size.
   hash_table.entry_count = count;
@@ -154,11 +155,16 @@ void hash_clear() {
   // All-zero cells are empty; no search runs meanwhile. A small table is
   // written over, so that its pages stay in place for the next search; a
   // large one hands its pages back rather than keep the caller waiting.
+  // Pages that the searches before the large-page hint touched are small
+  // and stay so when written over: they are handed back once, so that the
+  // next touches take large ones (every probe of a small page is likely
+  // to miss the address-translation cache).
   if (hash_table.memory != nullptr) {
-    if (hash_table.memory_bytes < lazy_clear_bytes)
+    if (hash_table.memory_bytes < lazy_clear_bytes && !hash_table.small_pages_touched)
       std::memset(hash_table.memory, 0, hash_table.memory_bytes);
     else
       rezero_pages(hash_table.memory, hash_table.memory_bytes);
+    hash_table.small_pages_touched = false;
   }
   hash_reset_counters();
 }
@@ -172,6 +178,7 @@ void hash_new_search() {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     madvise(hash_table.entries, hash_table.entry_count * sizeof(hash_cell),
             MADV_HUGEPAGE);  // a hint: failure changes nothing
+    hash_table.small_pages_touched = true;
 #endif
   }
   hash_table.generation = (hash_table.generation + 1) % 16;

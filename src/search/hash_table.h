@@ -56,6 +56,9 @@ struct hash_table_record {
   void* memory;  // the zeroed pages behind entries, released on reallocation
   std::size_t memory_bytes;
   int large_page_searches;  // searches left before the large-page hint; -1: none due
+  // Pages touched before the hint was given: small ones, which the next
+  // clear hands back so that the searches after it run on large pages.
+  bool small_pages_touched;
   std::size_t entry_count;
   std::size_t index_mask;
   int generation;
@@ -89,7 +92,8 @@ std::size_t hash_allocate(long megabytes);
 // search first touches them. Fatal only when even the smallest size fails.
 std::size_t hash_allocate_entries(std::size_t n);
 // Empties every entry and resets generation and fill count; before the
-// first allocation, only the counters.
+// first allocation, only the counters. The first clear after the
+// large-page hint hands the table's pages back whatever its size.
 void hash_clear();
 void hash_new_search();
 

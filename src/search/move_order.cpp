@@ -44,6 +44,14 @@ inline bool needs_exchange_test(const board_state& board, int move) {
   return exchange_value[victim] < exchange_value[board.occupant[mv_from(move)]];
 }
 
+// A capture that delta pruning would pass over with a bound of at most
+// limit; whether it would also fail the exchange or legality test does not
+// matter, as either way it is not searched and leaves the node's bound.
+inline bool delta_skipped(board_state& board, int move, int base, int limit) {
+  int value = 0;
+  return delta_bound(board, move, base, value) && value <= limit && !gives_check(board, move);
+}
+
 }  // namespace
 
 int capture_order(const board_state& board, int move) {
@@ -88,10 +96,11 @@ void picker_start(move_picker& p, board_state& board, const attack_info& check, 
   p.killer1 = ordering[thread].killers[height][0];
   p.killer2 = ordering[thread].killers[height][1];
   p.board = &board;
-  p.check = check;
+  p.check = &check;
   p.next = 0;
-  p.quiet_ratio = ratio_full;
   p.bad_count = 0;
+  p.delta_base = 0;
+  p.delta_skip_limit = delta_skip_off;
   if (check.checker_count > 0) {
     list_evasions(board, p.list, check);
     score_moves(p.list, board, height, hash_move, thread);
@@ -111,13 +120,14 @@ void picker_start_quiescence(move_picker& p, board_state& board, const attack_in
   p.hash_move = 0;
   p.killer1 = p.killer2 = 0;
   p.board = &board;
-  p.check = check;
+  p.check = &check;
   p.next = 0;
-  p.quiet_ratio = ratio_full;
   p.bad_count = 0;
   p.list.count = 0;
   p.list_kind = kind_evasions;
   p.stage_index = entry;
+  p.delta_base = 0;
+  p.delta_skip_limit = delta_skip_off;
 }
 
 int picker_next(move_picker& p, int thread) {
@@ -127,7 +137,6 @@ int picker_next(move_picker& p, int thread) {
     // own test (legality, exchange, duplicates of earlier stages).
     const int count = p.list_kind == kind_bad_captures ? p.bad_count : p.list.count;
     while (p.next < count) {
-      p.quiet_ratio = ratio_full;
       switch (p.list_kind) {
         case kind_evasions: return p.list.moves[p.next++];
         case kind_hash: {
@@ -163,12 +172,7 @@ int picker_next(move_picker& p, int thread) {
         case kind_quiets: {
           int m = p.list.moves[p.next++];
           if (m == p.hash_move || m == p.killer1 || m == p.killer2) break;
-          if (keeps_king_safe(board, m)) {
-            int i = history_index(board, m);
-            const ordering_record& memory = ordering[thread];
-            p.quiet_ratio = memory.cut_hits[i] * ratio_full / memory.cut_tries[i];
-            return m;
-          }
+          if (keeps_king_safe(board, m)) return m;
           break;
         }
         case kind_q_evasions: {
@@ -179,6 +183,7 @@ int picker_next(move_picker& p, int thread) {
         case kind_q_captures: {
           int m = p.list.moves[p.next++];
           if (is_under_promotion(m)) break;
+          if (p.delta_skip_limit != delta_skip_off && delta_skipped(board, m, p.delta_base, p.delta_skip_limit)) break;
           if (!mv_is_en_passant(m) && needs_exchange_test(board, m) && !exchange_at_least(board, m, 0)) break;
           if (keeps_king_safe(board, m)) return m;
           break;
@@ -225,7 +230,7 @@ int picker_next(move_picker& p, int thread) {
         p.list_kind = kind_quiets;
         break;
       case stage_q_evasions:
-        list_evasions(board, p.list, p.check);
+        list_evasions(board, p.list, *p.check);
         for (int i = 0; i < p.list.count; i++) {
           int m = p.list.moves[i];
           bool quiet = !mv_is_special(m) && board.occupant[mv_to(m)] == 0;
@@ -250,6 +255,22 @@ int picker_next(move_picker& p, int thread) {
         return 0;
     }
   }
+}
+
+int picker_quiet_ratio(const move_picker& p, int move, int thread) {
+  if (p.list_kind != kind_quiets) return ratio_full;
+  const int i = history_index(*p.board, move);
+  const ordering_record& memory = ordering[thread];
+  return memory.cut_hits[i] * ratio_full / memory.cut_tries[i];
+}
+
+bool picker_quiet_ratio_below(const move_picker& p, int move, int limit, int thread) {
+  if (p.list_kind != kind_quiets) return ratio_full < limit;
+  const int i = history_index(*p.board, move);
+  const ordering_record& memory = ordering[thread];
+  // hits x full / tries rounds down, and tries > 0, so the quotient is
+  // below limit exactly when hits x full is below limit x tries.
+  return memory.cut_hits[i] * ratio_full < limit * memory.cut_tries[i];
 }
 
 void score_moves(move_list& list, const board_state& board, int height, int hash_move, int thread) {

@@ -7,6 +7,7 @@
 #include "board/attacks.h"
 #include "board/board.h"
 #include "board/movegen.h"
+#include "eval/score.h"
 #include "search/thread_record.h"
 
 // The stages a picker walks through.
@@ -74,13 +75,47 @@ struct move_picker {
   int stage_index;
   int list_kind;  // stage code whose list is being handed out
   int next;
-  int quiet_ratio;  // set for each move handed out
   board_state* board;
-  attack_info check;
+  const attack_info* check;  // the node's own, which outlives the picker
+  // Quiescence at a null window: a capture that delta pruning would pass
+  // over with a bound of at most delta_skip_limit (delta_bound on top of
+  // delta_base) changes nothing, so the capture stage drops it before its
+  // exchange and legality tests. delta_skip_off where nothing is dropped.
+  int delta_base;
+  int delta_skip_limit;
   move_list list;
   int bad_count;
   std::uint16_t bad_captures[256];
 };
+
+// Relative ranks on the 16 x 16 board, from the mover's side.
+constexpr int relative_second_rank = 5;
+constexpr int relative_seventh_rank = 10;
+
+// A delta_skip_limit below every bound: no capture is dropped.
+constexpr int delta_skip_off = 2 * score_none;
+
+// Delta pruning's view of a capture (en passant included) by the side to
+// move: false for a capture that is always searched (a pawn arriving on
+// the seventh or last rank, a queen or a pawn on its own second rank
+// taken); else true, with value the bound the capture stands for when
+// pruned, the victim's full value on top of base.
+inline bool delta_bound(const board_state& board, int move, int base, int& value) {
+  const int me = board.side_to_move;
+  const int to = mv_to(move);
+  if (code_is_pawn(board.occupant[mv_from(move)]) && rel_rank(to, me) >= relative_seventh_rank) return false;
+  int victim_sq = to;
+  int victim = victim_on_to(board, move);
+  if (mv_is_en_passant(move)) {
+    victim_sq = to ^ 0x10;
+    victim = pawn_code[me ^ 1];
+  }
+  const bool queen = (victim & 0x60) == 0x60;
+  const bool advanced_pawn = code_is_pawn(victim) && rel_rank(victim_sq, me) <= relative_second_rank;
+  if (queen || advanced_pawn) return false;
+  value = base + exchange_value[victim];
+  return true;
+}
 
 // Piece kind of the man on the origin times 64 plus the destination (0..63).
 inline int history_index(const board_state& board, int move) {
@@ -105,11 +140,21 @@ void ordering_reset(int thread);
 void picker_start(move_picker& picker, board_state& board, const attack_info& check, int depth, int height,
                   int hash_move, int thread);
 
-// Sets up a quiescence picker at the given stage_plan entry.
+// Sets up a quiescence picker at the given stage_plan entry. Both keep a
+// reference to check, which must stay in place while the picker is used.
 void picker_start_quiescence(move_picker& picker, board_state& board, const attack_info& check, int entry);
 
 // Next move to search, or 0 when the node has no more.
 int picker_next(move_picker& picker, int thread);
+
+// The quiet ratio of the move picker_next handed out last (on the board it
+// was handed out for, before any ordering memory changed): how often, out of
+// ratio_full, the move cut when tried, for a move of the quiet stage; every
+// other move counts ratio_full. Computed on demand, as few moves need it.
+int picker_quiet_ratio(const move_picker& picker, int move, int thread);
+// Whether picker_quiet_ratio(picker, move, thread) < limit (limit at most
+// 2 x ratio_full), without its division.
+bool picker_quiet_ratio_below(const move_picker& picker, int move, int limit, int thread);
 
 void score_moves(move_list& list, const board_state& board, int height, int hash_move, int thread);
 

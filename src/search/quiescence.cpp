@@ -44,30 +44,13 @@ int enter_quiescence(board_state& board, int alpha, int beta, int q, int height,
 
 namespace {
 
-// Relative ranks on the 16 x 16 board, from the mover's side.
-constexpr int relative_second_rank = 5;
-constexpr int relative_seventh_rank = 10;
-
 // Delta pruning of a capture at a null-window node not in check: when even
 // the victim's full value on top of the static score and the margin stays
 // at or below alpha, and the move gives no check. Pawns heading for the
 // last ranks, queens and enemy pawns about to promote are always searched.
 // value receives the bound the pruned move stands for.
 bool delta_pruned(board_state& board, int m, int delta_base, int alpha, int& value) {
-  const int me = board.side_to_move;
-  const int to = mv_to(m);
-  if (code_is_pawn(board.occupant[mv_from(m)]) && rel_rank(to, me) >= relative_seventh_rank) return false;
-  int victim_sq = to;
-  int victim = victim_on_to(board, m);
-  if (mv_is_en_passant(m)) {
-    victim_sq = to ^ 0x10;
-    victim = pawn_code[me ^ 1];
-  }
-  const bool queen = (victim & 0x60) == 0x60;
-  const bool advanced_pawn = code_is_pawn(victim) && rel_rank(victim_sq, me) <= relative_second_rank;
-  if (queen || advanced_pawn) return false;
-  value = delta_base + exchange_value[victim];
-  return value <= alpha && !gives_check(board, m);
+  return delta_bound(board, m, delta_base, value) && value <= alpha && !gives_check(board, m);
 }
 
 }  // namespace
@@ -132,9 +115,22 @@ int quiescence_search(board_state& board, int alpha, int beta, int q, int height
   const bool null_window = b0 == a0 + 1;
   int best_move = 0;
   std::uint16_t child[max_height];
-  for (int m; (m = picker_next(picker, thread)) != 0;) {
+  const bool delta_applies = delta_pruning && null_window && !in_check;
+  if (delta_applies) picker.delta_base = delta_base;
+  // No capture gains less than a pawn.
+  const int least_delta_bound = delta_base + exchange_value[pawn_code[white]];
+  for (;;) {
+    // A capture delta pruning would pass over without raising best changes
+    // nothing here (alpha stays put at a null window until the cut); the
+    // picker drops such captures once the bound allows any.
+    if (delta_applies) {
+      const int limit = alpha < best ? alpha : best;
+      picker.delta_skip_limit = limit >= least_delta_bound ? limit : delta_skip_off;
+    }
+    const int m = picker_next(picker, thread);
+    if (m == 0) break;
     int pruned_value = 0;
-    if (delta_pruning && null_window && !in_check && delta_pruned(board, m, delta_base, alpha, pruned_value)) {
+    if (delta_applies && delta_pruned(board, m, delta_base, alpha, pruned_value)) {
       if (pruned_value > best) {
         best = pruned_value;
         pv[0] = 0;

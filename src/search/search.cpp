@@ -343,7 +343,8 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
     // rarely cut, near the horizon; quiet moves whose static score plus
     // the futility margin cannot reach alpha.
     if (nd < depth) {
-      if (type != node_pv && shallow && picker.quiet_ratio < history_limit && searched_count > depth && !passed)
+      if (type != node_pv && shallow && searched_count > depth && !passed &&
+          picker_quiet_ratio_below(picker, m, history_limit, thread))
         continue;
       if (futility_pruning && type != node_pv && !in_check && depth <= futility_depth && quiet && !passed) {
         if (!futility_known) {
