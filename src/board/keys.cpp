@@ -276,9 +276,17 @@ constexpr std::array<std::uint64_t, 16> rights_data = [] {
       if (f & (1 << i)) t[f] ^= randoms_data[768 + i];
   return t;
 }();
+
+constexpr std::array<std::array<std::uint64_t, 64>, 13> man_key_data = [] {
+  std::array<std::array<std::uint64_t, 64>, 13> t{};
+  for (int row = 0; row < 12; ++row)
+    for (int i = 0; i < 64; ++i) t[row][i] = randoms_data[64 * row + i];
+  return t;
+}();
 }  // namespace
 
 const std::array<std::uint64_t, 781> book_randoms = randoms_data;
+const std::array<std::array<std::uint64_t, 64>, 13> man_keys = man_key_data;
 const std::array<std::uint64_t, 16> rights_xor = rights_data;
 
 std::uint64_t full_hash(const board_state& board) {

@@ -170,56 +170,34 @@ void shift_man(board_state& board, int from, int to, int piece, bool update) {
     shift_man_t<false>(board, from, to, piece);
 }
 
-void make_move(board_state& b, int mv, undo_record& u) {
-  const int from = mv_from(mv);
-  const int to = mv_to(mv);
-  std::memcpy(&u, &b, undo_block_size);
-  u.captured = false;
+namespace {
+// The en-passant square a pawn's double step leaves where an enemy pawn
+// stands beside its destination, else 0. Any other move of a pawn gives 0.
+inline int ep_square_after(const board_state& b, int from, int to, int me) {
+  const int theirs = pawn_code[me ^ 1];
+  const bool beside = (b.occupant[to - 1] == theirs) | (b.occupant[to + 1] == theirs);
+  return ((to - from) & 31) == 0 && beside ? (from + to) / 2 : 0;
+}
 
-  // The stack never grows past its end; the root keeps room for the search.
-  if (b.history_size < key_history_size) b.key_history[b.history_size] = b.hash_key;
-  b.history_size += 1;
-
-  const int rights = b.castle_rights & b.castle_keep[to] & b.castle_keep[from];
-  b.hash_key ^= rights_xor[b.castle_rights ^ rights];
-  b.castle_rights = rights;
-
-  const int me = b.side_to_move;
-  b.side_to_move = me ^ 1;
-  b.hash_key ^= hash_of_turn();
-
-  const int piece = b.occupant[from];
-  b.last_mover = piece;
-  b.last_move = mv;
-
-  if (b.ep_target != 0) {
-    b.hash_key ^= hash_of_ep(b.ep_target);
-    b.ep_target = 0;
-  }
-
-  if (code_is_pawn(piece)) {
-    b.halfmove_clock = 0;
-    if (to - from == 32 || to - from == -32) {
-      const int theirs = pawn_code[me ^ 1];
-      if (b.occupant[to - 1] == theirs || b.occupant[to + 1] == theirs) {
-        b.ep_target = (from + to) / 2;
-        b.hash_key ^= hash_of_ep(b.ep_target);
-      }
-    }
-  } else {
-    b.halfmove_clock += 1;
-  }
-
+// make_move for the moves of a pawn and castling, once the fields every move
+// changes are done.
+void make_pawn_or_castle(board_state& b, int mv, undo_record& u, int from, int to, int me, int piece) {
   // A Chess960 castling king may land on its own rook: nothing is taken.
   if (mv_is_castle(mv)) {
-    b.recapture_sq = 0;
+    b.halfmove_clock += 1;
     const int right = castle_right_of(to);
     castle_men<true>(b, me, from, to, b.castle_paths[right].rook_from, castle_rook_to[right]);
     return;
   }
 
+  b.halfmove_clock = 0;
+  const int ep = ep_square_after(b, from, to, me);
+  if (ep != 0) {
+    b.ep_target = ep;
+    b.hash_key ^= hash_of_ep(ep);
+  }
+
   const int capture_sq = mv_is_en_passant(mv) ? to ^ 0x10 : to;
-  b.recapture_sq = 0;
   const int victim = b.occupant[capture_sq];
   if (victim != 0) {
     u.captured = true;
@@ -227,7 +205,6 @@ void make_move(board_state& b, int mv, undo_record& u) {
     u.captured_code = victim;
     u.captured_index = b.list_index[capture_sq];
     take_man_t<true>(b, capture_sq, victim);
-    b.halfmove_clock = 0;
     b.recapture_sq = to;
   }
 
@@ -244,31 +221,103 @@ void make_move(board_state& b, int mv, undo_record& u) {
     shift_man_t<true>(b, from, to, piece);
   }
 }
+}  // namespace
+
+void make_move(board_state& b, int mv, undo_record& u) {
+  const int from64 = (mv >> 6) & 63;
+  const int to64 = mv & 63;
+  const int from = sq64_to_sq[from64];
+  const int to = sq64_to_sq[to64];
+  const int me = b.side_to_move;
+  const int piece = b.occupant[from];
+  std::memcpy(&u, &b, undo_block_size);
+  u.captured = false;
+
+  // The stack never grows past its end; the root keeps room for the search.
+  const int stacked = b.history_size;
+  if (stacked < key_history_size) b.key_history[stacked] = b.hash_key;
+  b.history_size = stacked + 1;
+
+  // What every move changes: the turn, the rights its squares keep, the
+  // en-passant square of the move before.
+  const int rights = b.castle_rights & b.castle_keep[to] & b.castle_keep[from];
+  std::uint64_t key = b.hash_key ^ rights_xor[b.castle_rights ^ rights] ^ hash_of_turn();
+  if (b.ep_target != 0) {
+    key ^= hash_of_ep(b.ep_target);
+    b.ep_target = 0;
+  }
+  b.castle_rights = rights;
+  b.side_to_move = me ^ 1;
+  b.last_mover = piece;
+  b.last_move = mv;
+  b.recapture_sq = 0;
+
+  if (code_is_pawn(piece) || mv_is_castle(mv)) {
+    b.hash_key = key;
+    make_pawn_or_castle(b, mv, u, from, to, me, piece);
+    return;
+  }
+
+  // Any other move: a piece steps, maybe taking.
+  b.halfmove_clock += 1;
+  const int victim = b.occupant[to];
+  if (victim != 0) {
+    u.captured = true;
+    u.captured_sq = to;
+    u.captured_code = victim;
+    u.captured_index = b.list_index[to];
+    b.hash_key = key;
+    take_man_t<true>(b, to, victim);
+    key = b.hash_key;
+    b.halfmove_clock = 0;
+    b.recapture_sq = to;
+  }
+  const int i = b.list_index[from];
+  b.occupant[from] = 0;
+  b.list_index[from] = -1;
+  b.occupant[to] = piece;
+  b.list_index[to] = i;
+  const int c = code_colour(piece);
+  b.occupied ^= sq_set[from] | sq_set[to];
+  b.men_of[c] ^= sq_set[from] | sq_set[to];
+  b.piece_list[c][i] = to;
+  const int p12 = code_to_kind[piece];
+  const sq_bonus_pair was = sq_bonus[p12][from64];
+  const sq_bonus_pair now = sq_bonus[p12][to64];
+  b.pst_opening += now.opening - was.opening;
+  b.pst_endgame += now.endgame - was.endgame;
+  const auto& keys = man_keys[code_key_row[piece]];
+  b.hash_key = key ^ keys[from64] ^ keys[to64];
+}
 
 std::uint64_t key_after_move(const board_state& b, int mv) {
   // The same changes as make_move, in the key only.
-  const int from = mv_from(mv);
-  const int to = mv_to(mv);
-  const int me = b.side_to_move;
+  const int from64 = (mv >> 6) & 63;
+  const int to64 = mv & 63;
+  const int from = sq64_to_sq[from64];
+  const int to = sq64_to_sq[to64];
   const int piece = b.occupant[from];
   const int rights = b.castle_rights & b.castle_keep[to] & b.castle_keep[from];
   std::uint64_t key = b.hash_key ^ rights_xor[b.castle_rights ^ rights] ^ hash_of_turn();
   if (b.ep_target != 0) key ^= hash_of_ep(b.ep_target);
-  if (code_is_pawn(piece) && (to - from == 32 || to - from == -32)) {
-    const int theirs = pawn_code[me ^ 1];
-    if (b.occupant[to - 1] == theirs || b.occupant[to + 1] == theirs) key ^= hash_of_ep((from + to) / 2);
+  const auto& keys = man_keys[code_key_row[piece]];
+  key ^= keys[from64];
+  if (!mv_is_special(mv)) {
+    // The victim's keys are zero for an empty square.
+    key ^= keys[to64] ^ man_keys[code_key_row[b.occupant[to]]][to64];
+    // Only a pawn's double step can leave an en-passant square.
+    if (((to - from) & 31) == 0 && code_is_pawn(piece) && ep_square_after(b, from, to, b.side_to_move) != 0)
+      key ^= hash_of_ep(to);
+    return key;
   }
   if (mv_is_castle(mv)) {
     const int right = castle_right_of(to);
-    const int rook = white_rook + me;
-    return key ^ hash_of_man(piece, from) ^ hash_of_man(piece, to) ^
-           hash_of_man(rook, b.castle_paths[right].rook_from) ^ hash_of_man(rook, castle_rook_to[right]);
+    const int rook = white_rook + b.side_to_move;
+    return key ^ keys[to64] ^ hash_of_man(rook, b.castle_paths[right].rook_from) ^
+           hash_of_man(rook, castle_rook_to[right]);
   }
-  const int capture_sq = mv_is_en_passant(mv) ? to ^ 0x10 : to;
-  const int victim = b.occupant[capture_sq];
-  if (victim != 0) key ^= hash_of_man(victim, capture_sq);
-  const int arriving = mv_is_promotion(mv) ? mv_promo_code(mv) : piece;
-  return key ^ hash_of_man(piece, from) ^ hash_of_man(arriving, to);
+  if (mv_is_en_passant(mv)) return key ^ keys[to64] ^ hash_of_man(b.occupant[to ^ 0x10], to ^ 0x10);
+  return key ^ man_keys[code_key_row[b.occupant[to]]][to64] ^ hash_of_man(mv_promo_code(mv), to);
 }
 
 void unmake_move(board_state& b, int mv, const undo_record& u) {
