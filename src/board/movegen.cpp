@@ -856,25 +856,19 @@ void list_quiet_checks(board_state& b, move_list& list) {
     int j = 0;
     (add_along<decltype(line)::value>(list, n, from64, hits[j++]), ...);
   };
-  for (const int* p = &b.piece_list[me][1]; *p != 0; ++p) {
-    const int from = *p;
-    if (blocker_set & sq_set[from]) continue;
-    const int from64 = sq_index(from);
-    switch (occ[from] & ~(flag_white | flag_black)) {
-      case flag_knight:
-        add_along<line_up>(list, n, from64, knight_targets[from64] & knight_checks);
-        break;
-      case flag_bishop:
-        checks_along(from64, diagonal_checks, dl{}, dr{}, ul{}, ur{});
-        break;
-      case flag_rook:
-        checks_along(from64, straight_checks, d{}, l{}, r{}, u{});
-        break;
-      default:
-        checks_along(from64, diagonal_checks | straight_checks, dl{}, d{}, dr{}, l{}, r{}, ul{}, u{}, ur{});
-        break;
-    }
-  }
+  // Pieces by kind stretches; a discovering man checks from no square here
+  // (his checks are above), so his check squares are masked away.
+  auto not_blocker = [&](int from) { return square_set{0} - ((blocker_set & sq_set[from]) == 0); };
+  const kind_stretches kinds = stretches_of(b, me);
+  for (const int* p = kinds.queens; p != kinds.rooks; ++p)
+    checks_along(sq_index(*p), (diagonal_checks | straight_checks) & not_blocker(*p), dl{}, d{}, dr{}, l{}, r{}, ul{},
+                 u{}, ur{});
+  for (const int* p = kinds.rooks; p != kinds.bishops; ++p)
+    checks_along(sq_index(*p), straight_checks & not_blocker(*p), d{}, l{}, r{}, u{});
+  for (const int* p = kinds.bishops; p != kinds.knights; ++p)
+    checks_along(sq_index(*p), diagonal_checks & not_blocker(*p), dl{}, dr{}, ul{}, ur{});
+  for (const int* p = kinds.knights; p != kinds.end; ++p)
+    add_along<line_up>(list, n, sq_index(*p), knight_targets[sq_index(*p)] & knight_checks & not_blocker(*p));
   list.count = n;
 
   for (int target : {o - inc + 1, o - inc - 1}) {
