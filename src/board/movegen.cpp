@@ -65,6 +65,51 @@ inline void add_along(move_list& list, int& n, int from64, square_set to_set) {
   }
 }
 
+// By line and bit index, how many squares lie beyond the square, with
+// -1 at index 64 (where a scan for no man at all ends).
+inline constexpr std::array<std::array<int, 65>, 8> line_length = [] {
+  std::array<std::array<int, 65>, 8> t{};
+  for (int line = 0; line < 8; ++line) {
+    for (int i = 0; i < 64; ++i)
+      for (square_set rest = line_beyond[line][i]; rest != 0; rest &= rest - 1) ++t[line][i];
+    t[line][64] = -1;
+  }
+  return t;
+}();
+
+// By line, the bit-index steps of the squares beyond a square, nearest
+// first, as far as the longest line goes (and one more, to fill a vector).
+constexpr int line_squares_written = 8;
+inline constexpr std::array<std::array<std::int16_t, line_squares_written>, 8> line_offsets = [] {
+  constexpr int index_step[8] = {1, 7, 8, 9, -1, -7, -8, -9};
+  std::array<std::array<std::int16_t, line_squares_written>, 8> t{};
+  for (int line = 0; line < 8; ++line)
+    for (int k = 0; k < line_squares_written; ++k) t[line][k] = static_cast<std::int16_t>((k + 1) * index_step[line]);
+  return t;
+}();
+
+// Moves from from64 to every empty square along line up to the first man
+// or the edge, nearest first. It writes line_squares_written moves whatever
+// their number and keeps as many as there are, so where the line ends
+// decides no branch: the list needs that much room past its moves.
+template <int line>
+inline void add_line_quiets(move_list& list, int& n, int from64, square_set occupied) {
+  const square_set men = line_beyond[line][from64] & occupied;
+  int count;
+  if constexpr (line < 4) {
+    count = line_length[line][from64] - line_length[line][std::countr_zero(men)] - 1;
+  } else {
+    const int first = 63 - std::countl_zero(men | 1);
+    count = line_length[line][from64] - ((line_length[line][first] + 1) & -static_cast<int>(men != 0));
+  }
+  const int base = from64 << 6 | from64;
+  for (int k = 0; k < line_squares_written; ++k) {
+    list.moves[n + k] = static_cast<move16>(base + line_offsets[line][k]);
+    list.scores[n + k] = 0;
+  }
+  n += count;
+}
+
 // The squares a knight or king on each bit index reaches, and those a pawn
 // of each colour takes on. Within each set, increasing bit order is the
 // order of the step lists (and left before right for pawns), so a scan of
@@ -126,21 +171,13 @@ inline square_set pawn_takes_set(square_set pawns, int colour) {
   return (pawns & ~file_a_set) >> 9 | (pawns & ~file_h_set) >> 7;
 }
 
-// The pawns of a colour as a set, as men_of below.
+// The pawns of a colour as a set. The list holds zeros past its terminator
+// and square 0 is in no set, so the union runs a fixed length and needs no
+// test for the end.
 inline square_set pawns_of(const board_state& b, int colour) {
   square_set pawns = 0;
   for (int i = 0; i < 8; ++i) pawns |= sq_set[b.pawn_list[colour][i]];
   return pawns;
-}
-
-// The men of a colour as a set. The lists hold zeros past their
-// terminators and square 0 is in no set, so the unions run a fixed length
-// and need no test for the end.
-inline square_set men_of(const board_state& b, int colour) {
-  square_set men = 0;
-  for (int i = 0; i < 16; ++i) men |= sq_set[b.piece_list[colour][i]];
-  for (int i = 0; i < 8; ++i) men |= sq_set[b.pawn_list[colour][i]];
-  return men;
 }
 
 inline void add(move_list& list, int mv) {
@@ -262,7 +299,7 @@ inline piece_sets piece_sets_of(const board_state& b, int colour) {
   for (const int* p = kinds.rooks; p != kinds.bishops; ++p) r.straight |= sq_set[*p];
   for (const int* p = kinds.bishops; p != kinds.knights; ++p) r.diagonal |= sq_set[*p];
   for (const int* p = kinds.knights; p != kinds.end; ++p) r.knights |= sq_set[*p];
-  r.own = r.knights | r.diagonal | r.straight | sq_set[b.piece_list[colour][0]] | pawns_of(b, colour);
+  r.own = b.men_of[colour];
   return r;
 }
 
@@ -492,7 +529,7 @@ void list_captures(const board_state& b, move_list& list) {
   const int opp_flag = (me ^ 1) + 1;
   const int* occ = b.occupant;
   const square_set occupied = b.occupied;
-  const square_set enemy = men_of(b, me ^ 1);
+  const square_set enemy = b.men_of[me ^ 1];
   // The victims of a set in increasing bit order.
   auto take_each = [&](int from64, int piece, square_set victims) {
     for (; victims != 0; victims &= victims - 1) {
@@ -560,40 +597,37 @@ void list_quiets(const board_state& b, move_list& list) {
   int n = list.count;
   const int me = b.side_to_move;
   const int* occ = b.occupant;
-  // In the order of each piece's step list, unrolled per kind.
-  auto step_to = [&](int from, int inc) {
-    if (occ[from + inc] == 0) add(list, n, mv_make(from, from + inc));
-  };
-  auto ray_to = [&](int from, int inc) {
-    for (int to = from + inc; occ[to] == 0; to += inc) add(list, n, mv_make(from, to));
-  };
-  for (const int* p = b.piece_list[me]; *p != 0; ++p) {
-    const int from = *p;
-    switch (occ[from] & ~(flag_white | flag_black)) {
-      case flag_king:
-        for (int i = 0; i < 8; ++i) step_to(from, king_steps[i]);
-        break;
-      case flag_knight:
-        for (int i = 0; i < 8; ++i) step_to(from, knight_steps[i]);
-        break;
-      case flag_bishop:
-        for (int i = 0; i < 4; ++i) ray_to(from, bishop_steps[i]);
-        break;
-      case flag_rook:
-        for (int i = 0; i < 4; ++i) ray_to(from, rook_steps[i]);
-        break;
-      default:
-        for (int i = 0; i < 8; ++i) ray_to(from, queen_steps[i]);
-        break;
+  const square_set occupied = b.occupied;
+  // Every step writes its move and counts it only onto an empty square, so
+  // no branch depends on what the board holds; steps in step-list order.
+  auto steps_to = [&](int from, const int* steps) {
+    for (int i = 0; i < 8; ++i) {
+      const int to = from + steps[i];
+      list.moves[n] = static_cast<move16>(mv_make(from, to));
+      list.scores[n] = 0;
+      n += occ[to] == 0;
     }
-  }
+  };
+  auto lines_to = [&](int from, auto... line) { (add_line_quiets<decltype(line)::value>(list, n, sq_index(from), occupied), ...); };
+  const kind_stretches kinds = stretches_of(b, me);
+  steps_to(b.piece_list[me][0], king_steps);
+  for (const int* p = kinds.queens; p != kinds.rooks; ++p) lines_to(*p, dl{}, d{}, dr{}, l{}, r{}, ul{}, u{}, ur{});
+  for (const int* p = kinds.rooks; p != kinds.bishops; ++p) lines_to(*p, d{}, l{}, r{}, u{});
+  for (const int* p = kinds.bishops; p != kinds.knights; ++p) lines_to(*p, dl{}, dr{}, ul{}, ur{});
+  for (const int* p = kinds.knights; p != kinds.end; ++p) steps_to(*p, knight_steps);
+  // Pawn pushes, the double step after the single one; a pawn on the
+  // seventh rank promotes, which is no quiet move.
   const int step = pawn_step[me];
   for (const int* p = b.pawn_list[me]; *p != 0; ++p) {
     const int from = *p;
     const int rank = rel_rank(from, me);
-    if (rank == seventh_rank || occ[from + step] != 0) continue;
-    add(list, n, mv_make(from, from + step));
-    if (rank == second_rank && occ[from + 2 * step] == 0) add(list, n, mv_make(from, from + 2 * step));
+    const bool push = rank != seventh_rank && occ[from + step] == 0;
+    list.moves[n] = static_cast<move16>(mv_make(from, from + step));
+    list.scores[n] = 0;
+    n += push;
+    list.moves[n] = static_cast<move16>(mv_make(from, from + 2 * step));
+    list.scores[n] = 0;
+    n += push && rank == second_rank && occ[from + 2 * step] == 0;
   }
   list.count = n;
   list_castlings(b, list);

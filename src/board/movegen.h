@@ -10,11 +10,14 @@
 #include "board/types.h"
 
 constexpr int max_moves = 256;
+// Room past the listed moves: some generators write a fixed number of
+// moves and keep only the real ones, which spares a branch on each.
+constexpr int move_list_slack = 8;
 
 struct move_list {
-  int count;
-  move16 moves[max_moves];
-  std::int16_t scores[max_moves];
+  int count;  // at most max_moves
+  move16 moves[max_moves + move_list_slack];
+  std::int16_t scores[max_moves + move_list_slack];
 };
 
 // Capture order: the most valuable victim first, then the cheapest
