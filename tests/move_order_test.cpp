@@ -39,7 +39,7 @@ struct picker_case : ::testing::Test {
     move_picker picker;
     picker_start_quiescence(picker, board, check, entry);
     std::vector<std::string> out;
-    for (int m; (m = picker_next(picker, 0)) != 0;) out.push_back(move_string(m));
+    for (int m; (m = picker_next_quiescence(picker)) != 0;) out.push_back(move_string(m));
     return out;
   }
 
@@ -390,7 +390,7 @@ TEST_F(picker_case, delta_skip_drops_exactly_the_captures_pruned_without_effect)
     picker.delta_base = base;
     picker.delta_skip_limit = limit;
     std::vector<int> out;
-    for (int m; (m = picker_next(picker, 0)) != 0;) out.push_back(m);
+    for (int m; (m = picker_next_quiescence(picker)) != 0;) out.push_back(m);
     return out;
   };
   int dropped = 0;

@@ -8,6 +8,44 @@
 #include "board/types.h"
 
 namespace {
+// The list shifts below move a list's men in runs of list_run, far enough
+// past the end to carry its terminator along, so that the loop's exit
+// depends on how many runs it takes rather than how many men, which is
+// mostly one. Entries past a list's terminator are all zero: the extra moves
+// write zeros over zeros, and index the empty code 0, whose list_index entry
+// they set back afterwards. A list has room for the overrun: at most 8 pawns
+// in 16 entries, 16 pieces in 32.
+constexpr int list_run = 4;
+
+// Closes the gap at index gap by moving every later entry one place down.
+inline void close_list_gap(board_state& b, int* list, int gap) {
+  int j = gap;
+  int moved;
+  do {
+    for (int k = 0; k < list_run; ++k, ++j) {
+      moved = list[j + 1];
+      list[j] = moved;
+      b.list_index[moved] = j;
+    }
+  } while (moved != 0);
+  b.list_index[code_empty] = -1;
+}
+
+// Puts sq at index, moving that entry and every later one a place up.
+inline void insert_in_list(board_state& b, int* list, int index, int sq) {
+  int j = index;
+  int carried = sq;
+  do {
+    for (int k = 0; k < list_run; ++k, ++j) {
+      const int next = list[j];
+      list[j] = carried;
+      b.list_index[carried] = j;
+      carried = next;
+    }
+  } while (carried != 0);
+  b.list_index[code_empty] = -1;
+}
+
 template <bool update>
 inline void take_man_t(board_state& b, int sq, int piece) {
   const int c = code_colour(piece);
@@ -25,11 +63,7 @@ inline void take_man_t(board_state& b, int sq, int piece) {
     list = b.piece_list[c];
     b.piece_count[c] -= 1;
   }
-  for (; list[i + 1] != 0; ++i) {
-    list[i] = list[i + 1];
-    b.list_index[list[i]] = i;
-  }
-  list[i] = 0;
+  close_list_gap(b, list, i);
   b.list_index[sq] = -1;
   b.kind_count[p12] -= 1;
   b.men_total -= 1;
@@ -53,22 +87,15 @@ inline void put_man_t(board_state& b, int sq, int piece, int index) {
   b.occupied |= sq_set[sq];
   b.men_of[c] |= sq_set[sq];
   int* list;
-  int n;
   if (code_is_pawn(piece)) {
     list = b.pawn_list[c];
-    n = b.pawn_count[c]++;
+    b.pawn_count[c] += 1;
     b.pawn_ranks[c][sq_file(sq)] ^= rset_at[rel_rank(sq, c)];
   } else {
     list = b.piece_list[c];
-    n = b.piece_count[c]++;
+    b.piece_count[c] += 1;
   }
-  list[n + 1] = 0;
-  for (int j = n; j > index; --j) {
-    list[j] = list[j - 1];
-    b.list_index[list[j]] = j;
-  }
-  list[index] = sq;
-  b.list_index[sq] = index;
+  insert_in_list(b, list, index, sq);
   if constexpr (update) {
     const sq_bonus_pair bonus = sq_bonus[p12][sq_to_sq64[sq]];
     b.pst_opening += bonus.opening;

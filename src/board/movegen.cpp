@@ -88,20 +88,33 @@ inline constexpr std::array<std::array<std::int16_t, line_squares_written>, 8> l
   return t;
 }();
 
+// How many empty squares lie along line from from64 before the first of
+// men (the men of that line) or the edge.
+template <int line>
+inline int empties_before(int from64, square_set men) {
+  if constexpr (line < 4) {
+    return line_length[line][from64] - line_length[line][std::countr_zero(men)] - 1;
+  } else {
+    const int first = 63 - std::countl_zero(men | 1);
+    return line_length[line][from64] - ((line_length[line][first] + 1) & -static_cast<int>(men != 0));
+  }
+}
+
+// How many moves a slider on from64 has along line: the empty squares and
+// the first man if he is an enemy.
+template <int line>
+inline int line_moves(int from64, square_set occupied, square_set enemy) {
+  const square_set men = line_beyond[line][from64] & occupied;
+  return empties_before<line>(from64, men) + ((nearest_man<line>(men) & enemy) != 0);
+}
+
 // Moves from from64 to every empty square along line up to the first man
 // or the edge, nearest first. It writes line_squares_written moves whatever
 // their number and keeps as many as there are, so where the line ends
 // decides no branch: the list needs that much room past its moves.
 template <int line>
 inline void add_line_quiets(move_list& list, int& n, int from64, square_set occupied) {
-  const square_set men = line_beyond[line][from64] & occupied;
-  int count;
-  if constexpr (line < 4) {
-    count = line_length[line][from64] - line_length[line][std::countr_zero(men)] - 1;
-  } else {
-    const int first = 63 - std::countl_zero(men | 1);
-    count = line_length[line][from64] - ((line_length[line][first] + 1) & -static_cast<int>(men != 0));
-  }
+  const int count = empties_before<line>(from64, line_beyond[line][from64] & occupied);
   const int base = from64 << 6 | from64;
   for (int k = 0; k < line_squares_written; ++k) {
     list.moves[n + k] = static_cast<move16>(base + line_offsets[line][k]);
@@ -165,10 +178,33 @@ constexpr square_set file_h_set = file_a_set << 7;
 // By colour, the rank from which a pawn promotes.
 constexpr square_set seventh_rank_set[2] = {square_set{0xFF} << 48, square_set{0xFF} << 8};
 
-// The squares pawns of colour on the squares of pawns take on.
-inline square_set pawn_takes_set(square_set pawns, int colour) {
-  if (colour == white) return (pawns & ~file_a_set) << 7 | (pawns & ~file_h_set) << 9;
-  return (pawns & ~file_a_set) >> 9 | (pawns & ~file_h_set) >> 7;
+// By colour, the rank a pawn's double step crosses and the last rank.
+constexpr square_set third_rank_set[2] = {square_set{0xFF} << 16, square_set{0xFF} << 40};
+constexpr square_set last_rank_set[2] = {square_set{0xFF} << 56, square_set{0xFF}};
+
+// The squares pawns of colour on the squares of pawns step to, and take
+// on to the left and to the right (their own left and right for white, the
+// board's for black, as the step lists go).
+inline square_set pawn_push_set(square_set pawns, int colour) { return colour == white ? pawns << 8 : pawns >> 8; }
+inline square_set pawn_takes_left(square_set pawns, int colour) {
+  return colour == white ? (pawns & ~file_a_set) << 7 : (pawns & ~file_a_set) >> 9;
+}
+inline square_set pawn_takes_right(square_set pawns, int colour) {
+  return colour == white ? (pawns & ~file_h_set) << 9 : (pawns & ~file_h_set) >> 7;
+}
+// The squares from which a pawn of colour would take on one of targets.
+inline square_set pawn_takers(square_set targets, int colour) {
+  if (colour == white) return ((targets >> 7) & ~file_a_set) | ((targets >> 9) & ~file_h_set);
+  return ((targets << 9) & ~file_a_set) | ((targets << 7) & ~file_h_set);
+}
+
+// The number of squares in a set, without a branch or a library call (the
+// generic instruction set has no population count).
+inline int set_size(square_set s) {
+  s -= (s >> 1) & 0x5555555555555555;
+  s = (s & 0x3333333333333333) + ((s >> 2) & 0x3333333333333333);
+  s = (s + (s >> 4)) & 0x0F0F0F0F0F0F0F0F;
+  return static_cast<int>((s * 0x0101010101010101) >> 56);
 }
 
 // The pawns of a colour as a set. The list holds zeros past its terminator
@@ -422,92 +458,37 @@ inline void add_pawn_moves(const int* occ, move_list& list, int& n, int from, in
   }
 }
 
-// How many moves add_piece_moves and add_pawn_moves would make (the first
-// unrolled by kind).
-inline int count_piece_moves(const int* occ, int from, int opp_flag) {
-  int n = 0;
-  auto step = [&](int inc) {
-    const int target = occ[from + inc];
-    n += target == 0 || (target & opp_flag);
-  };
-  auto ray = [&](int inc) {
-    int to = from + inc;
-    for (; occ[to] == 0; to += inc) ++n;
-    n += (occ[to] & opp_flag) != 0;
-  };
-  switch (occ[from] & ~(flag_white | flag_black)) {
-    case flag_knight:
-      for (int i = 0; i < 8; ++i) step(knight_steps[i]);
-      break;
-    case flag_bishop:
-      for (int i = 0; i < 4; ++i) ray(bishop_steps[i]);
-      break;
-    case flag_rook:
-      for (int i = 0; i < 4; ++i) ray(rook_steps[i]);
-      break;
-    case flag_king:
-      for (int i = 0; i < 8; ++i) step(king_steps[i]);
-      break;
-    default:
-      for (int i = 0; i < 8; ++i) ray(queen_steps[i]);
-      break;
-  }
-  return n;
-}
-
-inline int count_pawn_moves(const int* occ, int from, int me, int opp_flag) {
-  const int step = pawn_step[me];
-  // Every destination lies on the same rank: four promotions each, or one move.
-  const int ways = last_rank_sq[from + step] ? 4 : 1;
-  int n = 0;
-  if (occ[from + step - 1] & opp_flag) n += ways;
-  if (occ[from + step + 1] & opp_flag) n += ways;
-  if (occ[from + step] == 0) {
-    n += ways;
-    if (rel_rank(from, me) == second_rank && occ[from + 2 * step] == 0) ++n;
-  }
-  return n;
-}
-
 // Own men that alone stand between their king and an enemy slider on the
 // line, with the step from the king towards them.
 struct pin_set {
   int count;
   int square[8];
   int inc[8];
+  square_set pinned;  // the squares of square[]
 };
 
 void find_pins(const board_state& b, pin_set& pins) {
   const int me = b.side_to_move;
-  const int own_flag = me + 1;
   const int k = b.piece_list[me][0];
   const int* occ = b.occupant;
   pins.count = 0;
+  pins.pinned = 0;
   // From each enemy slider that moves along a line through the king: the
-  // first man from the king towards it must be ours, the next the slider.
+  // only man between them must be ours.
   for (const int* p = &b.piece_list[me ^ 1][1]; *p != 0; ++p) {
     const int x = *p;
     const int code = occ[x];
     const int d = x - k + delta_offset;
     if (!code_is_slider(code) || !(delta_attackers[d] & code)) continue;
-    const int inc = delta_line_step[d];
-    int s = k + inc;
-    while (occ[s] == 0) s += inc;
-    if (!(occ[s] & own_flag)) continue;
-    int t = s + inc;
-    while (occ[t] == 0) t += inc;
-    if (t == x) {
-      pins.square[pins.count] = s;
-      pins.inc[pins.count++] = inc;
-    }
+    const square_set between = squares_between(k, x, line_of_delta[d]) & b.occupied;
+    if (between == 0 || (between & (between - 1)) != 0 || (between & b.men_of[me]) == 0) continue;
+    pins.square[pins.count] = sq_of_index(std::countr_zero(between));
+    pins.inc[pins.count++] = delta_line_step[d];
+    pins.pinned |= between;
   }
 }
 
-inline bool is_pinned(const pin_set& pins, int sq) {
-  for (int p = 0; p < pins.count; ++p)
-    if (pins.square[p] == sq) return true;
-  return false;
-}
+inline bool is_pinned(const pin_set& pins, int sq) { return (pins.pinned & sq_set[sq]) != 0; }
 
 // Whether a pseudo-legal move of a side not in check is legal, the pins
 // found: only king moves, en passant and moves of pinned men need a test,
@@ -564,19 +545,14 @@ void list_captures(const board_state& b, move_list& list) {
   for (const int* p = kinds.knights; p != kinds.end; ++p)
     take_each(sq_index(*p), occ[*p], knight_targets[sq_index(*p)] & enemy);
 
-  // Pawns, unless none of them takes or promotes.
-  const square_set pawns = pawns_of(b, me);
-  if ((pawn_takes_set(pawns, me) & enemy) == 0 && (pawns & seventh_rank_set[me]) == 0) {
-    list.count = n;
-    return;
-  }
+  // Pawns that take or promote, in list order; one alone needs no search
+  // for his place in the list.
   const int step = pawn_step[me];
   const int pawn = pawn_code[me];
-  for (const int* p = b.pawn_list[me]; *p != 0; ++p) {
-    const int from = *p;
+  auto pawn_captures = [&](int from) {
     if (rel_rank(from, me) != seventh_rank) {
       take_each(sq_index(from), pawn, pawn_targets[me][sq_index(from)] & enemy);
-      continue;
+      return;
     }
     const int left = occ[from + step - 1];
     const int right = occ[from + step + 1];
@@ -589,6 +565,13 @@ void list_captures(const board_state& b, move_list& list) {
       add_scored(list, n, mv_make_kind(from, to, promote_rook), quiet_promotion_rank(white_rook));
       add_scored(list, n, mv_make_kind(from, to, promote_bishop), quiet_promotion_rank(white_bishop));
     }
+  };
+  const square_set active = pawns_of(b, me) & (pawn_takers(enemy, me) | seventh_rank_set[me]);
+  if (active != 0 && (active & (active - 1)) == 0) {
+    pawn_captures(sq_of_index(std::countr_zero(active)));
+  } else if (active != 0) {
+    for (const int* p = b.pawn_list[me]; *p != 0; ++p)
+      if (active & sq_set[*p]) pawn_captures(*p);
   }
   list.count = n;
 }
@@ -762,27 +745,48 @@ int count_legal(board_state& b) {
   }
   // Unpinned men other than the king: every pseudo-legal move is legal, so
   // they are only counted; the rest are made and tested as list_legal does.
+  // A pinned knight has no legal move: no knight's move stays on a line.
   pin_set pins;
   find_pins(b, pins);
   const int me = b.side_to_move;
   const int opp_flag = (me ^ 1) + 1;
   const int k = b.piece_list[me][0];
   const int* occ = b.occupant;
+  const square_set occupied = b.occupied;
+  const square_set enemy = b.men_of[me ^ 1];
   int n = 0;
   move_list tested;
   int t = 0;
-  for (const int* p = b.piece_list[me]; *p != 0; ++p) {
-    if (*p == k || is_pinned(pins, *p))
-      add_piece_moves(occ, tested, t, *p, opp_flag);
-    else
-      n += count_piece_moves(occ, *p, opp_flag);
-  }
-  for (const int* p = b.pawn_list[me]; *p != 0; ++p) {
-    if (is_pinned(pins, *p))
-      add_pawn_moves(occ, tested, t, *p, me, opp_flag);
-    else
-      n += count_pawn_moves(occ, *p, me, opp_flag);
-  }
+  auto count_lines = [&](int from, auto... line) {
+    if (is_pinned(pins, from)) {
+      add_piece_moves(occ, tested, t, from, opp_flag);
+      return;
+    }
+    ((n += line_moves<decltype(line)::value>(sq_index(from), occupied, enemy)), ...);
+  };
+  const kind_stretches kinds = stretches_of(b, me);
+  add_piece_moves(occ, tested, t, k, opp_flag);
+  for (const int* p = kinds.queens; p != kinds.rooks; ++p) count_lines(*p, dl{}, d{}, dr{}, l{}, r{}, ul{}, u{}, ur{});
+  for (const int* p = kinds.rooks; p != kinds.bishops; ++p) count_lines(*p, d{}, l{}, r{}, u{});
+  for (const int* p = kinds.bishops; p != kinds.knights; ++p) count_lines(*p, dl{}, dr{}, ul{}, ur{});
+  for (const int* p = kinds.knights; p != kinds.end; ++p)
+    if (!is_pinned(pins, *p)) n += set_size(knight_targets[sq_index(*p)] & ~b.men_of[me]);
+
+  // Unpinned pawns all at once: pushes, double steps and captures, four
+  // moves for each that reaches the last rank.
+  const square_set pawns = pawns_of(b, me);
+  const square_set free_pawns = pawns & ~pins.pinned;
+  const square_set empty = ~occupied;
+  const square_set last_rank = last_rank_set[me];
+  const square_set pushes = pawn_push_set(free_pawns, me) & empty;
+  const square_set doubles = pawn_push_set(pushes & third_rank_set[me], me) & empty;
+  const square_set takes_left = pawn_takes_left(free_pawns, me) & enemy;
+  const square_set takes_right = pawn_takes_right(free_pawns, me) & enemy;
+  n += set_size(pushes) + set_size(doubles) + set_size(takes_left) + set_size(takes_right) +
+       3 * (set_size(pushes & last_rank) + set_size(takes_left & last_rank) + set_size(takes_right & last_rank));
+  for (square_set pinned_pawns = pawns & pins.pinned; pinned_pawns != 0; pinned_pawns &= pinned_pawns - 1)
+    add_pawn_moves(occ, tested, t, sq_of_index(std::countr_zero(pinned_pawns)), me, opp_flag);
+
   tested.count = t;
   list_en_passant(b, tested);
   list_castlings(b, tested);
@@ -856,25 +860,19 @@ void list_quiet_checks(board_state& b, move_list& list) {
     int j = 0;
     (add_along<decltype(line)::value>(list, n, from64, hits[j++]), ...);
   };
-  for (const int* p = &b.piece_list[me][1]; *p != 0; ++p) {
-    const int from = *p;
-    if (blocker_set & sq_set[from]) continue;
-    const int from64 = sq_index(from);
-    switch (occ[from] & ~(flag_white | flag_black)) {
-      case flag_knight:
-        add_along<line_up>(list, n, from64, knight_targets[from64] & knight_checks);
-        break;
-      case flag_bishop:
-        checks_along(from64, diagonal_checks, dl{}, dr{}, ul{}, ur{});
-        break;
-      case flag_rook:
-        checks_along(from64, straight_checks, d{}, l{}, r{}, u{});
-        break;
-      default:
-        checks_along(from64, diagonal_checks | straight_checks, dl{}, d{}, dr{}, l{}, r{}, ul{}, u{}, ur{});
-        break;
-    }
-  }
+  // Pieces by kind stretches; a discovering man checks from no square here
+  // (his checks are above), so his check squares are masked away.
+  auto not_blocker = [&](int from) { return square_set{0} - ((blocker_set & sq_set[from]) == 0); };
+  const kind_stretches kinds = stretches_of(b, me);
+  for (const int* p = kinds.queens; p != kinds.rooks; ++p)
+    checks_along(sq_index(*p), (diagonal_checks | straight_checks) & not_blocker(*p), dl{}, d{}, dr{}, l{}, r{}, ul{},
+                 u{}, ur{});
+  for (const int* p = kinds.rooks; p != kinds.bishops; ++p)
+    checks_along(sq_index(*p), straight_checks & not_blocker(*p), d{}, l{}, r{}, u{});
+  for (const int* p = kinds.bishops; p != kinds.knights; ++p)
+    checks_along(sq_index(*p), diagonal_checks & not_blocker(*p), dl{}, dr{}, ul{}, ur{});
+  for (const int* p = kinds.knights; p != kinds.end; ++p)
+    add_along<line_up>(list, n, sq_index(*p), knight_targets[sq_index(*p)] & knight_checks & not_blocker(*p));
   list.count = n;
 
   for (int target : {o - inc + 1, o - inc - 1}) {

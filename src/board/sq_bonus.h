@@ -4,9 +4,10 @@
 
 #include <cstdint>
 
+// The values fit 16 bits; full ints let a move add both halves at once.
 struct sq_bonus_pair {
-  std::int16_t opening;
-  std::int16_t endgame;
+  std::int32_t opening;
+  std::int32_t endgame;
 };
 
 // Indexed by kind index and sq64. Black entries are the negated mirror of

@@ -175,25 +175,6 @@ int picker_next(move_picker& p, int thread) {
           if (keeps_king_safe(board, m)) return m;
           break;
         }
-        case kind_q_evasions: {
-          int m = p.list.moves[p.next++];
-          if (keeps_king_safe(board, m)) return m;
-          break;
-        }
-        case kind_q_captures: {
-          int m = p.list.moves[p.next++];
-          if (is_under_promotion(m)) break;
-          if (p.delta_skip_limit != delta_skip_off && delta_skipped(board, m, p.delta_base, p.delta_skip_limit)) break;
-          if (!mv_is_en_passant(m) && needs_exchange_test(board, m) && !exchange_at_least(board, m, 0)) break;
-          if (keeps_king_safe(board, m)) return m;
-          break;
-        }
-        case kind_q_checks: {
-          int m = p.list.moves[p.next++];
-          if (!exchange_at_least(board, m, 0)) break;
-          if (keeps_king_safe(board, m)) return m;
-          break;
-        }
         default: return 0;
       }
     }
@@ -229,30 +210,65 @@ int picker_next(move_picker& p, int thread) {
         sort_moves(p.list);
         p.list_kind = kind_quiets;
         break;
-      case stage_q_evasions:
-        list_evasions(board, p.list, *p.check);
-        for (int i = 0; i < p.list.count; i++) {
-          int m = p.list.moves[i];
-          bool quiet = !mv_is_special(m) && board.occupant[mv_to(m)] == 0;
-          p.list.scores[i] = static_cast<std::int16_t>(quiet ? order_quiet : capture_order(board, m));
-        }
-        sort_moves(p.list);
-        p.list_kind = kind_q_evasions;
-        break;
-      case stage_q_captures:
-        list_capture_stage(p.list, board);
-        p.list_kind = kind_q_captures;
-        break;
-      case stage_q_checks:
-        p.list.count = 0;
-        list_quiet_checks(board, p.list);
-        p.list_kind = kind_q_checks;
-        break;
       default:
         p.stage_index--;  // stay at the end
         p.list.count = 0;
         p.bad_count = 0;
         return 0;
+    }
+  }
+}
+
+int picker_next_quiescence(move_picker& p) {
+  board_state& board = *p.board;
+  for (;;) {
+    // Hand out the next move of the current list that passes the list's
+    // own test (exchange, legality, delta pruning without effect). Before
+    // the first stage the list is empty.
+    const int count = p.list.count;
+    if (p.list_kind == kind_q_captures) {
+      while (p.next < count) {
+        const int m = p.list.moves[p.next++];
+        if (is_under_promotion(m)) continue;
+        if (p.delta_skip_limit != delta_skip_off && delta_skipped(board, m, p.delta_base, p.delta_skip_limit)) continue;
+        if (!mv_is_en_passant(m) && needs_exchange_test(board, m) && !exchange_at_least(board, m, 0)) continue;
+        if (keeps_king_safe(board, m)) return m;
+      }
+    } else if (p.list_kind == kind_q_checks) {
+      while (p.next < count) {
+        const int m = p.list.moves[p.next++];
+        if (!exchange_at_least(board, m, 0)) continue;
+        if (keeps_king_safe(board, m)) return m;
+      }
+    } else {
+      while (p.next < count) {
+        const int m = p.list.moves[p.next++];
+        if (keeps_king_safe(board, m)) return m;
+      }
+    }
+    // The current list is used up: the next stage makes its own.
+    p.next = 0;
+    const int stage = stage_plan[p.stage_index++];
+    if (stage == stage_q_captures) {
+      list_capture_stage(p.list, board);
+      p.list_kind = kind_q_captures;
+    } else if (stage == stage_q_checks) {
+      p.list.count = 0;
+      list_quiet_checks(board, p.list);
+      p.list_kind = kind_q_checks;
+    } else if (stage == stage_q_evasions) {
+      list_evasions(board, p.list, *p.check);
+      for (int i = 0; i < p.list.count; i++) {
+        const int m = p.list.moves[i];
+        const bool quiet = !mv_is_special(m) && board.occupant[mv_to(m)] == 0;
+        p.list.scores[i] = static_cast<std::int16_t>(quiet ? order_quiet : capture_order(board, m));
+      }
+      sort_moves(p.list);
+      p.list_kind = kind_q_evasions;
+    } else {
+      p.stage_index--;  // stay at the end
+      p.list.count = 0;
+      return 0;
     }
   }
 }

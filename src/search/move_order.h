@@ -144,8 +144,11 @@ void picker_start(move_picker& picker, board_state& board, const attack_info& ch
 // reference to check, which must stay in place while the picker is used.
 void picker_start_quiescence(move_picker& picker, board_state& board, const attack_info& check, int entry);
 
-// Next move to search, or 0 when the node has no more.
+// Next move to search, or 0 when the node has no more: picker_next for a
+// picker set up by picker_start, picker_next_quiescence for one set up by
+// picker_start_quiescence.
 int picker_next(move_picker& picker, int thread);
+int picker_next_quiescence(move_picker& picker);
 
 // The quiet ratio of the move picker_next handed out last (on the board it
 // was handed out for, before any ordering memory changed): how often, out of

@@ -127,7 +127,7 @@ int quiescence_search(board_state& board, int alpha, int beta, int q, int height
       const int limit = alpha < best ? alpha : best;
       picker.delta_skip_limit = limit >= least_delta_bound ? limit : delta_skip_off;
     }
-    const int m = picker_next(picker, thread);
+    const int m = picker_next_quiescence(picker);
     if (m == 0) break;
     int pruned_value = 0;
     if (delta_applies && delta_pruned(board, m, delta_base, alpha, pruned_value)) {
