@@ -192,8 +192,10 @@ inline square_set pawn_takes_left(square_set pawns, int colour) {
 inline square_set pawn_takes_right(square_set pawns, int colour) {
   return colour == white ? (pawns & ~file_h_set) << 9 : (pawns & ~file_h_set) >> 7;
 }
-inline square_set pawn_takes_set(square_set pawns, int colour) {
-  return pawn_takes_left(pawns, colour) | pawn_takes_right(pawns, colour);
+// The squares from which a pawn of colour would take on one of targets.
+inline square_set pawn_takers(square_set targets, int colour) {
+  if (colour == white) return ((targets >> 7) & ~file_a_set) | ((targets >> 9) & ~file_h_set);
+  return ((targets << 9) & ~file_a_set) | ((targets << 7) & ~file_h_set);
 }
 
 // The number of squares in a set, without a branch or a library call (the
@@ -543,19 +545,14 @@ void list_captures(const board_state& b, move_list& list) {
   for (const int* p = kinds.knights; p != kinds.end; ++p)
     take_each(sq_index(*p), occ[*p], knight_targets[sq_index(*p)] & enemy);
 
-  // Pawns, unless none of them takes or promotes.
-  const square_set pawns = pawns_of(b, me);
-  if ((pawn_takes_set(pawns, me) & enemy) == 0 && (pawns & seventh_rank_set[me]) == 0) {
-    list.count = n;
-    return;
-  }
+  // Pawns that take or promote, in list order; one alone needs no search
+  // for his place in the list.
   const int step = pawn_step[me];
   const int pawn = pawn_code[me];
-  for (const int* p = b.pawn_list[me]; *p != 0; ++p) {
-    const int from = *p;
+  auto pawn_captures = [&](int from) {
     if (rel_rank(from, me) != seventh_rank) {
       take_each(sq_index(from), pawn, pawn_targets[me][sq_index(from)] & enemy);
-      continue;
+      return;
     }
     const int left = occ[from + step - 1];
     const int right = occ[from + step + 1];
@@ -568,6 +565,13 @@ void list_captures(const board_state& b, move_list& list) {
       add_scored(list, n, mv_make_kind(from, to, promote_rook), quiet_promotion_rank(white_rook));
       add_scored(list, n, mv_make_kind(from, to, promote_bishop), quiet_promotion_rank(white_bishop));
     }
+  };
+  const square_set active = pawns_of(b, me) & (pawn_takers(enemy, me) | seventh_rank_set[me]);
+  if (active != 0 && (active & (active - 1)) == 0) {
+    pawn_captures(sq_of_index(std::countr_zero(active)));
+  } else if (active != 0) {
+    for (const int* p = b.pawn_list[me]; *p != 0; ++p)
+      if (active & sq_set[*p]) pawn_captures(*p);
   }
   list.count = n;
 }
@@ -856,25 +860,19 @@ void list_quiet_checks(board_state& b, move_list& list) {
     int j = 0;
     (add_along<decltype(line)::value>(list, n, from64, hits[j++]), ...);
   };
-  for (const int* p = &b.piece_list[me][1]; *p != 0; ++p) {
-    const int from = *p;
-    if (blocker_set & sq_set[from]) continue;
-    const int from64 = sq_index(from);
-    switch (occ[from] & ~(flag_white | flag_black)) {
-      case flag_knight:
-        add_along<line_up>(list, n, from64, knight_targets[from64] & knight_checks);
-        break;
-      case flag_bishop:
-        checks_along(from64, diagonal_checks, dl{}, dr{}, ul{}, ur{});
-        break;
-      case flag_rook:
-        checks_along(from64, straight_checks, d{}, l{}, r{}, u{});
-        break;
-      default:
-        checks_along(from64, diagonal_checks | straight_checks, dl{}, d{}, dr{}, l{}, r{}, ul{}, u{}, ur{});
-        break;
-    }
-  }
+  // Pieces by kind stretches; a discovering man checks from no square here
+  // (his checks are above), so his check squares are masked away.
+  auto not_blocker = [&](int from) { return square_set{0} - ((blocker_set & sq_set[from]) == 0); };
+  const kind_stretches kinds = stretches_of(b, me);
+  for (const int* p = kinds.queens; p != kinds.rooks; ++p)
+    checks_along(sq_index(*p), (diagonal_checks | straight_checks) & not_blocker(*p), dl{}, d{}, dr{}, l{}, r{}, ul{},
+                 u{}, ur{});
+  for (const int* p = kinds.rooks; p != kinds.bishops; ++p)
+    checks_along(sq_index(*p), straight_checks & not_blocker(*p), d{}, l{}, r{}, u{});
+  for (const int* p = kinds.bishops; p != kinds.knights; ++p)
+    checks_along(sq_index(*p), diagonal_checks & not_blocker(*p), dl{}, dr{}, ul{}, ur{});
+  for (const int* p = kinds.knights; p != kinds.end; ++p)
+    add_along<line_up>(list, n, sq_index(*p), knight_targets[sq_index(*p)] & knight_checks & not_blocker(*p));
   list.count = n;
 
   for (int target : {o - inc + 1, o - inc - 1}) {

@@ -230,6 +230,16 @@ constexpr square_set file_a_set = 0x0101010101010101;
 // Multiplied by a file's men moved to the a-file, puts them in the top
 // byte, rank 1 lowest: the partial products never meet, so nothing carries.
 constexpr square_set file_to_byte = 0x0102040810204080;
+// Checked for every set of men on a file.
+static_assert([] {
+  for (int men = 0; men < 256; ++men) {
+    square_set file = 0;
+    for (int rank = 0; rank < 8; ++rank)
+      if (men >> rank & 1) file |= square_set{1} << (8 * rank);
+    if (((file * file_to_byte) >> 56) != static_cast<square_set>(men)) return false;
+  }
+  return true;
+}());
 
 // What a rook on s reaches along its four rays: the empty squares up to the
 // first man, plus what that man offers (the frame offers nothing), the walks
@@ -272,6 +282,14 @@ inline constexpr diagonal_lines diagonals = [] {
     }
   return t;
 }();
+
+// Each diagonal's squares gather onto exactly the files it crosses.
+static_assert([] {
+  for (int line = 0; line < 2; ++line)
+    for (int i = 0; i < 64; ++i)
+      if ((diagonals.men_mask[line][i] * file_a_set) >> 56 != (~diagonals.missing[line][i] & 0xFFu)) return false;
+  return true;
+}());
 
 // The same along one diagonal step from s (bit index from), the walk read
 // from the men of the line: a missing place stands where the line leaves

@@ -48,6 +48,17 @@ inline int unpack_depth(std::uint64_t data) { return static_cast<int>((data >> 1
 // exactly the cell an explicit clear would write.
 static_assert(pack_data(0, hash_depth_empty, 0, 0) == 0 && scramble(0) == 0);
 
+#if UINTPTR_MAX > 0xFFFFFFFFu
+inline void load_cell(const hash_cell& c, std::uint64_t& check, std::uint64_t& data) {
+  data = c.data.load(std::memory_order_relaxed);
+  check = c.check.load(std::memory_order_relaxed);
+}
+
+inline void store_cell(hash_cell& c, std::uint64_t key, std::uint64_t data) {
+  c.data.store(data, std::memory_order_relaxed);
+  c.check.store(key ^ scramble(data), std::memory_order_relaxed);
+}
+#else
 inline void load_cell(const hash_cell& c, std::uint64_t& check, std::uint64_t& data) {
   std::uint32_t dlo = c.data_lo.load(std::memory_order_relaxed);
   std::uint32_t dhi = c.data_hi.load(std::memory_order_relaxed);
@@ -64,6 +75,7 @@ inline void store_cell(hash_cell& c, std::uint64_t key, std::uint64_t data) {
   c.check_lo.store(static_cast<std::uint32_t>(check), std::memory_order_relaxed);
   c.check_hi.store(static_cast<std::uint32_t>(check >> 32), std::memory_order_relaxed);
 }
+#endif
 
 inline void unpack(std::uint64_t key, std::uint64_t data, hash_entry& out) {
   out.key = key;

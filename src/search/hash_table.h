@@ -1,9 +1,10 @@
 // The transposition table: one table of search results shared by every
 // search thread, keyed by the full 64-bit position key.
 //
-// Consistency without locks: each entry is stored as four 32-bit atomic
-// words, a check pair and a data pair. The data pair packs move, depth,
-// generation/bound and value; the check pair holds key XOR scramble(data),
+// Consistency without locks: each entry is stored as 64 bits of check and
+// 64 bits of data, in atomic words (two 32-bit halves each where 64-bit
+// words are not native). The data packs move, depth, generation/bound and
+// value; the check holds key XOR scramble(data),
 // where scramble is a bijective 64-bit mix. A reader rebuilds the key as
 // check XOR scramble(data) and takes the entry only when that equals the
 // key it probes. Words of two different writes (even two writes of the same
@@ -42,13 +43,25 @@ constexpr long hash_max_megabytes = sizeof(void*) >= 8 ? 65536 : 1024;
 // The smallest budget taken as asked; below it the default size is used.
 constexpr long hash_min_megabytes = 4;
 
-// The stored form of an entry: 16 bytes.
+// The stored form of an entry: 16 bytes, the check pair, then the data pair
+// (move | depth << 16 | gen_bound << 24, then the value in the low 16 bits
+// of the high word). Where 64-bit words are native each pair is one atomic
+// word; elsewhere two 32-bit ones, the low half first. The bytes are the
+// same either way on a little-endian machine.
+#if UINTPTR_MAX > 0xFFFFFFFFu
+struct hash_cell {
+  std::atomic<std::uint64_t> check;
+  std::atomic<std::uint64_t> data;
+};
+static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
+#else
 struct hash_cell {
   std::atomic<std::uint32_t> check_lo;
   std::atomic<std::uint32_t> check_hi;
-  std::atomic<std::uint32_t> data_lo;  // move | depth << 16 | gen_bound << 24
-  std::atomic<std::uint32_t> data_hi;  // value in the low 16 bits
+  std::atomic<std::uint32_t> data_lo;
+  std::atomic<std::uint32_t> data_hi;
 };
+#endif
 static_assert(sizeof(hash_cell) == 16);
 
 struct hash_table_record {
