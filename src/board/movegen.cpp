@@ -380,9 +380,17 @@ bool king_evasions(const board_state& b, move_list& list, const attack_info& inf
   const int k = b.piece_list[me][0];
   const int k64 = sq_index(k);
   const square_set away = sq_set[k - info.checker_step[0]] | sq_set[k - info.checker_step[1]];
-  for (square_set to_set = king_targets[k64] & ~sets.own & ~away; to_set != 0; to_set &= to_set - 1) {
+  square_set to_set = king_targets[k64] & ~sets.own & ~away;
+  if (to_set == 0) return false;
+  // The enemy's men by how they attack, for the test of each square.
+  const piece_sets enemy = piece_sets_of(b, opp);
+  const square_set enemy_king = sq_set[b.piece_list[opp][0]];
+  const square_set enemy_pawns = enemy.own & ~(enemy.knights | enemy.diagonal | enemy.straight | enemy_king);
+  for (; to_set != 0; to_set &= to_set - 1) {
     const int to64 = std::countr_zero(to_set);
-    if (sq_attacked_by(b, sq_of_index(to64), opp)) continue;
+    const square_set attackers = pieces_reaching(enemy, b.occupied, to64) | (king_targets[to64] & enemy_king) |
+                                 (pawn_targets[me][to64] & enemy_pawns);
+    if (attackers != 0) continue;
     if constexpr (stop) return true;
     add(list, k64 << 6 | to64);
   }
