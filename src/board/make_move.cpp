@@ -206,9 +206,12 @@ inline int ep_square_after(const board_state& b, int from, int to, int me) {
   return ((to - from) & 31) == 0 && beside ? (from + to) / 2 : 0;
 }
 
+// Out of line, so that the quiet moves' path keeps its values in registers.
+[[gnu::noinline]] void take_victim(board_state& b, int sq, int victim) { take_man_t<true>(b, sq, victim); }
+
 // make_move for the moves of a pawn and castling, once the fields every move
 // changes are done.
-void make_pawn_or_castle(board_state& b, int mv, undo_record& u, int from, int to, int me, int piece) {
+[[gnu::noinline]] void make_pawn_or_castle(board_state& b, int mv, undo_record& u, int from, int to, int me, int piece) {
   // A Chess960 castling king may land on its own rook: nothing is taken.
   if (mv_is_castle(mv)) {
     b.halfmove_clock += 1;
@@ -294,7 +297,7 @@ void make_move(board_state& b, int mv, undo_record& u) {
     u.captured_code = victim;
     u.captured_index = b.list_index[to];
     b.hash_key = key;
-    take_man_t<true>(b, to, victim);
+    take_victim(b, to, victim);
     key = b.hash_key;
     b.halfmove_clock = 0;
     b.recapture_sq = to;
@@ -347,9 +350,9 @@ std::uint64_t key_after_move(const board_state& b, int mv) {
   return key ^ man_keys[code_key_row[b.occupant[to]]][to64] ^ hash_of_man(mv_promo_code(mv), to);
 }
 
-void unmake_move(board_state& b, int mv, const undo_record& u) {
-  const int from = mv_from(mv);
-  const int to = mv_to(mv);
+namespace {
+// unmake_move's rarer steps, out of line like make_move's.
+[[gnu::noinline]] void unmake_special(board_state& b, int mv, int from, int to, const undo_record& u) {
   // The board's side to move comes back last: the mover is the record's.
   const int me = u.side_to_move;
   if (mv_is_castle(mv)) {
@@ -361,7 +364,21 @@ void unmake_move(board_state& b, int mv, const undo_record& u) {
   } else {
     shift_man_t<false>(b, to, from, b.occupant[to]);
   }
-  if (u.captured) put_man_t<false>(b, u.captured_sq, u.captured_code, u.captured_index);
+}
+
+[[gnu::noinline]] void put_back_victim(board_state& b, const undo_record& u) {
+  put_man_t<false>(b, u.captured_sq, u.captured_code, u.captured_index);
+}
+}  // namespace
+
+void unmake_move(board_state& b, int mv, const undo_record& u) {
+  const int from = mv_from(mv);
+  const int to = mv_to(mv);
+  if (mv_is_special(mv))
+    unmake_special(b, mv, from, to, u);
+  else
+    shift_man_t<false>(b, to, from, b.occupant[to]);
+  if (u.captured) put_back_victim(b, u);
 
   std::memcpy(&b, &u, undo_block_size);
   b.history_size -= 1;
