@@ -85,8 +85,7 @@ TEST(board_movegen, evasion_order) {
   ASSERT_EQ(info.checker_count, 1);
   move_list evasions;
   list_evasions(b, evasions, info);
-  EXPECT_EQ(texts_of(evasions),
-            (texts{"e1d1", "e1f1", "e1f2", "b5e8", "f6e8", "b5e2", "a4e4", "f6e4", "h5e5"}));
+  EXPECT_EQ(texts_of(evasions), (texts{"e1d1", "e1f1", "e1f2", "b5e8", "f6e8", "b5e2", "a4e4", "f6e4", "h5e5"}));
   EXPECT_TRUE(has_evasion(b, info));
 }
 

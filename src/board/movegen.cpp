@@ -14,14 +14,14 @@ constexpr int line_right = 0, line_up_left = 1, line_up = 2, line_up_right = 3;
 constexpr int line_left = 4, line_down_right = 5, line_down = 6, line_down_left = 7;
 // The lines as types, for generic code that passes a piece's lines in its
 // step-list order.
-using dl = std::integral_constant<int, line_down_left>;
-using d = std::integral_constant<int, line_down>;
-using dr = std::integral_constant<int, line_down_right>;
-using l = std::integral_constant<int, line_left>;
-using r = std::integral_constant<int, line_right>;
-using ul = std::integral_constant<int, line_up_left>;
-using u = std::integral_constant<int, line_up>;
-using ur = std::integral_constant<int, line_up_right>;
+using ray_dl = std::integral_constant<int, line_down_left>;
+using ray_d = std::integral_constant<int, line_down>;
+using ray_dr = std::integral_constant<int, line_down_right>;
+using ray_l = std::integral_constant<int, line_left>;
+using ray_r = std::integral_constant<int, line_right>;
+using ray_ul = std::integral_constant<int, line_up_left>;
+using ray_u = std::integral_constant<int, line_up>;
+using ray_ur = std::integral_constant<int, line_up_right>;
 
 // Of the men on a line from a square (line_beyond & occupied), the one
 // nearest to the square as a set, empty where there is none: the lowest
@@ -336,8 +336,8 @@ inline piece_sets piece_sets_of(const board_state& b, int colour) {
 // and the knights a knight's move away.
 inline square_set pieces_reaching(const piece_sets& sets, square_set occupied, int to64) {
   auto nearest = [&](auto line) { return nearest_man<decltype(line)::value>(line_beyond[line][to64] & occupied); };
-  const square_set diagonal = nearest(dl{}) | nearest(dr{}) | nearest(ul{}) | nearest(ur{});
-  const square_set straight = nearest(d{}) | nearest(l{}) | nearest(r{}) | nearest(u{});
+  const square_set diagonal = nearest(ray_dl{}) | nearest(ray_dr{}) | nearest(ray_ul{}) | nearest(ray_ur{});
+  const square_set straight = nearest(ray_d{}) | nearest(ray_l{}) | nearest(ray_r{}) | nearest(ray_u{});
   return (knight_targets[to64] & sets.knights) | (diagonal & sets.diagonal) | (straight & sets.straight);
 }
 
@@ -538,10 +538,11 @@ void list_captures(const board_state& b, move_list& list) {
   const int king = b.piece_list[me][0];
   take_each(sq_index(king), occ[king], king_targets[sq_index(king)] & enemy);
   for (const int* p = kinds.queens; p != kinds.rooks; ++p)
-    take_along(sq_index(*p), occ[*p], dl{}, d{}, dr{}, l{}, r{}, ul{}, u{}, ur{});
-  for (const int* p = kinds.rooks; p != kinds.bishops; ++p) take_along(sq_index(*p), occ[*p], d{}, l{}, r{}, u{});
+    take_along(sq_index(*p), occ[*p], ray_dl{}, ray_d{}, ray_dr{}, ray_l{}, ray_r{}, ray_ul{}, ray_u{}, ray_ur{});
+  for (const int* p = kinds.rooks; p != kinds.bishops; ++p)
+    take_along(sq_index(*p), occ[*p], ray_d{}, ray_l{}, ray_r{}, ray_u{});
   for (const int* p = kinds.bishops; p != kinds.knights; ++p)
-    take_along(sq_index(*p), occ[*p], dl{}, dr{}, ul{}, ur{});
+    take_along(sq_index(*p), occ[*p], ray_dl{}, ray_dr{}, ray_ul{}, ray_ur{});
   for (const int* p = kinds.knights; p != kinds.end; ++p)
     take_each(sq_index(*p), occ[*p], knight_targets[sq_index(*p)] & enemy);
 
@@ -591,12 +592,15 @@ void list_quiets(const board_state& b, move_list& list) {
       n += occ[to] == 0;
     }
   };
-  auto lines_to = [&](int from, auto... line) { (add_line_quiets<decltype(line)::value>(list, n, sq_index(from), occupied), ...); };
+  auto lines_to = [&](int from, auto... line) {
+    (add_line_quiets<decltype(line)::value>(list, n, sq_index(from), occupied), ...);
+  };
   const kind_stretches kinds = stretches_of(b, me);
   steps_to(b.piece_list[me][0], king_steps);
-  for (const int* p = kinds.queens; p != kinds.rooks; ++p) lines_to(*p, dl{}, d{}, dr{}, l{}, r{}, ul{}, u{}, ur{});
-  for (const int* p = kinds.rooks; p != kinds.bishops; ++p) lines_to(*p, d{}, l{}, r{}, u{});
-  for (const int* p = kinds.bishops; p != kinds.knights; ++p) lines_to(*p, dl{}, dr{}, ul{}, ur{});
+  for (const int* p = kinds.queens; p != kinds.rooks; ++p)
+    lines_to(*p, ray_dl{}, ray_d{}, ray_dr{}, ray_l{}, ray_r{}, ray_ul{}, ray_u{}, ray_ur{});
+  for (const int* p = kinds.rooks; p != kinds.bishops; ++p) lines_to(*p, ray_d{}, ray_l{}, ray_r{}, ray_u{});
+  for (const int* p = kinds.bishops; p != kinds.knights; ++p) lines_to(*p, ray_dl{}, ray_dr{}, ray_ul{}, ray_ur{});
   for (const int* p = kinds.knights; p != kinds.end; ++p) steps_to(*p, knight_steps);
   // Pawn pushes, the double step after the single one; a pawn on the
   // seventh rank promotes, which is no quiet move.
@@ -773,9 +777,10 @@ int count_legal(board_state& b) {
   };
   const kind_stretches kinds = stretches_of(b, me);
   add_piece_moves(occ, tested, t, k, opp_flag);
-  for (const int* p = kinds.queens; p != kinds.rooks; ++p) count_lines(*p, dl{}, d{}, dr{}, l{}, r{}, ul{}, u{}, ur{});
-  for (const int* p = kinds.rooks; p != kinds.bishops; ++p) count_lines(*p, d{}, l{}, r{}, u{});
-  for (const int* p = kinds.bishops; p != kinds.knights; ++p) count_lines(*p, dl{}, dr{}, ul{}, ur{});
+  for (const int* p = kinds.queens; p != kinds.rooks; ++p)
+    count_lines(*p, ray_dl{}, ray_d{}, ray_dr{}, ray_l{}, ray_r{}, ray_ul{}, ray_u{}, ray_ur{});
+  for (const int* p = kinds.rooks; p != kinds.bishops; ++p) count_lines(*p, ray_d{}, ray_l{}, ray_r{}, ray_u{});
+  for (const int* p = kinds.bishops; p != kinds.knights; ++p) count_lines(*p, ray_dl{}, ray_dr{}, ray_ul{}, ray_ur{});
   for (const int* p = kinds.knights; p != kinds.end; ++p)
     if (!is_pinned(pins, *p)) n += set_size(knight_targets[sq_index(*p)] & ~b.men_of[me]);
 
@@ -851,10 +856,9 @@ void list_quiet_checks(board_state& b, move_list& list) {
   // Direct checks: the empty squares from which a diagonal or straight
   // slider, or a knight, would attack the king, met along each line of
   // each piece in walk order.
-  const square_set diagonal_checks = line_empties<line_down_left>(o64, occupied) |
-                                     line_empties<line_down_right>(o64, occupied) |
-                                     line_empties<line_up_left>(o64, occupied) |
-                                     line_empties<line_up_right>(o64, occupied);
+  const square_set diagonal_checks =
+      line_empties<line_down_left>(o64, occupied) | line_empties<line_down_right>(o64, occupied) |
+      line_empties<line_up_left>(o64, occupied) | line_empties<line_up_right>(o64, occupied);
   const square_set straight_checks = line_empties<line_down>(o64, occupied) | line_empties<line_left>(o64, occupied) |
                                      line_empties<line_right>(o64, occupied) | line_empties<line_up>(o64, occupied);
   const square_set knight_checks = knight_targets[o64] & ~occupied;
@@ -872,12 +876,12 @@ void list_quiet_checks(board_state& b, move_list& list) {
   auto not_blocker = [&](int from) { return square_set{0} - ((blocker_set & sq_set[from]) == 0); };
   const kind_stretches kinds = stretches_of(b, me);
   for (const int* p = kinds.queens; p != kinds.rooks; ++p)
-    checks_along(sq_index(*p), (diagonal_checks | straight_checks) & not_blocker(*p), dl{}, d{}, dr{}, l{}, r{}, ul{},
-                 u{}, ur{});
+    checks_along(sq_index(*p), (diagonal_checks | straight_checks) & not_blocker(*p), ray_dl{}, ray_d{}, ray_dr{},
+                 ray_l{}, ray_r{}, ray_ul{}, ray_u{}, ray_ur{});
   for (const int* p = kinds.rooks; p != kinds.bishops; ++p)
-    checks_along(sq_index(*p), straight_checks & not_blocker(*p), d{}, l{}, r{}, u{});
+    checks_along(sq_index(*p), straight_checks & not_blocker(*p), ray_d{}, ray_l{}, ray_r{}, ray_u{});
   for (const int* p = kinds.bishops; p != kinds.knights; ++p)
-    checks_along(sq_index(*p), diagonal_checks & not_blocker(*p), dl{}, dr{}, ul{}, ur{});
+    checks_along(sq_index(*p), diagonal_checks & not_blocker(*p), ray_dl{}, ray_dr{}, ray_ul{}, ray_ur{});
   for (const int* p = kinds.knights; p != kinds.end; ++p)
     add_along<line_up>(list, n, sq_index(*p), knight_targets[sq_index(*p)] & knight_checks & not_blocker(*p));
   list.count = n;
