@@ -155,6 +155,7 @@ struct kind_stretches {
   const int* end;
 };
 
+// The stretches of colour's list, read from the kind counts.
 inline kind_stretches stretches_of(const board_state& b, int colour) {
   kind_stretches s;
   s.queens = b.piece_list[colour] + 1;
@@ -174,9 +175,8 @@ constexpr square_set seventh_rank_set[2] = {square_set{0xFF} << 48, square_set{0
 constexpr square_set third_rank_set[2] = {square_set{0xFF} << 16, square_set{0xFF} << 40};
 constexpr square_set last_rank_set[2] = {square_set{0xFF} << 56, square_set{0xFF}};
 
-// The squares pawns of colour on the squares of pawns step to, and take
-// on to the left and to the right (their own left and right for white, the
-// board's for black, as the step lists go).
+// Where pawns of colour standing on the squares of pawns step to, and
+// where they take to the board's left (towards the a-file) and right.
 inline square_set pawn_push_set(square_set pawns, int colour) { return colour == white ? pawns << 8 : pawns >> 8; }
 inline square_set pawn_takes_left(square_set pawns, int colour) {
   return colour == white ? (pawns & ~file_a_set) << 7 : (pawns & ~file_a_set) >> 9;
@@ -319,6 +319,7 @@ struct piece_sets {
   square_set own;       // every man of the side, king and pawns included
 };
 
+// The sets of colour's men, from its list by kind stretches.
 inline piece_sets piece_sets_of(const board_state& b, int colour) {
   const kind_stretches kinds = stretches_of(b, colour);
   piece_sets r{0, 0, 0, 0};
