@@ -211,7 +211,8 @@ inline int ep_square_after(const board_state& b, int from, int to, int me) {
 
 // make_move for the moves of a pawn and castling, once the fields every move
 // changes are done.
-[[gnu::noinline]] void make_pawn_or_castle(board_state& b, int mv, undo_record& u, int from, int to, int me, int piece) {
+[[gnu::noinline]] void make_pawn_or_castle(board_state& b, int mv, undo_record& u, int from, int to, int me,
+                                           int piece) {
   // A Chess960 castling king may land on its own rook: nothing is taken.
   if (mv_is_castle(mv)) {
     b.halfmove_clock += 1;
