@@ -100,14 +100,6 @@ inline int empties_before(int from64, square_set men) {
   }
 }
 
-// How many moves a slider on from64 has along line: the empty squares and
-// the first man if he is an enemy.
-template <int line>
-inline int line_moves(int from64, square_set occupied, square_set enemy) {
-  const square_set men = line_beyond[line][from64] & occupied;
-  return empties_before<line>(from64, men) + ((nearest_man<line>(men) & enemy) != 0);
-}
-
 // Moves from from64 to every empty square along line up to the first man
 // or the edge, nearest first. It writes line_squares_written moves whatever
 // their number and keeps as many as there are, so where the line ends
@@ -765,12 +757,19 @@ int count_legal(board_state& b) {
   int n = 0;
   move_list tested;
   int t = 0;
+  // A slider's lines are walked: they are short in most positions, and
+  // there the walk's exits are well predicted and cheaper than set steps.
   auto count_lines = [&](int from, auto... line) {
     if (is_pinned(pins, from)) {
       add_piece_moves(occ, tested, t, from, opp_flag);
       return;
     }
-    ((n += line_moves<decltype(line)::value>(sq_index(from), occupied, enemy)), ...);
+    auto walk = [&](int inc) {
+      int to = from + inc;
+      for (; occ[to] == 0; to += inc) ++n;
+      n += (occ[to] & opp_flag) != 0;
+    };
+    (walk(line_steps[decltype(line)::value]), ...);
   };
   const kind_stretches kinds = stretches_of(b, me);
   add_piece_moves(occ, tested, t, k, opp_flag);
