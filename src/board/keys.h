@@ -19,7 +19,8 @@ extern const std::array<std::uint64_t, 16> rights_xor;
 constexpr int empty_key_row = 12;
 inline constexpr std::array<std::uint8_t, 256> code_key_row = [] {
   std::array<std::uint8_t, 256> t{};
-  for (int c = 0; c < 256; ++c) t[c] = static_cast<std::uint8_t>(code_to_kind[c] < 0 ? empty_key_row : code_to_kind[c] ^ 1);
+  for (int c = 0; c < 256; ++c)
+    t[c] = static_cast<std::uint8_t>(code_to_kind[c] < 0 ? empty_key_row : code_to_kind[c] ^ 1);
   return t;
 }();
 // The man entries of book_randoms by key row and sq64, with an all-zero row

@@ -211,7 +211,8 @@ inline int ep_square_after(const board_state& b, int from, int to, int me) {
 
 // make_move for the moves of a pawn and castling, once the fields every move
 // changes are done.
-[[gnu::noinline]] void make_pawn_or_castle(board_state& b, int mv, undo_record& u, int from, int to, int me, int piece) {
+[[gnu::noinline]] void make_pawn_or_castle(board_state& b, int mv, undo_record& u, int from, int to, int me,
+                                           int piece) {
   // A Chess960 castling king may land on its own rook: nothing is taken.
   if (mv_is_castle(mv)) {
     b.halfmove_clock += 1;
@@ -336,8 +337,10 @@ std::uint64_t key_after_move(const board_state& b, int mv) {
     // The victim's keys are zero for an empty square.
     key ^= keys[to64] ^ man_keys[code_key_row[b.occupant[to]]][to64];
     // Only a pawn's double step can leave an en-passant square.
-    if (((to - from) & 31) == 0 && code_is_pawn(piece) && ep_square_after(b, from, to, b.side_to_move) != 0)
-      key ^= hash_of_ep(to);
+    // Both halves tested before the one branch: whether a move is a pawn's is
+    // hard to predict, whether it is a double step mostly is not.
+    const bool double_step = (((to - from) & 31) == 0) & code_is_pawn(piece);
+    if (double_step && ep_square_after(b, from, to, b.side_to_move) != 0) key ^= hash_of_ep(to);
     return key;
   }
   if (mv_is_castle(mv)) {
