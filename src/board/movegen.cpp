@@ -520,13 +520,21 @@ void list_captures(const board_state& b, move_list& list) {
     }
   };
   // A slider's lines in step-list order: the nearest man of every line
-  // first, then, only for a slider that takes something, one move per line
-  // that writes always and counts only where the nearest man is an enemy.
+  // first, then, only for a slider that takes more than one man, one move
+  // per line that writes always and counts only where the nearest man is an
+  // enemy.
   auto take_along = [&](int from64, int piece, auto... line) {
     const square_set nearest[] = {nearest_man<decltype(line)::value>(line_beyond[line][from64] & occupied)...};
     square_set all = 0;
     for (const square_set bit : nearest) all |= bit;
-    if ((all & enemy) == 0) return;
+    const square_set victims = all & enemy;
+    if (victims == 0) return;
+    // One victim needs no line order.
+    if ((victims & (victims - 1)) == 0) {
+      const int to64 = std::countr_zero(victims);
+      add_scored(list, n, from64 << 6 | to64, capture_rank(occ[sq_of_index(to64)], piece));
+      return;
+    }
     for (const square_set bit : nearest) {
       const square_set victim = bit & enemy;
       const int to64 = std::countr_zero(victim);
