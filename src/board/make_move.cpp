@@ -110,16 +110,23 @@ inline void put_man_t(board_state& b, int sq, int piece, int index) {
   b.material_sum[c] += exchange_value[piece];
 }
 
-template <bool update>
-inline void shift_man_t(board_state& b, int from, int to, int piece) {
+// The squares' side of moving a man of colour c: codes, list places and the
+// square sets. Returns the man's place in its list, which stays his.
+inline int carry_man(board_state& b, int from, int to, int piece, int c) {
   const int i = b.list_index[from];
   b.occupant[from] = 0;
   b.list_index[from] = -1;
   b.occupant[to] = piece;
   b.list_index[to] = i;
-  const int c = code_colour(piece);
   b.occupied ^= sq_set[from] | sq_set[to];
   b.men_of[c] ^= sq_set[from] | sq_set[to];
+  return i;
+}
+
+template <bool update>
+inline void shift_man_t(board_state& b, int from, int to, int piece) {
+  const int c = code_colour(piece);
+  const int i = carry_man(b, from, to, piece, c);
   if (code_is_pawn(piece)) {
     b.pawn_list[c][i] = to;
     b.pawn_ranks[c][sq_file(from)] ^= rset_at[rel_rank(from, c)];
@@ -303,15 +310,8 @@ void make_move(board_state& b, int mv, undo_record& u) {
     b.halfmove_clock = 0;
     b.recapture_sq = to;
   }
-  const int i = b.list_index[from];
-  b.occupant[from] = 0;
-  b.list_index[from] = -1;
-  b.occupant[to] = piece;
-  b.list_index[to] = i;
   const int c = code_colour(piece);
-  b.occupied ^= sq_set[from] | sq_set[to];
-  b.men_of[c] ^= sq_set[from] | sq_set[to];
-  b.piece_list[c][i] = to;
+  b.piece_list[c][carry_man(b, from, to, piece, c)] = to;
   const int p12 = code_to_kind[piece];
   const sq_bonus_pair was = sq_bonus[p12][from64];
   const sq_bonus_pair now = sq_bonus[p12][to64];
