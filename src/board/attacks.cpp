@@ -61,17 +61,9 @@ namespace {
 bool last_move_may_check(const board_state& board, int k) {
   const int mv = board.last_move;
   if (mv == 0 || mv_is_special(mv)) return true;
-  const int from = mv_from(mv);
   const int to = mv_to(mv);
-  const int piece = board.occupant[to];
-  const int d = k - to + delta_offset;
-  // Knights, kings and pawns reach only neighbouring squares of theirs.
-  if ((delta_attackers[d] & piece) && (!code_is_slider(piece) || line_clear(board, to, k, line_of_delta[d])))
-    return true;
-  const int line = line_of_delta[k - from + delta_offset];
-  if (line < 0 || !line_clear(board, from, k, line)) return false;
-  const int man = board.occupant[first_man(board, from, line_opposite(line))];
-  return code_has_colour(man, board.side_to_move ^ 1) && (man & step_sliders[line_steps[line] + 17]) != 0;
+  return man_attacks(board, board.occupant[to], to, k) ||
+         line_uncovered(board, mv_from(mv), k, board.side_to_move ^ 1) != 0;
 }
 
 }  // namespace
@@ -132,11 +124,7 @@ bool sq_attacked_by(const board_state& board, int square, int colour) {
   if (board.occupant[square - inc - 1] == pawn || board.occupant[square - inc + 1] == pawn) return true;
   for (const int* p = board.piece_list[colour]; *p != 0; ++p) {
     const int from = *p;
-    const int code = board.occupant[from];
-    const int d = square - from + delta_offset;
-    if (!(delta_attackers[d] & code)) continue;
-    // Knights and kings reach only neighbouring squares of theirs.
-    if (!code_is_slider(code) || line_clear(board, from, square, line_of_delta[d])) return true;
+    if (man_attacks(board, board.occupant[from], from, square)) return true;
   }
   return false;
 }
@@ -150,10 +138,5 @@ bool path_clear(const board_state& board, int from, int to, int inc) {
 }
 
 bool pinned_to_king(const board_state& board, int square, int colour) {
-  const int king = board.piece_list[colour][0];
-  const int line = line_of_delta[king - square + delta_offset];
-  if (line < 0) return false;
-  if (!line_clear(board, square, king, line)) return false;
-  const int man = board.occupant[first_man(board, square, line_opposite(line))];
-  return code_has_colour(man, colour ^ 1) && (man & step_sliders[line_steps[line] + 17]) != 0;
+  return line_uncovered(board, square, board.piece_list[colour][0], colour ^ 1) != 0;
 }

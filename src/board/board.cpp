@@ -216,6 +216,22 @@ void board_from_any_fen(board_state& board, const char* text) {
   if (board.castle_classic) board.chess960 = 0;
 }
 
+namespace {
+
+// The decimal digits at text[p] on, p left past them, the value kept at
+// limit once it gets there (so that no length of digits overflows).
+int read_capped_number(const char* text, int& p, int limit) {
+  int value = 0;
+  while (text[p] >= '0' && text[p] <= '9') {
+    value = value * 10 + (text[p] - '0');
+    if (value > limit) value = limit;
+    ++p;
+  }
+  return value;
+}
+
+}  // namespace
+
 bool board_read_fen(board_state& board, const char* text, fen_error& error, bool chess960) {
   error.text[0] = '\0';
   for (int& v : board.occupant) v = edge_code;
@@ -291,22 +307,10 @@ bool board_read_fen(board_state& board, const char* text, fen_error& error, bool
     ++p;
     // Every clock above the limit answers the draw tests alike; stopping
     // there also keeps the number and the key stack in range.
-    int clock = 0;
-    while (text[p] >= '0' && text[p] <= '9') {
-      clock = clock * 10 + (text[p] - '0');
-      if (clock > halfmove_clock_limit) clock = halfmove_clock_limit;
-      ++p;
-    }
-    board.halfmove_clock = clock;
+    board.halfmove_clock = read_capped_number(text, p, halfmove_clock_limit);
     if (text[p] == ' ' && text[p + 1] >= '1' && text[p + 1] <= '9') {
       ++p;
-      int number = 0;
-      while (text[p] >= '0' && text[p] <= '9') {
-        number = number * 10 + (text[p] - '0');
-        if (number > fullmove_limit) number = fullmove_limit;
-        ++p;
-      }
-      board.fullmove = number;
+      board.fullmove = read_capped_number(text, p, fullmove_limit);
     }
   }
 

@@ -34,11 +34,7 @@ void collect_attackers(attacker_list& list, const board_state& board, int target
   int n = list.count;
   for (const int* p = board.piece_list[colour]; *p; ++p) {
     const int square = *p;
-    const int code = board.occupant[square];
-    const int delta = target - square + delta_offset;
-    if (!(code & delta_attackers[delta]) || square == skip) continue;
-    // Knights and kings reach only neighbouring squares of theirs.
-    if (!code_is_slider(code) || line_clear(board, square, target, line_of_delta[delta])) list.squares[n++] = square;
+    if (square != skip && man_attacks(board, board.occupant[square], square, target)) list.squares[n++] = square;
   }
   const int back = target - pawn_step[colour];
   const int pawn = pawn_code[colour];

@@ -137,12 +137,9 @@ bool keeps_king_safe(board_state& board, int mv) {
   }
   const int k = board.piece_list[me][0];
   if (from == k) return !sq_attacked_by(board, to, opp);
-  const int line = line_of_delta[k - from + delta_offset];
-  if (line < 0 || !line_clear(board, from, k, line)) return true;
-  const int inc = line_steps[line];
-  const int man = board.occupant[first_man(board, from, line_opposite(line))];
-  if (code_has_colour(man, opp) && (man & step_sliders[inc + 17])) return delta_line_step[k - to + delta_offset] == inc;
-  return true;
+  // A pinned man keeps the king safe only by moving along the pin.
+  const int pin = line_uncovered(board, from, k, opp);
+  return pin == 0 || delta_line_step[k - to + delta_offset] == pin;
 }
 
 bool gives_check(board_state& board, int mv) {
@@ -157,17 +154,10 @@ bool gives_check(board_state& board, int mv) {
   }
   const int from = mv_from(mv);
   const int to = mv_to(mv);
-  const int piece = board.occupant[from];
-  const int d = o - to + delta_offset;
-  // Knights and kings reach only neighbouring squares of theirs.
-  if ((delta_attackers[d] & piece) && (!code_is_slider(piece) || line_clear(board, to, o, line_of_delta[d])))
-    return true;
-  const int line = line_of_delta[o - from + delta_offset];
-  if (line < 0 || !line_clear(board, from, o, line)) return false;
-  const int inc = line_steps[line];
-  const int man = board.occupant[first_man(board, from, line_opposite(line))];
-  if (code_has_colour(man, me) && (man & step_sliders[inc + 17])) return delta_line_step[o - to + delta_offset] != inc;
-  return false;
+  if (man_attacks(board, board.occupant[from], to, o)) return true;
+  // A discovered check, unless the man moves along the line he opened.
+  const int opened = line_uncovered(board, from, o, me);
+  return opened != 0 && delta_line_step[o - to + delta_offset] != opened;
 }
 
 bool is_legal_move(board_state& board, int mv) {

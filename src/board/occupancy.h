@@ -85,3 +85,24 @@ inline int first_man(const board_state& board, int from, int line) {
   if (men == 0) return no_square;
   return sq_of_index(line < 4 ? std::countr_zero(men) : 63 - std::countl_zero(men));
 }
+
+// Whether piece, standing on square, attacks target with the men between as
+// the board has them. Knights, kings and pawns reach only neighbouring
+// squares of theirs, so only a slider needs its path clear.
+inline bool man_attacks(const board_state& board, int piece, int square, int target) {
+  const int d = target - square + delta_offset;
+  return (delta_attackers[d] & piece) != 0 &&
+         (!code_is_slider(piece) || line_clear(board, square, target, line_of_delta[d]));
+}
+
+// The line a man of colour would attack target along once the man on square
+// has left it: square and target on a clear line, and behind square a slider
+// of colour that moves along it. Returns the step from square towards
+// target, 0 where leaving square uncovers nothing.
+inline int line_uncovered(const board_state& board, int square, int target, int colour) {
+  const int line = line_of_delta[target - square + delta_offset];
+  if (line < 0 || !line_clear(board, square, target, line)) return 0;
+  const int step = line_steps[line];
+  const int man = board.occupant[first_man(board, square, line_opposite(line))];
+  return code_has_colour(man, colour) && (man & step_sliders[step + 17]) != 0 ? step : 0;
+}
