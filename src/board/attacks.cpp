@@ -109,19 +109,11 @@ void list_checkers(const board_state& board, attack_info& info, int k) {
   for (int i = n; i < 3; ++i) info.checker_sq[i] = info.checker_step[i] = 0;
 }
 
-}  // namespace
-
-void find_checkers(const board_state& board, attack_info& info) {
-  const int me = board.side_to_move;
-  const int opp = me ^ 1;
-  const int k = board.piece_list[me][0];
-  for (int i = 0; i < 3; ++i) info.checker_sq[i] = info.checker_step[i] = 0;
-  if (!last_move_may_check(board, k)) {
-    info.checker_count = 0;
-    return;
-  }
-  // Every checker at once from the sets; only a double check needs the
-  // walk, for the order of its checkers.
+// find_checkers where the last move may have checked. Every checker at
+// once from the sets; only a double check needs the walk, for the order of
+// its checkers. Out of line, so that the common answer keeps a short call.
+[[gnu::noinline]] void find_all_checkers(const board_state& board, attack_info& info, int k) {
+  const int opp = board.side_to_move ^ 1;
   const square_set checkers = men_attacking(board, sq_index(k), opp);
   if (checkers == 0) {
     info.checker_count = 0;
@@ -132,10 +124,22 @@ void find_checkers(const board_state& board, attack_info& info) {
     return;
   }
   const int from = sq_of_index(std::countr_zero(checkers));
-  const bool slider = (checkers & (board.men_of_kind[kind_white_pawn + opp] | board.men_of_kind[kind_white_knight + opp])) == 0;
+  const square_set steppers = board.men_of_kind[kind_white_pawn + opp] | board.men_of_kind[kind_white_knight + opp];
   info.checker_count = 1;
   info.checker_sq[0] = from;
-  info.checker_step[0] = slider ? -delta_line_step[k - from + delta_offset] : 0;
+  info.checker_step[0] = (checkers & steppers) == 0 ? -delta_line_step[k - from + delta_offset] : 0;
+}
+
+}  // namespace
+
+void find_checkers(const board_state& board, attack_info& info) {
+  const int k = board.piece_list[board.side_to_move][0];
+  for (int i = 0; i < 3; ++i) info.checker_sq[i] = info.checker_step[i] = 0;
+  if (!last_move_may_check(board, k)) {
+    info.checker_count = 0;
+    return;
+  }
+  find_all_checkers(board, info, k);
 }
 
 bool in_check(const board_state& board) {

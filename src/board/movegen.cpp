@@ -159,15 +159,6 @@ inline int set_size(square_set s) {
   return static_cast<int>((s * 0x0101010101010101) >> 56);
 }
 
-// The pawns of a colour as a set. The list holds zeros past its terminator
-// and square 0 is in no set, so the union runs a fixed length and needs no
-// test for the end.
-inline square_set pawns_of(const board_state& b, int colour) {
-  square_set pawns = 0;
-  for (int i = 0; i < 8; ++i) pawns |= sq_set[b.pawn_list[colour][i]];
-  return pawns;
-}
-
 inline void add(move_list& list, int mv) {
   list.moves[list.count] = static_cast<move16>(mv);
   list.scores[list.count] = 0;
@@ -531,7 +522,7 @@ void list_captures(const board_state& b, move_list& list) {
       add_scored(list, n, mv_make_kind(from, to, promote_bishop), quiet_promotion_rank(white_bishop));
     }
   };
-  const square_set active = pawns_of(b, me) & (pawn_takers(enemy, me) | seventh_rank_set[me]);
+  const square_set active = b.men_of_kind[kind_white_pawn + me] & (pawn_takers(enemy, me) | seventh_rank_set[me]);
   if (active != 0 && (active & (active - 1)) == 0) {
     pawn_captures(sq_of_index(std::countr_zero(active)));
   } else if (active != 0) {
@@ -750,7 +741,7 @@ int count_legal(board_state& b) {
 
   // Unpinned pawns all at once: pushes, double steps and captures, four
   // moves for each that reaches the last rank.
-  const square_set pawns = pawns_of(b, me);
+  const square_set pawns = b.men_of_kind[kind_white_pawn + me];
   const square_set free_pawns = pawns & ~pins.pinned;
   const square_set empty = ~occupied;
   const square_set last_rank = last_rank_set[me];
