@@ -500,12 +500,27 @@ int blend(int phase, int op, int eg) { return (phase * eg + (256 - phase) * op) 
 
 int clamp_score(int v) { return v > score_clamp ? score_clamp : (v < -score_clamp ? -score_clamp : v); }
 
+// A white-minus-black score seen from the side to move. The side to move
+// changes every ply, so a branch on it would be missed about every other
+// call: the sign comes from the side's number instead (white 0, black 1).
+int for_side_to_move(const board_state& board, int v) {
+  static_assert(white == 0 && black == 1);
+  const int black_moves = board.side_to_move;
+  return (v ^ -black_moves) + black_moves;
+}
+
 // The rough score of a lazy exit, for the side to move. Clamped like the full
 // score: with a high Material weight it could otherwise pass the mate band
 // and be stored in the table as a mate.
 int lazy_score(const board_state& board, int phase, int op, int eg) {
-  const int v = clamp_score(blend(phase, op, eg));
-  return board.side_to_move == black ? -v : v;
+  return for_side_to_move(board, clamp_score(blend(phase, op, eg)));
+}
+
+// Whether a rough score v is so far outside the window that margin cannot
+// bring it back. Both tests are made and joined, so that the one branch on
+// the answer is all a caller pays for.
+bool far_outside(int v, int margin, int alpha, int beta) {
+  return (v - margin >= beta) | (v + margin <= alpha);
 }
 
 constexpr int tempo_opening = 20;  // for the side to move
@@ -540,7 +555,7 @@ int evaluate_impl(const board_state& board, int alpha, int beta, int thread, eva
     terms->draw_mul[0] = draw_mul[0];
     terms->draw_mul[1] = draw_mul[1];
   }
-  if (draw_mul[white] == 0 && draw_mul[black] == 0) {
+  if ((draw_mul[white] | draw_mul[black]) == 0) {
     if constexpr (explain) terms->exit_step = 2;
     return 0;
   }
@@ -562,11 +577,11 @@ int evaluate_impl(const board_state& board, int alpha, int beta, int thread, eva
   }
 
   // Step 4. First lazy exit: the rough score far outside the window.
-  const bool lazy_allowed =
-      lazy_eval && board.piece_count[white] >= lazy_min_entries && board.piece_count[black] >= lazy_min_entries;
+  const bool lazy_allowed = lazy_eval & (board.piece_count[white] >= lazy_min_entries) &
+                            (board.piece_count[black] >= lazy_min_entries);
   if (lazy_allowed) {
     const int v = lazy_score(board, phase, op, eg);
-    if (v - lazy_margin >= beta || v + lazy_margin <= alpha) {
+    if (far_outside(v, lazy_margin, alpha, beta)) {
       if constexpr (explain) terms->exit_step = 5;
       return v;
     }
@@ -595,7 +610,7 @@ int evaluate_impl(const board_state& board, int alpha, int beta, int thread, eva
   // Step 6. Second lazy exit, with the smaller margin.
   if (lazy_allowed) {
     const int v = lazy_score(board, phase, op, eg);
-    if (v - lazy_mobility_margin >= beta || v + lazy_mobility_margin <= alpha) {
+    if (far_outside(v, lazy_mobility_margin, alpha, beta)) {
       if constexpr (explain) terms->exit_step = 8;
       return v;
     }
@@ -623,10 +638,9 @@ int evaluate_impl(const board_state& board, int alpha, int beta, int thread, eva
     if (draw_mul[white] == draw_mul_full) draw_mul[white] = draw_mul_opposite_bishops;
     if (draw_mul[black] == draw_mul_full) draw_mul[black] = draw_mul_opposite_bishops;
   }
-  if (score > 0) score = (score * draw_mul[white]) / draw_mul_full;
-  if (score < 0) score = (score * draw_mul[black]) / draw_mul_full;
-  score = clamp_score(score);
-  if (board.side_to_move == black) score = -score;
+  // The winning side's multiplier; a zero score stays zero under either.
+  score = (score * (score > 0 ? draw_mul[white] : draw_mul[black])) / draw_mul_full;
+  score = for_side_to_move(board, clamp_score(score));
   if constexpr (explain) {
     terms->draw_mul[0] = draw_mul[0];
     terms->draw_mul[1] = draw_mul[1];
