@@ -33,18 +33,35 @@ constexpr std::array<int, 16> shelter_own = {0, 0, 0, 0, 0, 0, 22, 40, 54, 64, 7
 constexpr std::array<int, 16> shelter_inner = {0, 0, 0, 0, 0, 0, 14, 18, 26, 32, 35, 36, 0, 0, 0, 0};
 constexpr std::array<int, 16> shelter_outer = {0, 0, 0, 0, 0, 0, 9, 19, 27, 32, 35, 36, 0, 0, 0, 0};
 
-// Which table serves the files beside the king, by the king's file16.
-constexpr std::array<const std::array<int, 16>*, 16> shelter_left = {
-    nullptr,        nullptr,        nullptr,        nullptr,        nullptr,        &shelter_outer,
-    &shelter_outer, &shelter_outer, &shelter_outer, &shelter_inner, &shelter_inner, &shelter_inner,
-    nullptr,        nullptr,        nullptr,        nullptr};
-constexpr std::array<const std::array<int, 16>*, 16> shelter_right = {
-    nullptr,        nullptr,        nullptr,        nullptr,        &shelter_inner, &shelter_inner,
-    &shelter_inner, &shelter_outer, &shelter_outer, &shelter_outer, &shelter_outer, nullptr,
-    nullptr,        nullptr,        nullptr,        nullptr};
+// The shelter tables by the whole set of a file's own pawns on or in front
+// of the king, so that finding the rearmost and reading its value is one
+// look-up; and a row of zeros for the file beyond an edge king.
+constexpr int shelter_row_own = 0, shelter_row_inner = 1, shelter_row_outer = 2, shelter_row_none = 3;
+inline constexpr std::array<std::array<std::uint8_t, 256>, 4> shelter_by_ranks = [] {
+  std::array<std::array<std::uint8_t, 256>, 4> t{};
+  for (int b = 0; b < 256; ++b) {
+    t[shelter_row_own][b] = static_cast<std::uint8_t>(shelter_own[rset_lowest[b]]);
+    t[shelter_row_inner][b] = static_cast<std::uint8_t>(shelter_inner[rset_lowest[b]]);
+    t[shelter_row_outer][b] = static_cast<std::uint8_t>(shelter_outer[rset_lowest[b]]);
+  }
+  return t;
+}();
+
+// Which row serves the files beside the king, by the king's file16.
+constexpr int sr_in = shelter_row_inner, sr_out = shelter_row_outer, sr_no = shelter_row_none;
+constexpr std::array<std::uint8_t, 16> shelter_left = {sr_no,  sr_no,  sr_no, sr_no, sr_no, sr_out, sr_out, sr_out,
+                                                       sr_out, sr_in,  sr_in, sr_in, sr_no, sr_no,  sr_no,  sr_no};
+constexpr std::array<std::uint8_t, 16> shelter_right = {sr_no,  sr_no,  sr_no,  sr_no,  sr_in, sr_in, sr_in, sr_out,
+                                                        sr_out, sr_out, sr_out, sr_no,  sr_no, sr_no, sr_no, sr_no};
 
 // By the enemy's own relative rank16 of its most advanced pawn on a file.
 constexpr std::array<int, 16> storm_penalty = {0, 0, 0, 0, 0, 0, 0, 10, 20, 30, 0, 0, 0, 0, 0, 0};
+// The same by the enemy's whole set of pawns on the file.
+inline constexpr std::array<std::uint8_t, 256> storm_by_ranks = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (int b = 0; b < 256; ++b) t[b] = static_cast<std::uint8_t>(storm_penalty[rset_highest[b]]);
+  return t;
+}();
 
 constexpr std::array<int, 256> siege_unit = [] {
   std::array<int, 256> t{};
@@ -99,8 +116,7 @@ constexpr int abs_int(int v) { return v < 0 ? -v : v; }
 
 int storm_around(const board_state& board, int file, int enemy) {
   const int* ranks = board.pawn_ranks[enemy];
-  return storm_penalty[rset_highest[ranks[file - 1]]] + storm_penalty[rset_highest[ranks[file]]] +
-         storm_penalty[rset_highest[ranks[file + 1]]];
+  return storm_by_ranks[ranks[file - 1]] + storm_by_ranks[ranks[file]] + storm_by_ranks[ranks[file + 1]];
 }
 
 // The men of one kind in a piece list: the list runs king, queens, rooks,
@@ -172,31 +188,33 @@ int shelter_only(const board_state& board, int square, int colour) {
   const int from = rset_from[rel_rank(square, colour)];
   const int f = sq_file(square);
   const int* own = board.pawn_ranks[colour];
-  int s = shelter_own[rset_lowest[own[f] & from]];
-  if (shelter_left[f]) s += (*shelter_left[f])[rset_lowest[own[f - 1] & from]];
-  if (shelter_right[f]) s += (*shelter_right[f])[rset_lowest[own[f + 1] & from]];
+  // Beside an edge king the file off the board reads the row of zeros.
+  int s = shelter_by_ranks[shelter_row_own][own[f] & from] + shelter_by_ranks[shelter_left[f]][own[f - 1] & from] +
+          shelter_by_ranks[shelter_right[f]][own[f + 1] & from];
   if (s == 0) s = 11;
   return s;
 }
 
-int king_safety(const board_state& board, const pawn_entry& pawns, int x) {
+template <int x>
+int king_safety(const board_state& board, const pawn_entry& pawns) {
+  constexpr int short_right = x == white ? castle_white_short : castle_black_short;
+  constexpr int long_right = x == white ? castle_white_long : castle_black_long;
   const int k = king_square(board, x);
   // The storm on the king's files counts in its shelter and once more on its
   // own: found once.
   const int storm = storm_around(board, sq_file(k), x ^ 1);
   const int t = shelter_only(board, k, x) + storm;
-  int u = t;
-  if (board.castle_rights & (x == white ? castle_white_short : castle_black_short)) {
-    const int v = castle_shelter(pawns, x, castle_short);
-    if (v < u) u = v;
-  }
-  if (board.castle_rights & (x == white ? castle_white_long : castle_black_long)) {
-    const int v = castle_shelter(pawns, x, castle_long);
-    if (v < u) u = v;
-  }
+  // The best of staying and each castling still allowed; the castled
+  // shelters are at hand in the pawn entry, so a lost right is a select of
+  // t, not a branch.
+  const int rights = board.castle_rights;
+  const int castled_short = rights & short_right ? castle_shelter(pawns, x, castle_short) : t;
+  const int castled_long = rights & long_right ? castle_shelter(pawns, x, castle_long) : t;
+  int u = castled_short < t ? castled_short : t;
+  if (castled_long < u) u = castled_long;
   int s = (t + u) / 2;
   s += storm;
-  return -s - (x == white ? king_attack<black>(board, k) : king_attack<white>(board, k));
+  return -s - king_attack<x ^ 1>(board, k);
 }
 
 bool white_pawn_attacks(const board_state& board, int s) {
@@ -589,8 +607,8 @@ int evaluate_impl(const board_state& board, int alpha, int beta, int thread, eva
 
   // Step 5. King safety and passed pawns, each under its weight.
   int ks[2] = {0, 0};
-  for (int x = white; x <= black; ++x)
-    if (material.side_flags[x] & king_safety_on) ks[x] = king_safety(board, pawns, x);
+  if (material.side_flags[white] & king_safety_on) ks[white] = king_safety<white>(board, pawns);
+  if (material.side_flags[black] & king_safety_on) ks[black] = king_safety<black>(board, pawns);
   const int king_op = (king_weight * (ks[white] - ks[black])) / 256;
   op += king_op;
 
