@@ -13,6 +13,7 @@
 #include "eval/pawns.h"
 #include "eval/piece_square.h"
 #include "eval/score.h"
+#include "eval/siege.h"
 
 int piece_weight = 256;
 int king_weight = 256;
@@ -139,24 +140,25 @@ void piece_stretches(const board_state& board, kind_stretch (&by_kind)[4]) {
 }
 constexpr int stretch_queens = 0, stretch_rooks = 1, stretch_bishops = 2, stretch_knights = 3;
 
-// Whether a slider of this kind (1 bishop, 2 rook, 3 queen) on q, walking
-// each of the (at most two) lines that near_king_moves lists for it, meets
-// a square within two of the king before or on the first man it finds.
+// Whether a slider of this kind (1 bishop, 2 rook, 3 queen) on q, along one
+// of the lines siege_slots lists for it, meets a square within two of the
+// king before or on the first man it finds: whether the squares before the
+// slot's square are empty and that square is on the board.
 template <int kind>
 bool slider_nears_king(const board_state& board, int q, int king) {
-  const int* moves = near_king_moves[kind][king - q + delta_offset].data();
-  for (const int* d = moves; *d; ++d) {
-    const int step = delta_line_step[*d + delta_offset];
-    if (step == 0) continue;
-    for (int s = q + step;; s += step) {
-      if (sq_on_board(s) && king_dist(s, king) <= 2) return true;
-      if (board.occupant[s] != code_empty) break;
-    }
+  for (const siege_slot* slot = siege_slots[kind][king - q + delta_offset].data(); slot->step; ++slot) {
+    // The frame stops a walk whose square lies off the board, at that
+    // square at the latest.
+    const int to = q + slot->to;
+    int s = q + slot->step;
+    while (s != to && board.occupant[s] == code_empty) s += slot->step;
+    if ((s == to) & sq_on_board(to)) return true;
   }
   return false;
 }
 
-// Men of the other colour that can reach the squares around the king.
+// Men of the other colour that can reach the squares around the king; a
+// knight counts when one of its listed moves stays on the board.
 template <int attacker>
 int king_attack(const board_state& board, int king) {
   kind_stretch by_kind[4];
@@ -172,12 +174,11 @@ int king_attack(const board_state& board, int king) {
     tally(slider_nears_king<2>(board, *p, king), siege_unit[white_rook]);
   for (const int* p = by_kind[stretch_bishops].begin; p != by_kind[stretch_bishops].end; ++p)
     tally(slider_nears_king<1>(board, *p, king), siege_unit[white_bishop]);
-  // A knight counts when one of its listed moves stays on the board.
   for (const int* p = by_kind[stretch_knights].begin; p != by_kind[stretch_knights].end; ++p) {
     const int q = *p;
-    const int* moves = near_king_moves[0][king - q + delta_offset].data();
     bool counts = false;
-    for (const int* d = moves; *d && !counts; ++d) counts = sq_on_board(q + *d);
+    for (const siege_slot* slot = siege_slots[0][king - q + delta_offset].data(); slot->step && !counts; ++slot)
+      counts = sq_on_board(q + slot->to);
     tally(counts, siege_unit[white_knight]);
   }
   return (siege_scale[n] * units * 20) / 256;
