@@ -60,15 +60,13 @@ int quiescence_search(board_state& board, int alpha, int beta, int q, int height
   pv[0] = 0;
   if (board.men_total <= recogniser_max_men && recognised_draw(board, thread)) return 0;
 
-  // Step 2. Mate distance. Only a window that reaches below a mate in two
-  // against the side to move asks whether it is mated here; otherwise the
-  // checkers wait until the table and the height have had their say.
   attack_info check;
-  const bool checkers_first = alpha < mate_window_deepest(height);
-  if (checkers_first) find_checkers(board, check);
+  find_checkers(board, check);
+  const bool in_check = check.checker_count > 0;
+
+  // Step 2. Mate distance.
   int closed = 0;
-  if (mate_distance_window(board, check, checkers_first && check.checker_count > 0, height, alpha, beta, closed))
-    return closed;
+  if (mate_distance_window(board, check, in_check, height, alpha, beta, closed)) return closed;
   const int a0 = alpha;
   const int b0 = beta;
 
@@ -94,8 +92,6 @@ int quiescence_search(board_state& board, int alpha, int beta, int q, int height
 
   // Step 5. Too deep to go on: the static score.
   if (height > max_search_height) return evaluate(board, a0, b0, thread);
-  if (!checkers_first) find_checkers(board, check);
-  const bool in_check = check.checker_count > 0;
 
   // Step 6. In check every evasion is searched (one ply more of quiet
   // checks below); otherwise the static score stands pat and may end the
