@@ -310,8 +310,55 @@ bool pieces_onto(const board_state& b, move_list& list, const piece_sets& sets, 
   return false;
 }
 
+// A set moved one bit-index step (8 up, 1 right, 9 up-right ...), with no
+// man carried across the board's side; and the same shift unmasked.
+template <int step>
+constexpr square_set shifted_raw(square_set s) {
+  if constexpr (step > 0)
+    return s << step;
+  else
+    return s >> -step;
+}
+template <int step>
+constexpr square_set off_side_mask() {
+  constexpr int file_step = ((step % 8) + 8) % 8;  // 1: towards the h-file, 7: towards the a-file
+  if constexpr (file_step == 1)
+    return ~file_a_set;
+  else if constexpr (file_step == 7)
+    return ~file_h_set;
+  else
+    return ~square_set{0};
+}
+
+// The squares the sliders of a set attack along one direction (a bit-index
+// step), through the empty squares of the board: the first man each meets
+// included. Three doubling steps reach across the board, for any number of
+// sliders and without a branch.
+template <int step>
+inline square_set slide_attacks(square_set sliders, square_set empty) {
+  constexpr square_set mask = off_side_mask<step>();
+  square_set open = empty & mask;
+  square_set reach = sliders;
+  reach |= open & shifted_raw<step>(reach);
+  open &= shifted_raw<step>(open);
+  reach |= open & shifted_raw<2 * step>(reach);
+  open &= shifted_raw<2 * step>(open);
+  reach |= open & shifted_raw<4 * step>(reach);
+  return shifted_raw<step>(reach) & mask;
+}
+
+// The squares the knights of a set attack.
+inline square_set knight_attacks(square_set knights) {
+  constexpr square_set not_a = ~file_a_set, not_h = ~file_h_set;
+  constexpr square_set not_ab = ~(file_a_set | file_a_set << 1), not_gh = ~(file_h_set | file_h_set >> 1);
+  const square_set one = ((knights << 1) & not_a) | ((knights >> 1) & not_h);
+  const square_set two = ((knights << 2) & not_ab) | ((knights >> 2) & not_gh);
+  return one << 16 | one >> 16 | two << 8 | two >> 8;
+}
+
 // King steps out of check, in step order: onto squares no man of its own
-// holds, but not the away step along a checking line.
+// holds, but not the away step along a checking line. Every square the
+// enemy attacks is found at once, from the whole of each kind.
 template <bool stop>
 bool king_evasions(const board_state& b, move_list& list, const attack_info& info, const piece_sets& sets) {
   const int me = b.side_to_move;
@@ -321,17 +368,19 @@ bool king_evasions(const board_state& b, move_list& list, const attack_info& inf
   const square_set away = sq_set[k - info.checker_step[0]] | sq_set[k - info.checker_step[1]];
   square_set to_set = king_targets[k64] & ~sets.own & ~away;
   if (to_set == 0) return false;
-  // The enemy's men by how they attack, for the test of each square.
   const piece_sets enemy = piece_sets_of(b, opp);
-  const square_set enemy_king = b.men_of_kind[kind_white_king + opp];
+  const square_set empty = ~b.occupied;
   const square_set enemy_pawns = b.men_of_kind[kind_white_pawn + opp];
-  for (; to_set != 0; to_set &= to_set - 1) {
-    const int to64 = std::countr_zero(to_set);
-    const square_set attackers = pieces_reaching(enemy, b.occupied, to64) | (king_targets[to64] & enemy_king) |
-                                 (pawn_targets[me][to64] & enemy_pawns);
-    if (attackers != 0) continue;
+  const square_set attacked =
+      slide_attacks<1>(enemy.straight, empty) | slide_attacks<-1>(enemy.straight, empty) |
+      slide_attacks<8>(enemy.straight, empty) | slide_attacks<-8>(enemy.straight, empty) |
+      slide_attacks<7>(enemy.diagonal, empty) | slide_attacks<9>(enemy.diagonal, empty) |
+      slide_attacks<-7>(enemy.diagonal, empty) | slide_attacks<-9>(enemy.diagonal, empty) |
+      knight_attacks(enemy.knights) | pawn_takes_left(enemy_pawns, opp) | pawn_takes_right(enemy_pawns, opp) |
+      king_targets[sq_index(b.piece_list[opp][0])];
+  for (to_set &= ~attacked; to_set != 0; to_set &= to_set - 1) {
     if constexpr (stop) return true;
-    add(list, k64 << 6 | to64);
+    add(list, k64 << 6 | std::countr_zero(to_set));
   }
   return false;
 }
