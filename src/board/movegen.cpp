@@ -159,6 +159,36 @@ inline int set_size(square_set s) {
   return static_cast<int>((s * 0x0101010101010101) >> 56);
 }
 
+// By bit index, the squares a diagonal and a straight slider reach from
+// there on an empty board.
+inline constexpr std::array<square_set, 64> diagonal_rays = [] {
+  std::array<square_set, 64> t{};
+  for (int i = 0; i < 64; ++i) t[i] = line_beyond[1][i] | line_beyond[3][i] | line_beyond[5][i] | line_beyond[7][i];
+  return t;
+}();
+inline constexpr std::array<square_set, 64> straight_rays = [] {
+  std::array<square_set, 64> t{};
+  for (int i = 0; i < 64; ++i) t[i] = line_beyond[0][i] | line_beyond[2][i] | line_beyond[4][i] | line_beyond[6][i];
+  return t;
+}();
+
+// Whether a castling of the side to move may check the enemy king on o. A
+// classic castling checks only with its rook, along the rook's new file or
+// the back rank, or with its king beside o: the squares it empties lie on
+// the board's edge, so it opens no line but the rank. Chess960 castlings
+// are always tried.
+inline bool castling_may_check(const board_state& b, int o) {
+  const int me = b.side_to_move;
+  if ((b.castle_rights & (me == white ? castle_white_short | castle_white_long : castle_black_short | castle_black_long)) == 0)
+    return false;
+  if (!b.castle_classic) return true;
+  const int short_right = me == white ? 0 : 2;
+  const int file = sq_file(o);
+  return sq_rank(o) == sq_rank(castle_rook_to[short_right]) || file == sq_file(castle_rook_to[short_right]) ||
+         file == sq_file(castle_rook_to[short_right + 1]) || king_dist(o, castle_king_to[short_right]) == 1 ||
+         king_dist(o, castle_king_to[short_right + 1]) == 1;
+}
+
 inline void add(move_list& list, int mv) {
   list.moves[list.count] = static_cast<move16>(mv);
   list.scores[list.count] = 0;
@@ -821,13 +851,17 @@ void list_quiet_checks(board_state& b, move_list& list) {
   const square_set occupied = b.occupied;
 
   // Own men that alone stand between one of our sliders and the enemy king.
+  // Only the sliders on a line of the king's that they move along can have
+  // one; they are taken in list order.
   int blockers[16];
   int blocker_count = 0;
   square_set blocker_set = 0;
-  for (const int* p = &b.piece_list[me][1]; *p != 0; ++p) {
+  const piece_sets own = piece_sets_of(b, me);
+  const square_set aligned = (diagonal_rays[o64] & own.diagonal) | (straight_rays[o64] & own.straight);
+  const kind_stretches kinds = stretches_of(b, me);
+  for (const int* p = kinds.queens; aligned != 0 && p != kinds.knights; ++p) {
     const int from = *p;
-    const int piece = occ[from];
-    if (!code_is_slider(piece) || !(delta_attackers[o - from + delta_offset] & piece)) continue;
+    if ((aligned & sq_set[from]) == 0) continue;
     const square_set between = squares_between(from, o, line_of_delta[o - from + delta_offset]) & occupied;
     if (between == 0 || (between & (between - 1)) != 0) continue;
     const int s = sq_of_index(std::countr_zero(between));
@@ -878,7 +912,6 @@ void list_quiet_checks(board_state& b, move_list& list) {
   // Pieces by kind stretches; a discovering man checks from no square here
   // (his checks are above), so his check squares are masked away.
   auto not_blocker = [&](int from) { return square_set{0} - ((blocker_set & sq_set[from]) == 0); };
-  const kind_stretches kinds = stretches_of(b, me);
   for (const int* p = kinds.queens; p != kinds.rooks; ++p)
     checks_along(sq_index(*p), (diagonal_checks | straight_checks) & not_blocker(*p), ray_dl{}, ray_d{}, ray_dr{},
                  ray_l{}, ray_r{}, ray_ul{}, ray_u{}, ray_ur{});
@@ -900,6 +933,7 @@ void list_quiet_checks(board_state& b, move_list& list) {
     }
   }
 
+  if (!castling_may_check(b, o)) return;
   move_list castles;
   castles.count = 0;
   list_castlings(b, castles);
