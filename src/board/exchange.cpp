@@ -1,5 +1,8 @@
 #include "board/exchange.h"
 
+#include <array>
+#include <bit>
+
 #include "board/attacks.h"
 #include "board/board.h"
 #include "board/occupancy.h"
@@ -27,16 +30,69 @@ void insert_attacker(attacker_list& list, const board_state& board, int square) 
 
 int take_cheapest(attacker_list& list) { return list.squares[--list.count]; }
 
-// Appends colour's men that bear on target, leaving out skip (the mover,
-// which is already on its way). The piece list runs from the king down by
-// value and the pawns come last, so appending keeps the list's order.
-void collect_attackers(attacker_list& list, const board_state& board, int target, int colour, int skip) {
-  int n = list.count;
-  for (const int* p = board.piece_list[colour]; *p; ++p) {
-    const int square = *p;
-    if (square != skip && man_attacks(board, board.occupant[square], square, target)) list.squares[n++] = square;
+// By bit index, the squares a knight's move away.
+constexpr std::array<square_set, 64> knight_reach = [] {
+  std::array<square_set, 64> t{};
+  for (int i = 0; i < 64; ++i)
+    for (const int* step = knight_steps; *step != 0; ++step) t[i] |= sq_set[sq_of_index(i) + *step];
+  return t;
+}();
+
+// Of the men on a line from a square (line_beyond & occupied), the one
+// nearest to the square as a set, empty where there is none.
+template <int line>
+square_set nearest_on(square_set men) {
+  if constexpr (line < 4)
+    return men & (0 - men);
+  else
+    return (square_set{1} << (63 - std::countl_zero(men | 1))) & men;
+}
+
+// Every man that can bear on target as the board stands: the nearest man
+// on each line from it and the men a knight's move away. Some of them
+// cannot (a knight on a line, a pawn facing the wrong way), none is missed.
+square_set candidates_for(const board_state& board, int target) {
+  const int t = sq_index(target);
+  const square_set occupied = board.occupied;
+  return nearest_on<0>(line_beyond[0][t] & occupied) | nearest_on<1>(line_beyond[1][t] & occupied) |
+         nearest_on<2>(line_beyond[2][t] & occupied) | nearest_on<3>(line_beyond[3][t] & occupied) |
+         nearest_on<4>(line_beyond[4][t] & occupied) | nearest_on<5>(line_beyond[5][t] & occupied) |
+         nearest_on<6>(line_beyond[6][t] & occupied) | nearest_on<7>(line_beyond[7][t] & occupied) |
+         (knight_reach[t] & occupied);
+}
+
+// By square difference, the men other than pawns that attack along it
+// (delta_attackers without the pawn bits: the pawns join the lists apart).
+constexpr std::array<int, 239> piece_attackers = [] {
+  std::array<int, 239> t{};
+  for (int d = 0; d < 239; ++d) t[d] = delta_attackers[d] & ~(flag_white_pawn | flag_black_pawn);
+  return t;
+}();
+
+// Of the candidates (one colour's men, nothing between them and target),
+// the pieces that bear on target, as the set of their places in the piece
+// list. The delta alone decides, and without a branch, as whether a man
+// attacks follows the position.
+unsigned attacker_places(const board_state& board, int target, square_set candidates) {
+  unsigned places = 0;
+  for (; candidates != 0; candidates &= candidates - 1) {
+    const int square = sq_of_index(std::countr_zero(candidates));
+    const unsigned hit = (piece_attackers[target - square + delta_offset] & board.occupant[square]) != 0;
+    places |= hit << board.list_index[square];
   }
-  const int back = target - pawn_step[colour];
+  return places;
+}
+
+// Writes colour's attackers into list: the pieces at places in list order
+// (the piece list runs from the king down by value), then the pawns that
+// bear on target, leaving out skip (the mover, already on its way).
+void list_attackers(attacker_list& list, const board_state& board, int target, int colour, unsigned places,
+                    int skip) {
+  int n = 0;
+  for (; places != 0; places &= places - 1) list.squares[n++] = board.piece_list[colour][std::countr_zero(places)];
+  // A square is below 256; the mask tells the compiler so, which cannot
+  // see it through the tables that lead here.
+  const int back = (target - pawn_step[colour]) & 0xFF;
   const int pawn = pawn_code[colour];
   if (board.occupant[back + 1] == pawn && back + 1 != skip) list.squares[n++] = back + 1;
   if (board.occupant[back - 1] == pawn && back - 1 != skip) list.squares[n++] = back - 1;
@@ -150,17 +206,16 @@ int exchange_run(const board_state& board, int move, int threshold) {
         insert_ahead_of_equals(list, board, uncovered[i]);
   };
 
+  const square_set candidates = candidates_for(board, to) & ~sq_set[from];
   attacker_list lists[2];
-  lists[o].count = 0;
-  collect_attackers(lists[o], board, to, o, no_square);
+  list_attackers(lists[o], board, to, o, attacker_places(board, to, candidates & board.men_of[o]), no_square);
   add_uncovered(lists[o], o);
   if (lists[o].count == 0) return gain;
   if (bounds_hold && m != exchange_value[white_king]) {
     const int bound = bound_after_recapture(exchange_value[board.occupant[lists[o].squares[lists[o].count - 1]]]);
     if (bound < threshold) return bound;
   }
-  lists[c].count = 0;
-  collect_attackers(lists[c], board, to, c, from);
+  list_attackers(lists[c], board, to, c, attacker_places(board, to, candidates & board.men_of[c]), from);
   add_uncovered(lists[c], c);
 
   const int a = take_cheapest(lists[o]);
