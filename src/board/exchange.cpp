@@ -38,27 +38,30 @@ constexpr std::array<square_set, 64> knight_reach = [] {
   return t;
 }();
 
-// Of the men on a line from a square (line_beyond & occupied), the one
-// nearest to the square as a set, empty where there is none.
-template <int line>
-square_set nearest_on(square_set men) {
-  if constexpr (line < 4)
-    return men & (0 - men);
-  else
-    return (square_set{1} << (63 - std::countl_zero(men | 1))) & men;
-}
+// The lowest man of a set, as a set; empty for none.
+inline square_set lowest_man(square_set men) { return men & (0 - men); }
 
 // Every man that can bear on target as the board stands: the nearest man
 // on each line from it and the men a knight's move away. Some of them
 // cannot (a knight on a line, a pawn facing the wrong way), none is missed.
+// A line up the board meets its nearest man at its lowest bit. The board
+// turned upside down (bytes swapped: bit i to i ^ 56) makes the three lines
+// down lines up, so that they too need only the lowest bit; the line to
+// the left alone needs the highest.
 square_set candidates_for(const board_state& board, int target) {
+  constexpr int right = 0, up_left = 1, up = 2, up_right = 3, left = 4;
   const int t = sq_index(target);
+  const int flipped_t = t ^ 56;
   const square_set occupied = board.occupied;
-  return nearest_on<0>(line_beyond[0][t] & occupied) | nearest_on<1>(line_beyond[1][t] & occupied) |
-         nearest_on<2>(line_beyond[2][t] & occupied) | nearest_on<3>(line_beyond[3][t] & occupied) |
-         nearest_on<4>(line_beyond[4][t] & occupied) | nearest_on<5>(line_beyond[5][t] & occupied) |
-         nearest_on<6>(line_beyond[6][t] & occupied) | nearest_on<7>(line_beyond[7][t] & occupied) |
-         (knight_reach[t] & occupied);
+  const square_set flipped = __builtin_bswap64(occupied);
+  const square_set ups = lowest_man(line_beyond[right][t] & occupied) | lowest_man(line_beyond[up_left][t] & occupied) |
+                         lowest_man(line_beyond[up][t] & occupied) | lowest_man(line_beyond[up_right][t] & occupied);
+  const square_set downs = lowest_man(line_beyond[up_left][flipped_t] & flipped) |
+                           lowest_man(line_beyond[up][flipped_t] & flipped) |
+                           lowest_man(line_beyond[up_right][flipped_t] & flipped);
+  const square_set lefts = line_beyond[left][t] & occupied;
+  const square_set nearest_left = (square_set{1} << (63 - std::countl_zero(lefts | 1))) & lefts;
+  return ups | __builtin_bswap64(downs) | nearest_left | (knight_reach[t] & occupied);
 }
 
 // By square difference, the men other than pawns that attack along it
