@@ -41,18 +41,18 @@ constexpr std::array<square_set, 64> knight_reach = [] {
 // The lowest man of a set, as a set; empty for none.
 inline square_set lowest_man(square_set men) { return men & (0 - men); }
 
-// Every man that can bear on target as the board stands: the nearest man
-// on each line from it and the men a knight's move away. Some of them
-// cannot (a knight on a line, a pawn facing the wrong way), none is missed.
+// Every man that can bear on target with occupied as the men on the board:
+// the nearest man on each line from it and the men a knight's move away.
+// Some of them cannot (a knight on a line, a pawn facing the wrong way),
+// none is missed.
 // A line up the board meets its nearest man at its lowest bit. The board
 // turned upside down (bytes swapped: bit i to i ^ 56) makes the three lines
 // down lines up, so that they too need only the lowest bit; the line to
 // the left alone needs the highest.
-square_set candidates_for(const board_state& board, int target) {
+square_set candidates_for(square_set occupied, int target) {
   constexpr int right = 0, up_left = 1, up = 2, up_right = 3, left = 4;
   const int t = sq_index(target);
   const int flipped_t = t ^ 56;
-  const square_set occupied = board.occupied;
   const square_set flipped = __builtin_bswap64(occupied);
   const square_set ups = lowest_man(line_beyond[right][t] & occupied) | lowest_man(line_beyond[up_left][t] & occupied) |
                          lowest_man(line_beyond[up][t] & occupied) | lowest_man(line_beyond[up_right][t] & occupied);
@@ -86,19 +86,30 @@ unsigned attacker_places(const board_state& board, int target, square_set candid
   return places;
 }
 
+// The pawns of colour that bear on target: bit 0 for the one on the file
+// to the right of target, bit 1 for the one to the left.
+int pawn_attackers(const board_state& board, int target, int colour) {
+  const int back = target - pawn_step[colour];
+  const int pawn = pawn_code[colour];
+  return (board.occupant[back + 1] == pawn) | (board.occupant[back - 1] == pawn) << 1;
+}
+
+// The bit of pawn_attackers that stands for square: the mover, when it is
+// a pawn taking on target, is on its way already.
+int pawn_at(int square, int target, int colour) {
+  const int back = target - pawn_step[colour];
+  return (square == back + 1) | (square == back - 1) << 1;
+}
+
 // Writes colour's attackers into list: the pieces at places in list order
-// (the piece list runs from the king down by value), then the pawns that
-// bear on target, leaving out skip (the mover, already on its way).
+// (the piece list runs from the king down by value), then the pawns.
 void list_attackers(attacker_list& list, const board_state& board, int target, int colour, unsigned places,
-                    int skip) {
+                    int pawns) {
   int n = 0;
   for (; places != 0; places &= places - 1) list.squares[n++] = board.piece_list[colour][std::countr_zero(places)];
-  // A square is below 256; the mask tells the compiler so, which cannot
-  // see it through the tables that lead here.
-  const int back = (target - pawn_step[colour]) & 0xFF;
-  const int pawn = pawn_code[colour];
-  if (board.occupant[back + 1] == pawn && back + 1 != skip) list.squares[n++] = back + 1;
-  if (board.occupant[back - 1] == pawn && back - 1 != skip) list.squares[n++] = back - 1;
+  const int back = target - pawn_step[colour];
+  if (pawns & 1) list.squares[n++] = back + 1;
+  if (pawns & 2) list.squares[n++] = back - 1;
   list.count = n;
 }
 
@@ -188,37 +199,46 @@ int exchange_run(const board_state& board, int move, int threshold) {
     const int loss = m - recapturer_value;
     return gain - (loss > 0 ? loss : 0);
   };
-  if (bounds_hold) {
-    if (gain - m >= threshold) return gain - m;
-    const int back = to - pawn_step[o];
-    const int pawn = pawn_code[o];
-    if (board.occupant[back + 1] == pawn || board.occupant[back - 1] == pawn) {
-      const int bound = bound_after_recapture(100);
-      if (bound < threshold) return bound;
-    }
+  if (bounds_hold && gain - m >= threshold) return gain - m;
+  const int enemy_pawns = pawn_attackers(board, to, o);
+  if (bounds_hold && enemy_pawns != 0) {
+    const int bound = bound_after_recapture(100);
+    if (bound < threshold) return bound;
   }
+
+  // The men bearing on the square once the mover has left: the slider it
+  // uncovers is the nearest man on its line now, and a candidate like the
+  // others. A pawn taken en passant still stands in the way of the slider
+  // behind it.
+  const square_set candidates = candidates_for(board.occupied & ~sq_set[from], to) & ~sq_set[from];
+  const unsigned enemy_places = attacker_places(board, to, candidates & board.men_of[o]);
+  const int behind_taken = mv_is_en_passant(move) ? slider_behind(board, to ^ 16, to) : 0;
+  if (enemy_places == 0 && enemy_pawns == 0 && (behind_taken == 0 || code_colour(board.occupant[behind_taken]) != o))
+    return gain;
 
   // The sliders that the move itself uncovers (behind the mover, and behind
   // a pawn taken en passant) join ahead of the men found bearing on the
   // square; the later of the two goes in first so that it ends up second.
-  int uncovered[2] = {slider_behind(board, from, to), 0};
-  if (mv_is_en_passant(move)) uncovered[1] = slider_behind(board, to ^ 16, to);
+  // The one behind the mover leaves its colour's places for that.
+  const int uncovered[2] = {slider_behind(board, from, to), behind_taken};
+  const unsigned uncovered_place = uncovered[0] != 0 ? 1u << board.list_index[uncovered[0]] : 0u;
+  const bool uncovered_enemy = uncovered[0] != 0 && code_colour(board.occupant[uncovered[0]]) == o;
   auto add_uncovered = [&](attacker_list& list, int colour) {
     for (int i = 1; i >= 0; --i)
       if (uncovered[i] != 0 && code_colour(board.occupant[uncovered[i]]) == colour)
         insert_ahead_of_equals(list, board, uncovered[i]);
   };
 
-  const square_set candidates = candidates_for(board, to) & ~sq_set[from];
   attacker_list lists[2];
-  list_attackers(lists[o], board, to, o, attacker_places(board, to, candidates & board.men_of[o]), no_square);
+  list_attackers(lists[o], board, to, o, enemy_places & ~(uncovered_enemy ? uncovered_place : 0u), enemy_pawns);
   add_uncovered(lists[o], o);
-  if (lists[o].count == 0) return gain;
   if (bounds_hold && m != exchange_value[white_king]) {
     const int bound = bound_after_recapture(exchange_value[board.occupant[lists[o].squares[lists[o].count - 1]]]);
     if (bound < threshold) return bound;
   }
-  list_attackers(lists[c], board, to, c, attacker_places(board, to, candidates & board.men_of[c]), from);
+  const unsigned own_places = attacker_places(board, to, candidates & board.men_of[c]);
+  list_attackers(lists[c], board, to, c, own_places & ~(uncovered_enemy ? 0u : uncovered_place),
+                 pawn_attackers(board, to, c) & ~pawn_at(from, to, c));
   add_uncovered(lists[c], c);
 
   const int a = take_cheapest(lists[o]);
