@@ -114,7 +114,7 @@ void list_attackers(attacker_list& list, const board_state& board, int target, i
 }
 
 // The slider standing behind square on its line to target, or 0.
-int slider_behind(const board_state& board, int square, int target) {
+[[gnu::always_inline]] inline int slider_behind(const board_state& board, int square, int target) {
   const int line = line_of_delta[target - square + delta_offset];
   if (line < 0) return 0;
   const int s = first_man(board, square, line_opposite(line));
