@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,41 @@ std::vector<std::string> join(std::vector<std::string> a, const std::vector<std:
 }
 
 }  // namespace
+
+// Every length takes the same order as a stable sort, on scores with many
+// ties and at both ends of the range, whatever the entries past the count
+// hold: each way of sorting (short, one vector, insertion) and the lengths
+// around their limits.
+TEST(sort_moves_case, any_length_sorts_like_a_stable_sort) {
+  std::mt19937 random(15);
+  const std::vector<std::pair<int, int>> score_ranges = {{-2, 2}, {-4, 29}, {-32768, 32767}, {-32768, -32767}, {32766, 32767}};
+  for (int count = 0; count <= 80; count++) {
+    for (const auto& [low, high] : score_ranges) {
+      for (int round = 0; round < 20; round++) {
+        std::uniform_int_distribution<int> score(low, high);
+        move_list list;
+        for (int i = 0; i < max_moves + move_list_slack; i++) {
+          list.moves[i] = static_cast<move16>(random());
+          list.scores[i] = static_cast<std::int16_t>(random());
+        }
+        std::vector<std::pair<std::int16_t, move16>> expected;
+        list.count = count;
+        for (int i = 0; i < count; i++) {
+          list.moves[i] = static_cast<move16>(1000 + i);
+          list.scores[i] = static_cast<std::int16_t>(score(random));
+          expected.emplace_back(list.scores[i], list.moves[i]);
+        }
+        std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        sort_moves(list);
+        ASSERT_EQ(list.count, count);
+        for (int i = 0; i < count; i++) {
+          ASSERT_EQ(list.moves[i], expected[i].second) << "count " << count << " range " << low << ".." << high << " at " << i;
+          ASSERT_EQ(list.scores[i], expected[i].first) << "count " << count << " at " << i;
+        }
+      }
+    }
+  }
+}
 
 TEST_F(picker_case, stages_come_in_order_without_a_hash_move) {
   board_from_moves(board, mixed_fen);

@@ -70,7 +70,16 @@ int quiescence_search(board_state& board, int alpha, int beta, int q, int height
   const int a0 = alpha;
   const int b0 = beta;
 
-  // Step 3. The table: any depth will do here; an exact score only ends a
+  // Step 3. The static score of a node that may stand pat, taken before the
+  // table is read: the table's cell is most often still on its way from
+  // memory, and the evaluation's work hides that wait. The score is the
+  // same whether or not the table then ends the node; only its time is
+  // lost when it does.
+  const bool may_stand_pat = !in_check && height <= max_search_height;
+  const bool stalemated = may_stand_pat && cornered_lone_king(board);
+  const int static_score = may_stand_pat && !stalemated ? evaluate(board, a0, b0, thread) : 0;
+
+  // Step 4. The table: any depth will do here; an exact score only ends a
   // null-window node.
   hash_entry hit;
   if (hash_probe(board.hash_key, hit)) {
@@ -81,10 +90,10 @@ int quiescence_search(board_state& board, int alpha, int beta, int q, int height
     if ((bound & bound_upper) && v <= a0) return v;
   }
 
-  // Step 4. Too deep to go on: the static score.
+  // Step 5. Too deep to go on: the static score.
   if (height > max_search_height) return evaluate(board, a0, b0, thread);
 
-  // Step 5. In check every evasion is searched (one ply more of quiet
+  // Step 6. In check every evasion is searched (one ply more of quiet
   // checks below); otherwise the static score stands pat and may end the
   // node at once, then captures follow, and quiet checks while the ply
   // allows them.
@@ -95,8 +104,8 @@ int quiescence_search(board_state& board, int alpha, int beta, int q, int height
     q += 1;
     picker_start_quiescence(picker, board, check, plan_quiescence_evasions);
   } else {
-    if (cornered_lone_king(board)) return 0;
-    const int e = evaluate(board, a0, b0, thread);
+    if (stalemated) return 0;
+    const int e = static_score;
     best = e;
     if (e > a0) {
       alpha = e;
@@ -110,7 +119,7 @@ int quiescence_search(board_state& board, int alpha, int beta, int q, int height
     picker_start_quiescence(picker, board, check, entry);
   }
 
-  // Step 6. The moves: delta pruning, then each searched after its own
+  // Step 7. The moves: delta pruning, then each searched after its own
   // node count and draw test.
   const bool null_window = b0 == a0 + 1;
   int best_move = 0;
@@ -154,7 +163,7 @@ int quiescence_search(board_state& board, int alpha, int beta, int q, int height
     if (take_move_value(value, m, child, beta, best, alpha, best_move, pv)) break;
   }
 
-  // Step 7. In check without an evasion: mated. Otherwise the result goes
+  // Step 8. In check without an evasion: mated. Otherwise the result goes
   // to the table at depth 0.
   if (best == score_none) return height - score_mate;
   hash_write(board.hash_key, best_move, 0, result_bound(best, a0, b0), score_to_hash(best, height), thread);

@@ -9,13 +9,19 @@
 #include "board/movegen.h"
 #include "search/hash_table.h"
 
+// The lowest score the mate-distance window lets stand at a height (the
+// side to move mated in two): only an alpha below it makes the window ask
+// whether the side is mated already, and so needs the checkers.
+constexpr int mate_window_deepest(int height) { return height - (score_mate - 2); }
+
 // Mate-distance bounds shared by both searches: no score better than a mate
 // at the next ply can still be reached here, and a side to move in check
 // without an evasion is mated now. Narrows the window; true, with the score
-// to return in result, when the window closes.
+// to return in result, when the window closes. check and in_check are read
+// only when alpha is below mate_window_deepest(height).
 inline bool mate_distance_window(const board_state& board, const attack_info& check, bool in_check, int height,
                                  int& alpha, int& beta, int& result) {
-  int lower = height - (score_mate - 2);
+  int lower = mate_window_deepest(height);
   if (alpha < lower && in_check && !has_evasion(board, check)) lower = height - score_mate;
   if (alpha < lower) {
     alpha = lower;

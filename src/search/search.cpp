@@ -246,23 +246,28 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
   note_height(height, thread);
   if (search_draw(board)) return 0;
 
-  attack_info check;
-  find_checkers(board, check);
-  const bool in_check = check.checker_count > 0;
+  // The checkers are found here only for the steps before the table that
+  // may ask for them (a bitbase probe, a window below a mate in two);
+  // otherwise after the table, which ends many nodes without them.
   const int me = board.side_to_move;
+  const bool bitbase_due = search_bitbase_probe != nullptr && board.men_total <= bitbase_max_men;
+  const bool checkers_first = bitbase_due || alpha < mate_window_deepest(height);
+  attack_info check;
+  if (checkers_first) find_checkers(board, check);
 
   // Step 3. Bitbases; step 4, when they gave no answer, the recognised
   // draws of the smallest endings.
-  if (search_bitbase_probe != nullptr && board.men_total <= bitbase_max_men) {
+  if (bitbase_due) {
     int value = 0;
-    if (bitbase_result(board, check, in_check, height, thread, value)) return value;
+    if (bitbase_result(board, check, check.checker_count > 0, height, thread, value)) return value;
   }
   if (board.men_total <= recogniser_max_men && recognised_draw(board, thread)) return 0;
 
   // Step 5. Mate distance: no line from here can beat a mate already found
   // nearer the root.
   int closed = 0;
-  if (mate_distance_window(board, check, in_check, height, alpha, beta, closed)) return closed;
+  if (mate_distance_window(board, check, checkers_first && check.checker_count > 0, height, alpha, beta, closed))
+    return closed;
   const int alpha0 = alpha;
   const int beta0 = beta;
 
@@ -279,6 +284,8 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
 
   // Step 7. Too deep to go on: the static score.
   if (height > max_search_height) return evaluate(board, alpha0, beta0, thread);
+  if (!checkers_first) find_checkers(board, check);
+  const bool in_check = check.checker_count > 0;
 
   std::uint16_t child[max_height];
 
