@@ -23,17 +23,6 @@ using ray_ul = std::integral_constant<int, line_up_left>;
 using ray_u = std::integral_constant<int, line_up>;
 using ray_ur = std::integral_constant<int, line_up_right>;
 
-// Of the men on a line from a square (line_beyond & occupied), the one
-// nearest to the square as a set, empty where there is none: the lowest
-// bit for a line up the board, the highest for one down. No branch.
-template <int line>
-inline square_set nearest_man(square_set men) {
-  if constexpr (line < 4)
-    return men & (0 - men);
-  else
-    return (square_set{1} << (63 - std::countl_zero(men | 1))) & men;
-}
-
 // The empty squares along line from the square with bit index from64, up
 // to the first man or the edge: the squares a walk from it passes.
 template <int line>
@@ -115,35 +104,6 @@ inline void add_line_quiets(move_list& list, int& n, int from64, square_set occu
   n += count;
 }
 
-// The squares a knight or king on each bit index reaches, and those a pawn
-// of each colour takes on. Within each set, increasing bit order is the
-// order of the step lists (and left before right for pawns), so a scan of
-// its bits lists moves in generation order.
-constexpr square_set step_targets(int i, const int* steps) {
-  square_set t = 0;
-  for (const int* s = steps; *s != 0; ++s)
-    if (sq_on_board(sq_of_index(i) + *s)) t |= square_set{1} << sq_index(sq_of_index(i) + *s);
-  return t;
-}
-inline constexpr std::array<square_set, 64> knight_targets = [] {
-  std::array<square_set, 64> t{};
-  for (int i = 0; i < 64; ++i) t[i] = step_targets(i, knight_steps);
-  return t;
-}();
-inline constexpr std::array<square_set, 64> king_targets = [] {
-  std::array<square_set, 64> t{};
-  for (int i = 0; i < 64; ++i) t[i] = step_targets(i, king_steps);
-  return t;
-}();
-inline constexpr std::array<std::array<square_set, 64>, 2> pawn_targets = [] {
-  std::array<std::array<square_set, 64>, 2> t{};
-  for (int c = 0; c < 2; ++c) {
-    const int takes[3] = {pawn_step[c] - 1, pawn_step[c] + 1, 0};
-    for (int i = 0; i < 64; ++i) t[c][i] = step_targets(i, takes);
-  }
-  return t;
-}();
-
 // The stretch of a piece list that holds each kind. The list runs king,
 // queens, rooks, bishops, knights, so the kind counts mark where each
 // kind's men end, and a walk by stretches needs no test of each man's kind.
@@ -197,15 +157,6 @@ inline int set_size(square_set s) {
   s = (s & 0x3333333333333333) + ((s >> 2) & 0x3333333333333333);
   s = (s + (s >> 4)) & 0x0F0F0F0F0F0F0F0F;
   return static_cast<int>((s * 0x0101010101010101) >> 56);
-}
-
-// The pawns of a colour as a set. The list holds zeros past its terminator
-// and square 0 is in no set, so the union runs a fixed length and needs no
-// test for the end.
-inline square_set pawns_of(const board_state& b, int colour) {
-  square_set pawns = 0;
-  for (int i = 0; i < 8; ++i) pawns |= sq_set[b.pawn_list[colour][i]];
-  return pawns;
 }
 
 inline void add(move_list& list, int mv) {
@@ -319,17 +270,12 @@ struct piece_sets {
   square_set own;       // every man of the side, king and pawns included
 };
 
-// The sets of colour's men, from its list by kind stretches.
+// The sets of colour's men, from the kinds' sets.
 inline piece_sets piece_sets_of(const board_state& b, int colour) {
-  const kind_stretches kinds = stretches_of(b, colour);
-  piece_sets r{0, 0, 0, 0};
-  for (const int* p = kinds.queens; p != kinds.rooks; ++p) r.diagonal |= sq_set[*p];
-  r.straight = r.diagonal;
-  for (const int* p = kinds.rooks; p != kinds.bishops; ++p) r.straight |= sq_set[*p];
-  for (const int* p = kinds.bishops; p != kinds.knights; ++p) r.diagonal |= sq_set[*p];
-  for (const int* p = kinds.knights; p != kinds.end; ++p) r.knights |= sq_set[*p];
-  r.own = b.men_of[colour];
-  return r;
+  const std::uint64_t* kinds = b.men_of_kind;
+  const square_set queens = kinds[kind_white_queen + colour];
+  return {kinds[kind_white_knight + colour], kinds[kind_white_bishop + colour] | queens,
+          kinds[kind_white_rook + colour] | queens, b.men_of[colour]};
 }
 
 // The pieces of sets (the king aside) that could move to the square with
@@ -377,8 +323,8 @@ bool king_evasions(const board_state& b, move_list& list, const attack_info& inf
   if (to_set == 0) return false;
   // The enemy's men by how they attack, for the test of each square.
   const piece_sets enemy = piece_sets_of(b, opp);
-  const square_set enemy_king = sq_set[b.piece_list[opp][0]];
-  const square_set enemy_pawns = enemy.own & ~(enemy.knights | enemy.diagonal | enemy.straight | enemy_king);
+  const square_set enemy_king = b.men_of_kind[kind_white_king + opp];
+  const square_set enemy_pawns = b.men_of_kind[kind_white_pawn + opp];
   for (; to_set != 0; to_set &= to_set - 1) {
     const int to64 = std::countr_zero(to_set);
     const square_set attackers = pieces_reaching(enemy, b.occupied, to64) | (king_targets[to64] & enemy_king) |
@@ -576,7 +522,7 @@ void list_captures(const board_state& b, move_list& list) {
       add_scored(list, n, mv_make_kind(from, to, promote_bishop), quiet_promotion_rank(white_bishop));
     }
   };
-  const square_set active = pawns_of(b, me) & (pawn_takers(enemy, me) | seventh_rank_set[me]);
+  const square_set active = b.men_of_kind[kind_white_pawn + me] & (pawn_takers(enemy, me) | seventh_rank_set[me]);
   if (active != 0 && (active & (active - 1)) == 0) {
     pawn_captures(sq_of_index(std::countr_zero(active)));
   } else if (active != 0) {
@@ -795,7 +741,7 @@ int count_legal(board_state& b) {
 
   // Unpinned pawns all at once: pushes, double steps and captures, four
   // moves for each that reaches the last rank.
-  const square_set pawns = pawns_of(b, me);
+  const square_set pawns = b.men_of_kind[kind_white_pawn + me];
   const square_set free_pawns = pawns & ~pins.pinned;
   const square_set empty = ~occupied;
   const square_set last_rank = last_rank_set[me];
