@@ -13,6 +13,7 @@
 #include "eval/pawns.h"
 #include "eval/piece_square.h"
 #include "eval/score.h"
+#include "eval/siege.h"
 
 int piece_weight = 256;
 int king_weight = 256;
@@ -33,18 +34,35 @@ constexpr std::array<int, 16> shelter_own = {0, 0, 0, 0, 0, 0, 22, 40, 54, 64, 7
 constexpr std::array<int, 16> shelter_inner = {0, 0, 0, 0, 0, 0, 14, 18, 26, 32, 35, 36, 0, 0, 0, 0};
 constexpr std::array<int, 16> shelter_outer = {0, 0, 0, 0, 0, 0, 9, 19, 27, 32, 35, 36, 0, 0, 0, 0};
 
-// Which table serves the files beside the king, by the king's file16.
-constexpr std::array<const std::array<int, 16>*, 16> shelter_left = {
-    nullptr,        nullptr,        nullptr,        nullptr,        nullptr,        &shelter_outer,
-    &shelter_outer, &shelter_outer, &shelter_outer, &shelter_inner, &shelter_inner, &shelter_inner,
-    nullptr,        nullptr,        nullptr,        nullptr};
-constexpr std::array<const std::array<int, 16>*, 16> shelter_right = {
-    nullptr,        nullptr,        nullptr,        nullptr,        &shelter_inner, &shelter_inner,
-    &shelter_inner, &shelter_outer, &shelter_outer, &shelter_outer, &shelter_outer, nullptr,
-    nullptr,        nullptr,        nullptr,        nullptr};
+// The shelter tables by the whole set of a file's own pawns on or in front
+// of the king, so that finding the rearmost and reading its value is one
+// look-up; and a row of zeros for the file beyond an edge king.
+constexpr int shelter_row_own = 0, shelter_row_inner = 1, shelter_row_outer = 2, shelter_row_none = 3;
+inline constexpr std::array<std::array<std::uint8_t, 256>, 4> shelter_by_ranks = [] {
+  std::array<std::array<std::uint8_t, 256>, 4> t{};
+  for (int b = 0; b < 256; ++b) {
+    t[shelter_row_own][b] = static_cast<std::uint8_t>(shelter_own[rset_lowest[b]]);
+    t[shelter_row_inner][b] = static_cast<std::uint8_t>(shelter_inner[rset_lowest[b]]);
+    t[shelter_row_outer][b] = static_cast<std::uint8_t>(shelter_outer[rset_lowest[b]]);
+  }
+  return t;
+}();
+
+// Which row serves the files beside the king, by the king's file16.
+constexpr int sr_in = shelter_row_inner, sr_out = shelter_row_outer, sr_no = shelter_row_none;
+constexpr std::array<std::uint8_t, 16> shelter_left = {sr_no,  sr_no,  sr_no, sr_no, sr_no, sr_out, sr_out, sr_out,
+                                                       sr_out, sr_in,  sr_in, sr_in, sr_no, sr_no,  sr_no,  sr_no};
+constexpr std::array<std::uint8_t, 16> shelter_right = {sr_no,  sr_no,  sr_no,  sr_no,  sr_in, sr_in, sr_in, sr_out,
+                                                        sr_out, sr_out, sr_out, sr_no,  sr_no, sr_no, sr_no, sr_no};
 
 // By the enemy's own relative rank16 of its most advanced pawn on a file.
 constexpr std::array<int, 16> storm_penalty = {0, 0, 0, 0, 0, 0, 0, 10, 20, 30, 0, 0, 0, 0, 0, 0};
+// The same by the enemy's whole set of pawns on the file.
+inline constexpr std::array<std::uint8_t, 256> storm_by_ranks = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (int b = 0; b < 256; ++b) t[b] = static_cast<std::uint8_t>(storm_penalty[rset_highest[b]]);
+  return t;
+}();
 
 constexpr std::array<int, 256> siege_unit = [] {
   std::array<int, 256> t{};
@@ -99,8 +117,7 @@ constexpr int abs_int(int v) { return v < 0 ? -v : v; }
 
 int storm_around(const board_state& board, int file, int enemy) {
   const int* ranks = board.pawn_ranks[enemy];
-  return storm_penalty[rset_highest[ranks[file - 1]]] + storm_penalty[rset_highest[ranks[file]]] +
-         storm_penalty[rset_highest[ranks[file + 1]]];
+  return storm_by_ranks[ranks[file - 1]] + storm_by_ranks[ranks[file]] + storm_by_ranks[ranks[file + 1]];
 }
 
 // The men of one kind in a piece list: the list runs king, queens, rooks,
@@ -123,24 +140,25 @@ void piece_stretches(const board_state& board, kind_stretch (&by_kind)[4]) {
 }
 constexpr int stretch_queens = 0, stretch_rooks = 1, stretch_bishops = 2, stretch_knights = 3;
 
-// Whether a slider of this kind (1 bishop, 2 rook, 3 queen) on q, walking
-// each of the (at most two) lines that near_king_moves lists for it, meets
-// a square within two of the king before or on the first man it finds.
+// Whether a slider of this kind (1 bishop, 2 rook, 3 queen) on q, along one
+// of the lines siege_slots lists for it, meets a square within two of the
+// king before or on the first man it finds: whether the squares before the
+// slot's square are empty and that square is on the board.
 template <int kind>
 bool slider_nears_king(const board_state& board, int q, int king) {
-  const int* moves = near_king_moves[kind][king - q + delta_offset].data();
-  for (const int* d = moves; *d; ++d) {
-    const int step = delta_line_step[*d + delta_offset];
-    if (step == 0) continue;
-    for (int s = q + step;; s += step) {
-      if (sq_on_board(s) && king_dist(s, king) <= 2) return true;
-      if (board.occupant[s] != code_empty) break;
-    }
+  for (const siege_slot* slot = siege_slots[kind][king - q + delta_offset].data(); slot->step; ++slot) {
+    // The frame stops a walk whose square lies off the board, at that
+    // square at the latest.
+    const int to = q + slot->to;
+    int s = q + slot->step;
+    while (s != to && board.occupant[s] == code_empty) s += slot->step;
+    if ((s == to) & sq_on_board(to)) return true;
   }
   return false;
 }
 
-// Men of the other colour that can reach the squares around the king.
+// Men of the other colour that can reach the squares around the king; a
+// knight counts when one of its listed moves stays on the board.
 template <int attacker>
 int king_attack(const board_state& board, int king) {
   kind_stretch by_kind[4];
@@ -156,12 +174,11 @@ int king_attack(const board_state& board, int king) {
     tally(slider_nears_king<2>(board, *p, king), siege_unit[white_rook]);
   for (const int* p = by_kind[stretch_bishops].begin; p != by_kind[stretch_bishops].end; ++p)
     tally(slider_nears_king<1>(board, *p, king), siege_unit[white_bishop]);
-  // A knight counts when one of its listed moves stays on the board.
   for (const int* p = by_kind[stretch_knights].begin; p != by_kind[stretch_knights].end; ++p) {
     const int q = *p;
-    const int* moves = near_king_moves[0][king - q + delta_offset].data();
     bool counts = false;
-    for (const int* d = moves; *d && !counts; ++d) counts = sq_on_board(q + *d);
+    for (const siege_slot* slot = siege_slots[0][king - q + delta_offset].data(); slot->step && !counts; ++slot)
+      counts = sq_on_board(q + slot->to);
     tally(counts, siege_unit[white_knight]);
   }
   return (siege_scale[n] * units * 20) / 256;
@@ -172,31 +189,33 @@ int shelter_only(const board_state& board, int square, int colour) {
   const int from = rset_from[rel_rank(square, colour)];
   const int f = sq_file(square);
   const int* own = board.pawn_ranks[colour];
-  int s = shelter_own[rset_lowest[own[f] & from]];
-  if (shelter_left[f]) s += (*shelter_left[f])[rset_lowest[own[f - 1] & from]];
-  if (shelter_right[f]) s += (*shelter_right[f])[rset_lowest[own[f + 1] & from]];
+  // Beside an edge king the file off the board reads the row of zeros.
+  int s = shelter_by_ranks[shelter_row_own][own[f] & from] + shelter_by_ranks[shelter_left[f]][own[f - 1] & from] +
+          shelter_by_ranks[shelter_right[f]][own[f + 1] & from];
   if (s == 0) s = 11;
   return s;
 }
 
-int king_safety(const board_state& board, const pawn_entry& pawns, int x) {
+template <int x>
+int king_safety(const board_state& board, const pawn_entry& pawns) {
+  constexpr int short_right = x == white ? castle_white_short : castle_black_short;
+  constexpr int long_right = x == white ? castle_white_long : castle_black_long;
   const int k = king_square(board, x);
   // The storm on the king's files counts in its shelter and once more on its
   // own: found once.
   const int storm = storm_around(board, sq_file(k), x ^ 1);
   const int t = shelter_only(board, k, x) + storm;
-  int u = t;
-  if (board.castle_rights & (x == white ? castle_white_short : castle_black_short)) {
-    const int v = castle_shelter(pawns, x, castle_short);
-    if (v < u) u = v;
-  }
-  if (board.castle_rights & (x == white ? castle_white_long : castle_black_long)) {
-    const int v = castle_shelter(pawns, x, castle_long);
-    if (v < u) u = v;
-  }
+  // The best of staying and each castling still allowed; the castled
+  // shelters are at hand in the pawn entry, so a lost right is a select of
+  // t, not a branch.
+  const int rights = board.castle_rights;
+  const int castled_short = rights & short_right ? castle_shelter(pawns, x, castle_short) : t;
+  const int castled_long = rights & long_right ? castle_shelter(pawns, x, castle_long) : t;
+  int u = castled_short < t ? castled_short : t;
+  if (castled_long < u) u = castled_long;
   int s = (t + u) / 2;
   s += storm;
-  return -s - (x == white ? king_attack<black>(board, k) : king_attack<white>(board, k));
+  return -s - king_attack<x ^ 1>(board, k);
 }
 
 bool white_pawn_attacks(const board_state& board, int s) {
@@ -500,12 +519,27 @@ int blend(int phase, int op, int eg) { return (phase * eg + (256 - phase) * op) 
 
 int clamp_score(int v) { return v > score_clamp ? score_clamp : (v < -score_clamp ? -score_clamp : v); }
 
+// A white-minus-black score seen from the side to move. The side to move
+// changes every ply, so a branch on it would be missed about every other
+// call: the sign comes from the side's number instead (white 0, black 1).
+int for_side_to_move(const board_state& board, int v) {
+  static_assert(white == 0 && black == 1);
+  const int black_moves = board.side_to_move;
+  return (v ^ -black_moves) + black_moves;
+}
+
 // The rough score of a lazy exit, for the side to move. Clamped like the full
 // score: with a high Material weight it could otherwise pass the mate band
 // and be stored in the table as a mate.
 int lazy_score(const board_state& board, int phase, int op, int eg) {
-  const int v = clamp_score(blend(phase, op, eg));
-  return board.side_to_move == black ? -v : v;
+  return for_side_to_move(board, clamp_score(blend(phase, op, eg)));
+}
+
+// Whether a rough score v is so far outside the window that margin cannot
+// bring it back. Both tests are made and joined, so that the one branch on
+// the answer is all a caller pays for.
+bool far_outside(int v, int margin, int alpha, int beta) {
+  return (v - margin >= beta) | (v + margin <= alpha);
 }
 
 constexpr int tempo_opening = 20;  // for the side to move
@@ -540,7 +574,7 @@ int evaluate_impl(const board_state& board, int alpha, int beta, int thread, eva
     terms->draw_mul[0] = draw_mul[0];
     terms->draw_mul[1] = draw_mul[1];
   }
-  if (draw_mul[white] == 0 && draw_mul[black] == 0) {
+  if ((draw_mul[white] | draw_mul[black]) == 0) {
     if constexpr (explain) terms->exit_step = 2;
     return 0;
   }
@@ -562,11 +596,11 @@ int evaluate_impl(const board_state& board, int alpha, int beta, int thread, eva
   }
 
   // Step 4. First lazy exit: the rough score far outside the window.
-  const bool lazy_allowed =
-      lazy_eval && board.piece_count[white] >= lazy_min_entries && board.piece_count[black] >= lazy_min_entries;
+  const bool lazy_allowed = lazy_eval & (board.piece_count[white] >= lazy_min_entries) &
+                            (board.piece_count[black] >= lazy_min_entries);
   if (lazy_allowed) {
     const int v = lazy_score(board, phase, op, eg);
-    if (v - lazy_margin >= beta || v + lazy_margin <= alpha) {
+    if (far_outside(v, lazy_margin, alpha, beta)) {
       if constexpr (explain) terms->exit_step = 5;
       return v;
     }
@@ -574,8 +608,8 @@ int evaluate_impl(const board_state& board, int alpha, int beta, int thread, eva
 
   // Step 5. King safety and passed pawns, each under its weight.
   int ks[2] = {0, 0};
-  for (int x = white; x <= black; ++x)
-    if (material.side_flags[x] & king_safety_on) ks[x] = king_safety(board, pawns, x);
+  if (material.side_flags[white] & king_safety_on) ks[white] = king_safety<white>(board, pawns);
+  if (material.side_flags[black] & king_safety_on) ks[black] = king_safety<black>(board, pawns);
   const int king_op = (king_weight * (ks[white] - ks[black])) / 256;
   op += king_op;
 
@@ -595,7 +629,7 @@ int evaluate_impl(const board_state& board, int alpha, int beta, int thread, eva
   // Step 6. Second lazy exit, with the smaller margin.
   if (lazy_allowed) {
     const int v = lazy_score(board, phase, op, eg);
-    if (v - lazy_mobility_margin >= beta || v + lazy_mobility_margin <= alpha) {
+    if (far_outside(v, lazy_mobility_margin, alpha, beta)) {
       if constexpr (explain) terms->exit_step = 8;
       return v;
     }
@@ -623,10 +657,9 @@ int evaluate_impl(const board_state& board, int alpha, int beta, int thread, eva
     if (draw_mul[white] == draw_mul_full) draw_mul[white] = draw_mul_opposite_bishops;
     if (draw_mul[black] == draw_mul_full) draw_mul[black] = draw_mul_opposite_bishops;
   }
-  if (score > 0) score = (score * draw_mul[white]) / draw_mul_full;
-  if (score < 0) score = (score * draw_mul[black]) / draw_mul_full;
-  score = clamp_score(score);
-  if (board.side_to_move == black) score = -score;
+  // The winning side's multiplier; a zero score stays zero under either.
+  score = (score * (score > 0 ? draw_mul[white] : draw_mul[black])) / draw_mul_full;
+  score = for_side_to_move(board, clamp_score(score));
   if constexpr (explain) {
     terms->draw_mul[0] = draw_mul[0];
     terms->draw_mul[1] = draw_mul[1];

@@ -63,7 +63,7 @@ struct material_entry {
   std::int32_t endgame;
 };
 
-inline constexpr int material_entry_count = 256;
+inline constexpr int material_entry_count = 4096;
 
 extern int material_weight;
 extern int exchange_bonus;

@@ -35,8 +35,10 @@ pawn_entry pawn_compute(const board_state& board) {
   for (int me = white; me <= black; ++me) {
     const int opp = me ^ 1;
     const int* own = board.pawn_ranks[me];
+    // The enemy's pawns in our relative ranks, on the files a pawn and its
+    // neighbours stand on (file16 3..12).
     int enemy[16];
-    for (int x = 0; x < 16; ++x) enemy[x] = rset_flip[board.pawn_ranks[opp][x]];
+    for (int x = 3; x <= 12; ++x) enemy[x] = rset_flip[board.pawn_ranks[opp][x]];
 
     for (const int* p = board.pawn_list[me]; *p; ++p) {
       const int f = sq_file(*p);
