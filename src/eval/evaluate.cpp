@@ -50,10 +50,10 @@ inline constexpr std::array<std::array<std::uint8_t, 256>, 4> shelter_by_ranks =
 
 // Which row serves the files beside the king, by the king's file16.
 constexpr int sr_in = shelter_row_inner, sr_out = shelter_row_outer, sr_no = shelter_row_none;
-constexpr std::array<std::uint8_t, 16> shelter_left = {sr_no,  sr_no,  sr_no, sr_no, sr_no, sr_out, sr_out, sr_out,
-                                                       sr_out, sr_in,  sr_in, sr_in, sr_no, sr_no,  sr_no,  sr_no};
-constexpr std::array<std::uint8_t, 16> shelter_right = {sr_no,  sr_no,  sr_no,  sr_no,  sr_in, sr_in, sr_in, sr_out,
-                                                        sr_out, sr_out, sr_out, sr_no,  sr_no, sr_no, sr_no, sr_no};
+constexpr std::array<std::uint8_t, 16> shelter_left = {sr_no,  sr_no, sr_no, sr_no, sr_no, sr_out, sr_out, sr_out,
+                                                       sr_out, sr_in, sr_in, sr_in, sr_no, sr_no,  sr_no,  sr_no};
+constexpr std::array<std::uint8_t, 16> shelter_right = {sr_no,  sr_no,  sr_no,  sr_no, sr_in, sr_in, sr_in, sr_out,
+                                                        sr_out, sr_out, sr_out, sr_no, sr_no, sr_no, sr_no, sr_no};
 
 // By the enemy's own relative rank16 of its most advanced pawn on a file.
 constexpr std::array<int, 16> storm_penalty = {0, 0, 0, 0, 0, 0, 0, 10, 20, 30, 0, 0, 0, 0, 0, 0};
@@ -374,10 +374,12 @@ void passed_pawns(const board_state& board, const pawn_entry& pawns, int x, int&
 }
 
 // The colour is a template argument so that the pawn tests, the forward
-// diagonals and the reach table fold into constants in the hot loop.
+// diagonals and the reach table fold into constants in the hot loop. Made
+// inside the evaluation: as a call of its own, each colour's sums and
+// references went through the stack.
 template <int x>
-void piece_activity(const board_state& board, const material_entry& material, const pawn_entry& pawns, int& total_op,
-                    int& total_eg) {
+[[gnu::always_inline]] inline void piece_activity(const board_state& board, const material_entry& material,
+                                                  const pawn_entry& pawns, int& total_op, int& total_eg) {
   // Sums kept in locals: through the references every step would be a store
   // that may alias the board.
   int aop = 0, aeg = 0;
@@ -477,6 +479,8 @@ void piece_activity(const board_state& board, const material_entry& material, co
 
 void patterns(const board_state& board, int& op, int& eg) {
   const int* at = board.occupant;
+  // The kings' squares are at hand in the lists: a comparison each, no look-up.
+  const int white_king_sq = king_square(board, white), black_king_sq = king_square(board, black);
   auto both = [&](int v) {
     op += v;
     eg += v;
@@ -501,16 +505,16 @@ void patterns(const board_state& board, int& op, int& eg) {
   if (at[sq(5, 1)] == white_bishop && at[sq(4, 2)] == white_pawn && at[sq(4, 3)] != code_empty) op -= 50;
   if (at[sq(2, 8)] == black_bishop && at[sq(3, 7)] == black_pawn && at[sq(3, 6)] != code_empty) op += 50;
   if (at[sq(5, 8)] == black_bishop && at[sq(4, 7)] == black_pawn && at[sq(4, 6)] != code_empty) op += 50;
-  if ((at[sq(2, 1)] == white_king || at[sq(1, 1)] == white_king) &&
+  if ((white_king_sq == sq(2, 1) || white_king_sq == sq(1, 1)) &&
       (at[sq(0, 1)] == white_rook || at[sq(0, 2)] == white_rook || at[sq(1, 1)] == white_rook))
     op -= 50;
-  if ((at[sq(5, 1)] == white_king || at[sq(6, 1)] == white_king) &&
+  if ((white_king_sq == sq(5, 1) || white_king_sq == sq(6, 1)) &&
       (at[sq(7, 1)] == white_rook || at[sq(7, 2)] == white_rook || at[sq(6, 1)] == white_rook))
     op -= 50;
-  if ((at[sq(2, 8)] == black_king || at[sq(1, 8)] == black_king) &&
+  if ((black_king_sq == sq(2, 8) || black_king_sq == sq(1, 8)) &&
       (at[sq(0, 8)] == black_rook || at[sq(0, 7)] == black_rook || at[sq(1, 8)] == black_rook))
     op += 50;
-  if ((at[sq(5, 8)] == black_king || at[sq(6, 8)] == black_king) &&
+  if ((black_king_sq == sq(5, 8) || black_king_sq == sq(6, 8)) &&
       (at[sq(7, 8)] == black_rook || at[sq(7, 7)] == black_rook || at[sq(6, 8)] == black_rook))
     op += 50;
 }
@@ -538,9 +542,7 @@ int lazy_score(const board_state& board, int phase, int op, int eg) {
 // Whether a rough score v is so far outside the window that margin cannot
 // bring it back. Both tests are made and joined, so that the one branch on
 // the answer is all a caller pays for.
-bool far_outside(int v, int margin, int alpha, int beta) {
-  return (v - margin >= beta) | (v + margin <= alpha);
-}
+bool far_outside(int v, int margin, int alpha, int beta) { return (v - margin >= beta) | (v + margin <= alpha); }
 
 constexpr int tempo_opening = 20;  // for the side to move
 constexpr int tempo_endgame = 10;
@@ -596,8 +598,8 @@ int evaluate_impl(const board_state& board, int alpha, int beta, int thread, eva
   }
 
   // Step 4. First lazy exit: the rough score far outside the window.
-  const bool lazy_allowed = lazy_eval & (board.piece_count[white] >= lazy_min_entries) &
-                            (board.piece_count[black] >= lazy_min_entries);
+  const bool lazy_allowed =
+      lazy_eval & (board.piece_count[white] >= lazy_min_entries) & (board.piece_count[black] >= lazy_min_entries);
   if (lazy_allowed) {
     const int v = lazy_score(board, phase, op, eg);
     if (far_outside(v, lazy_margin, alpha, beta)) {
