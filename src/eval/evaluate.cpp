@@ -375,8 +375,8 @@ void passed_pawns(const board_state& board, const pawn_entry& pawns, int x, int&
 
 // The colour is a template argument so that the pawn tests, the forward
 // diagonals and the reach table fold into constants in the hot loop. Made
-// inside the evaluation: as a call of its own, each colour's sums and
-// references went through the stack.
+// inside the evaluation: as a call of its own per colour it saved and
+// restored its registers twice an evaluation.
 template <int x>
 [[gnu::always_inline]] inline void piece_activity(const board_state& board, const material_entry& material,
                                                   const pawn_entry& pawns, int& total_op, int& total_eg) {
