@@ -42,6 +42,18 @@ const exchange_case exchange_cases[] = {
     {"capture_promotion_free", "1r2k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7b8q", 500 + 900},
     // The king takes the new queen back: the promotion nets rook minus pawn.
     {"capture_promotion_recaptured", "1rk5/P7/8/8/8/8/8/4K3 w - - 0 1", "a7b8q", 500 + 900 - 1000},
+    // The rook behind the capturing rook is the enemy's: it joins the
+    // enemy's side once the mover has gone in.
+    {"enemy_rook_behind_mover_joins", "4k3/8/8/4n3/8/8/4R3/4r1K1 w - - 0 1", "e2e5", 325 - 500},
+    // Men next to the square that do not bear on it: a knight on the
+    // diagonal, a pawn that takes the other way.
+    {"knight_beside_the_square_does_not_defend", "6k1/8/4n3/3p4/8/8/8/1B4K1 w - - 0 1", "b1d5", 100},
+    {"pawn_behind_the_square_does_not_defend", "6k1/8/8/3p4/4p3/8/8/3Q2K1 w - - 0 1", "d1d5", 100},
+    {"king_beside_the_square_defends", "8/8/8/3pk3/8/8/8/3Q2K1 w - - 0 1", "d1d5", 100 - 1000},
+    // The bishop behind the mover (b6) goes in after the bishop already on
+    // the square's other diagonal (e3), whose departure lets the black
+    // bishop on f2 in: black then answers with that bishop before its rook.
+    {"uncovered_slider_goes_in_after_its_equals", "3r3k/8/1B6/2B2n2/3p4/4B3/5b2/7K w - - 0 1", "c5d4", -225},
     // Fifteen white men bear on e5 (one of them the capturing rook, with
     // another rook behind it) against one black knight: the lists must hold
     // every one of them.

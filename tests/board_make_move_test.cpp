@@ -2,10 +2,12 @@
 // to the from-scratch ones, and the rules of single moves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/attacks.h"
@@ -24,6 +26,76 @@ const char* const game_starts[] = {
     "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
     "4k3/1P6/8/3pP3/8/8/6p1/4K2R w K d6 0 1",
 };
+
+// The men of colour attacking sq, found by walking out from sq on the
+// mailbox: the two pawn squares (the one towards the h-file first), then the
+// pieces in list order, with the step from sq towards each slider (0 for
+// the others), as find_checkers lists checkers.
+struct walk_attackers {
+  std::vector<int> squares;
+  std::vector<int> steps;
+};
+
+walk_attackers attackers_by_walk(const board_state& b, int sq, int colour) {
+  walk_attackers found;
+  const int inc = colour == white ? 16 : -16;
+  for (int from : {sq - inc + 1, sq - inc - 1})
+    if (b.occupant[from] == pawn_code[colour]) {
+      found.squares.push_back(from);
+      found.steps.push_back(0);
+    }
+  std::vector<std::pair<int, std::pair<int, int>>> pieces;  // list index, square, step
+  auto record = [&](int from, int step) { pieces.push_back({b.list_index[from], {from, step}}); };
+  for (int step : {-33, -31, -18, -14, 14, 18, 31, 33})
+    if (b.occupant[sq + step] == (colour == white ? white_knight : black_knight)) record(sq + step, 0);
+  for (int step : {-17, -16, -15, -1, 1, 15, 16, 17}) {
+    const bool diagonal = step == -17 || step == -15 || step == 15 || step == 17;
+    int s = sq + step;
+    while (b.occupant[s] == 0) s += step;
+    const int man = b.occupant[s];
+    if (man == edge_code || !code_has_colour(man, colour)) continue;
+    const bool slides = diagonal ? (man & flag_bishop) != 0 : (man & flag_rook) != 0;
+    if (slides) record(s, step);
+    else if (code_is_king(man) && s == sq + step) record(s, 0);
+  }
+  std::sort(pieces.begin(), pieces.end());
+  for (const auto& p : pieces) {
+    found.squares.push_back(p.second.first);
+    found.steps.push_back(p.second.second);
+  }
+  return found;
+}
+
+// Every square of the board against the walk for both colours, and the
+// checkers of a full look (no last move to go by) against the walk's.
+void expect_attacks_as_walked(board_state& b, const std::string& where) {
+  for (int sq = 0; sq < 256; ++sq) {
+    if (!sq_on_board(sq)) continue;
+    for (int colour : {white, black})
+      ASSERT_EQ(sq_attacked_by(b, sq, colour), !attackers_by_walk(b, sq, colour).squares.empty())
+          << where << " square " << sq << " colour " << colour;
+  }
+  const int saved = b.last_move;
+  b.last_move = 0;
+  attack_info info;
+  find_checkers(b, info);
+  b.last_move = saved;
+  const int me = b.side_to_move;
+  walk_attackers walk = attackers_by_walk(b, b.piece_list[me][0], me ^ 1);
+  // The walk finds the enemy king too; find_checkers never names it.
+  for (std::size_t i = 0; i < walk.squares.size(); ++i)
+    if (code_is_king(b.occupant[walk.squares[i]])) {
+      walk.squares.erase(walk.squares.begin() + static_cast<std::ptrdiff_t>(i));
+      walk.steps.erase(walk.steps.begin() + static_cast<std::ptrdiff_t>(i));
+      break;
+    }
+  ASSERT_EQ(info.checker_count, static_cast<int>(walk.squares.size())) << where;
+  for (int i = 0; i < 3; ++i) {
+    const bool listed = i < info.checker_count;
+    ASSERT_EQ(info.checker_sq[i], listed ? walk.squares[static_cast<std::size_t>(i)] : 0) << where << " checker " << i;
+    ASSERT_EQ(info.checker_step[i], listed ? walk.steps[static_cast<std::size_t>(i)] : 0) << where << " checker " << i;
+  }
+}
 
 struct table_guard {
   table_guard() { build_sq_bonus_from(100, 100, 100); }
@@ -63,9 +135,11 @@ TEST(board_make_move, every_legal_move_is_undone_exactly_in_random_games) {
           unmake_move(b, mv, undo);
           ASSERT_EQ(board_difference(b, *before), "") << fen << " ply " << ply << " " << move_string(mv);
         }
+        expect_attacks_as_walked(b, std::string(fen) + " ply " + std::to_string(ply));
         null_undo nu;
         make_null(b, nu);
         ASSERT_EQ(b.hash_key, full_hash(b));
+        expect_attacks_as_walked(b, std::string(fen) + " ply " + std::to_string(ply) + " after a null move");
         ASSERT_EQ(b.halfmove_clock, 0);
         unmake_null(b, nu);
         ASSERT_EQ(board_difference(b, *before), "");

@@ -89,6 +89,27 @@ TEST(board_movegen, evasion_order) {
   EXPECT_TRUE(has_evasion(b, info));
 }
 
+TEST(board_movegen, quiet_check_order) {
+  // Discovering men first, in the list order of the sliders behind them (the
+  // rook's knight before the bishop's), each man's moves in step order; a
+  // castling last, where its rook checks along its new file.
+  board_state& b = test_board("4k3/8/2N5/8/B3N3/8/8/K3R3 w - - 0 1");
+  move_list checks;
+  checks.count = 0;
+  list_quiet_checks(b, checks);
+  EXPECT_EQ(texts_of(checks), (texts{"e4d2", "e4f2", "e4c3", "e4g3", "e4c5", "e4g5", "e4d6", "e4f6", "c6b4", "c6d4",
+                                     "c6a5", "c6e5", "c6a7", "c6e7", "c6b8", "c6d8"}));
+  board_state& c = test_board("5k2/8/8/8/8/8/8/4K2R w K - 0 1");
+  checks.count = 0;
+  list_quiet_checks(c, checks);
+  EXPECT_EQ(texts_of(checks), (texts{"h1f1", "h1h8", "e1g1"}));
+  // Castling away from the enemy king's lines checks nothing.
+  board_state& d = test_board("6k1/8/8/8/8/8/8/4K2R w K - 0 1");
+  checks.count = 0;
+  list_quiet_checks(d, checks);
+  EXPECT_EQ(texts_of(checks), (texts{"h1g1", "h1h8"}));
+}
+
 TEST(board_movegen, legal_lists_of_positions_that_show_a_rule) {
   struct row {
     const char* fen;

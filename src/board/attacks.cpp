@@ -1,5 +1,7 @@
 #include "board/attacks.h"
 
+#include <bit>
+
 #include "board/occupancy.h"
 
 namespace {
@@ -66,17 +68,11 @@ bool last_move_may_check(const board_state& board, int k) {
          line_uncovered(board, mv_from(mv), k, board.side_to_move ^ 1) != 0;
 }
 
-}  // namespace
-
-void find_checkers(const board_state& board, attack_info& info) {
-  const int me = board.side_to_move;
-  const int opp = me ^ 1;
-  const int k = board.piece_list[me][0];
-  if (!last_move_may_check(board, k)) {
-    info.checker_count = 0;
-    for (int i = 0; i < 3; ++i) info.checker_sq[i] = info.checker_step[i] = 0;
-    return;
-  }
+// The checkers in the order of a walk: the pawns (the one towards the
+// h-file first), then the pieces in list order. Only needed where there are
+// several.
+void list_checkers(const board_state& board, attack_info& info, int k) {
+  const int opp = board.side_to_move ^ 1;
   const int inc = pawn_step[opp];
   const int opp_pawn = pawn_code[opp];
   int n = 0;
@@ -113,20 +109,47 @@ void find_checkers(const board_state& board, attack_info& info) {
   for (int i = n; i < 3; ++i) info.checker_sq[i] = info.checker_step[i] = 0;
 }
 
+// find_checkers where the last move may have checked. Every checker at
+// once from the sets; only a double check needs the walk, for the order of
+// its checkers. Out of line, so that the common answer keeps a short call.
+[[gnu::noinline]] void find_all_checkers(const board_state& board, attack_info& info, int k) {
+  const int opp = board.side_to_move ^ 1;
+  const square_set checkers = men_attacking(board, sq_index(k), opp);
+  if (checkers == 0) {
+    info.checker_count = 0;
+    return;
+  }
+  if ((checkers & (checkers - 1)) != 0) {
+    list_checkers(board, info, k);
+    return;
+  }
+  const int from = sq_of_index(std::countr_zero(checkers));
+  const square_set steppers = board.men_of_kind[kind_white_pawn + opp] | board.men_of_kind[kind_white_knight + opp];
+  info.checker_count = 1;
+  info.checker_sq[0] = from;
+  info.checker_step[0] = (checkers & steppers) == 0 ? -delta_line_step[k - from + delta_offset] : 0;
+}
+
+}  // namespace
+
+void find_checkers(const board_state& board, attack_info& info) {
+  const int k = board.piece_list[board.side_to_move][0];
+  for (int i = 0; i < 3; ++i) info.checker_sq[i] = info.checker_step[i] = 0;
+  if (!last_move_may_check(board, k)) {
+    info.checker_count = 0;
+    return;
+  }
+  find_all_checkers(board, info, k);
+}
+
 bool in_check(const board_state& board) {
   const int me = board.side_to_move;
   return sq_attacked_by(board, board.piece_list[me][0], me ^ 1);
 }
 
 bool sq_attacked_by(const board_state& board, int square, int colour) {
-  const int inc = pawn_step[colour];
-  const int pawn = pawn_code[colour];
-  if (board.occupant[square - inc - 1] == pawn || board.occupant[square - inc + 1] == pawn) return true;
-  for (const int* p = board.piece_list[colour]; *p != 0; ++p) {
-    const int from = *p;
-    if (man_attacks(board, board.occupant[from], from, square)) return true;
-  }
-  return false;
+  const int sq64 = sq_index(square);
+  return (men_attacking(board, sq64, colour) | (king_targets[sq64] & board.men_of_kind[kind_white_king + colour])) != 0;
 }
 
 bool sq_attacked_lifted(const board_state& board, int square, int colour, int lifted) {

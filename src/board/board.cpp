@@ -383,10 +383,12 @@ bool board_list_checked(board_state& board, fen_error& error) {
   if (!list_colour(board, white) || !list_colour(board, black)) return illegal_position(error);
   board.occupied = 0;
   board.men_of[white] = board.men_of[black] = 0;
+  for (auto& set : board.men_of_kind) set = 0;
   for (int sq = 0; sq < 256; ++sq) {
     if (!sq_on_board(sq) || board.occupant[sq] == 0) continue;
     board.occupied |= sq_set[sq];
     board.men_of[(board.occupant[sq] & flag_black) != 0 ? black : white] |= sq_set[sq];
+    board.men_of_kind[code_to_kind[board.occupant[sq]]] |= sq_set[sq];
   }
 
   board.recapture_sq = 0;

@@ -82,6 +82,9 @@ struct board_state {
   // and by colour.
   std::uint64_t occupied;
   std::uint64_t men_of[2];
+  // The squares of each kind's men, by kind index (white pawn 0 .. black
+  // king 11), so that attack questions read a kind's men without a list walk.
+  std::uint64_t men_of_kind[12];
   int material_sum[2];    // exchange values of all men but the king
   int occupant[256];      // piece code per square, edge_code off the board
   int list_index[256];    // index of the man in its colour's list, -1 if empty

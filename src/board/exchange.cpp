@@ -1,5 +1,8 @@
 #include "board/exchange.h"
 
+#include <array>
+#include <bit>
+
 #include "board/attacks.h"
 #include "board/board.h"
 #include "board/occupancy.h"
@@ -27,24 +30,91 @@ void insert_attacker(attacker_list& list, const board_state& board, int square) 
 
 int take_cheapest(attacker_list& list) { return list.squares[--list.count]; }
 
-// Appends colour's men that bear on target, leaving out skip (the mover,
-// which is already on its way). The piece list runs from the king down by
-// value and the pawns come last, so appending keeps the list's order.
-void collect_attackers(attacker_list& list, const board_state& board, int target, int colour, int skip) {
-  int n = list.count;
-  for (const int* p = board.piece_list[colour]; *p; ++p) {
-    const int square = *p;
-    if (square != skip && man_attacks(board, board.occupant[square], square, target)) list.squares[n++] = square;
+// By bit index, the squares a knight's move away.
+constexpr std::array<square_set, 64> knight_reach = [] {
+  std::array<square_set, 64> t{};
+  for (int i = 0; i < 64; ++i)
+    for (const int* step = knight_steps; *step != 0; ++step) t[i] |= sq_set[sq_of_index(i) + *step];
+  return t;
+}();
+
+// The lowest man of a set, as a set; empty for none.
+inline square_set lowest_man(square_set men) { return men & (0 - men); }
+
+// Every man that can bear on target with occupied as the men on the board:
+// the nearest man on each line from it and the men a knight's move away.
+// Some of them cannot (a knight on a line, a pawn facing the wrong way),
+// none is missed.
+// A line up the board meets its nearest man at its lowest bit. The board
+// turned upside down (bytes swapped: bit i to i ^ 56) makes the three lines
+// down lines up, so that they too need only the lowest bit; the line to
+// the left alone needs the highest.
+square_set candidates_for(square_set occupied, int target) {
+  constexpr int right = 0, up_left = 1, up = 2, up_right = 3, left = 4;
+  const int t = sq_index(target);
+  const int flipped_t = t ^ 56;
+  const square_set flipped = __builtin_bswap64(occupied);
+  const square_set ups = lowest_man(line_beyond[right][t] & occupied) | lowest_man(line_beyond[up_left][t] & occupied) |
+                         lowest_man(line_beyond[up][t] & occupied) | lowest_man(line_beyond[up_right][t] & occupied);
+  const square_set downs = lowest_man(line_beyond[up_left][flipped_t] & flipped) |
+                           lowest_man(line_beyond[up][flipped_t] & flipped) |
+                           lowest_man(line_beyond[up_right][flipped_t] & flipped);
+  const square_set lefts = line_beyond[left][t] & occupied;
+  const square_set nearest_left = (square_set{1} << (63 - std::countl_zero(lefts | 1))) & lefts;
+  return ups | __builtin_bswap64(downs) | nearest_left | (knight_reach[t] & occupied);
+}
+
+// By square difference, the men other than pawns that attack along it
+// (delta_attackers without the pawn bits: the pawns join the lists apart).
+constexpr std::array<int, 239> piece_attackers = [] {
+  std::array<int, 239> t{};
+  for (int d = 0; d < 239; ++d) t[d] = delta_attackers[d] & ~(flag_white_pawn | flag_black_pawn);
+  return t;
+}();
+
+// Of the candidates (one colour's men, nothing between them and target),
+// the pieces that bear on target, as the set of their places in the piece
+// list. The delta alone decides, and without a branch, as whether a man
+// attacks follows the position.
+unsigned attacker_places(const board_state& board, int target, square_set candidates) {
+  unsigned places = 0;
+  for (; candidates != 0; candidates &= candidates - 1) {
+    const int square = sq_of_index(std::countr_zero(candidates));
+    const unsigned hit = (piece_attackers[target - square + delta_offset] & board.occupant[square]) != 0;
+    places |= hit << board.list_index[square];
   }
+  return places;
+}
+
+// The pawns of colour that bear on target: bit 0 for the one on the file
+// to the right of target, bit 1 for the one to the left.
+int pawn_attackers(const board_state& board, int target, int colour) {
   const int back = target - pawn_step[colour];
   const int pawn = pawn_code[colour];
-  if (board.occupant[back + 1] == pawn && back + 1 != skip) list.squares[n++] = back + 1;
-  if (board.occupant[back - 1] == pawn && back - 1 != skip) list.squares[n++] = back - 1;
+  return (board.occupant[back + 1] == pawn) | (board.occupant[back - 1] == pawn) << 1;
+}
+
+// The bit of pawn_attackers that stands for square: the mover, when it is
+// a pawn taking on target, is on its way already.
+int pawn_at(int square, int target, int colour) {
+  const int back = target - pawn_step[colour];
+  return (square == back + 1) | (square == back - 1) << 1;
+}
+
+// Writes colour's attackers into list: the pieces at places in list order
+// (the piece list runs from the king down by value), then the pawns.
+void list_attackers(attacker_list& list, const board_state& board, int target, int colour, unsigned places,
+                    int pawns) {
+  int n = 0;
+  for (; places != 0; places &= places - 1) list.squares[n++] = board.piece_list[colour][std::countr_zero(places)];
+  const int back = target - pawn_step[colour];
+  if (pawns & 1) list.squares[n++] = back + 1;
+  if (pawns & 2) list.squares[n++] = back - 1;
   list.count = n;
 }
 
 // The slider standing behind square on its line to target, or 0.
-int slider_behind(const board_state& board, int square, int target) {
+[[gnu::always_inline]] inline int slider_behind(const board_state& board, int square, int target) {
   const int line = line_of_delta[target - square + delta_offset];
   if (line < 0) return 0;
   const int s = first_man(board, square, line_opposite(line));
@@ -129,21 +199,30 @@ int exchange_run(const board_state& board, int move, int threshold) {
     const int loss = m - recapturer_value;
     return gain - (loss > 0 ? loss : 0);
   };
-  if (bounds_hold) {
-    if (gain - m >= threshold) return gain - m;
-    const int back = to - pawn_step[o];
-    const int pawn = pawn_code[o];
-    if (board.occupant[back + 1] == pawn || board.occupant[back - 1] == pawn) {
-      const int bound = bound_after_recapture(100);
-      if (bound < threshold) return bound;
-    }
+  if (bounds_hold && gain - m >= threshold) return gain - m;
+  const int enemy_pawns = pawn_attackers(board, to, o);
+  if (bounds_hold && enemy_pawns != 0) {
+    const int bound = bound_after_recapture(100);
+    if (bound < threshold) return bound;
   }
+
+  // The men bearing on the square once the mover has left: the slider it
+  // uncovers is the nearest man on its line now, and a candidate like the
+  // others. A pawn taken en passant still stands in the way of the slider
+  // behind it.
+  const square_set candidates = candidates_for(board.occupied & ~sq_set[from], to) & ~sq_set[from];
+  const unsigned enemy_places = attacker_places(board, to, candidates & board.men_of[o]);
+  const int behind_taken = mv_is_en_passant(move) ? slider_behind(board, to ^ 16, to) : 0;
+  if (enemy_places == 0 && enemy_pawns == 0 && (behind_taken == 0 || code_colour(board.occupant[behind_taken]) != o))
+    return gain;
 
   // The sliders that the move itself uncovers (behind the mover, and behind
   // a pawn taken en passant) join ahead of the men found bearing on the
   // square; the later of the two goes in first so that it ends up second.
-  int uncovered[2] = {slider_behind(board, from, to), 0};
-  if (mv_is_en_passant(move)) uncovered[1] = slider_behind(board, to ^ 16, to);
+  // The one behind the mover leaves its colour's places for that.
+  const int uncovered[2] = {slider_behind(board, from, to), behind_taken};
+  const unsigned uncovered_place = uncovered[0] != 0 ? 1u << board.list_index[uncovered[0]] : 0u;
+  const bool uncovered_enemy = uncovered[0] != 0 && code_colour(board.occupant[uncovered[0]]) == o;
   auto add_uncovered = [&](attacker_list& list, int colour) {
     for (int i = 1; i >= 0; --i)
       if (uncovered[i] != 0 && code_colour(board.occupant[uncovered[i]]) == colour)
@@ -151,16 +230,15 @@ int exchange_run(const board_state& board, int move, int threshold) {
   };
 
   attacker_list lists[2];
-  lists[o].count = 0;
-  collect_attackers(lists[o], board, to, o, no_square);
+  list_attackers(lists[o], board, to, o, enemy_places & ~(uncovered_enemy ? uncovered_place : 0u), enemy_pawns);
   add_uncovered(lists[o], o);
-  if (lists[o].count == 0) return gain;
   if (bounds_hold && m != exchange_value[white_king]) {
     const int bound = bound_after_recapture(exchange_value[board.occupant[lists[o].squares[lists[o].count - 1]]]);
     if (bound < threshold) return bound;
   }
-  lists[c].count = 0;
-  collect_attackers(lists[c], board, to, c, from);
+  const unsigned own_places = attacker_places(board, to, candidates & board.men_of[c]);
+  list_attackers(lists[c], board, to, c, own_places & ~(uncovered_enemy ? 0u : uncovered_place),
+                 pawn_attackers(board, to, c) & ~pawn_at(from, to, c));
   add_uncovered(lists[c], c);
 
   const int a = take_cheapest(lists[o]);

@@ -53,6 +53,7 @@ inline void take_man_t(board_state& b, int sq, int piece) {
   b.occupant[sq] = 0;
   b.occupied ^= sq_set[sq];
   b.men_of[c] ^= sq_set[sq];
+  b.men_of_kind[p12] ^= sq_set[sq];
   int i = b.list_index[sq];
   int* list;
   if (code_is_pawn(piece)) {
@@ -86,6 +87,7 @@ inline void put_man_t(board_state& b, int sq, int piece, int index) {
   b.occupant[sq] = piece;
   b.occupied |= sq_set[sq];
   b.men_of[c] |= sq_set[sq];
+  b.men_of_kind[p12] |= sq_set[sq];
   int* list;
   if (code_is_pawn(piece)) {
     list = b.pawn_list[c];
@@ -118,8 +120,10 @@ inline int carry_man(board_state& b, int from, int to, int piece, int c) {
   b.list_index[from] = -1;
   b.occupant[to] = piece;
   b.list_index[to] = i;
-  b.occupied ^= sq_set[from] | sq_set[to];
-  b.men_of[c] ^= sq_set[from] | sq_set[to];
+  const square_set moved = sq_set[from] | sq_set[to];
+  b.occupied ^= moved;
+  b.men_of[c] ^= moved;
+  b.men_of_kind[code_to_kind[piece]] ^= moved;
   return i;
 }
 
@@ -164,6 +168,10 @@ inline void castle_men(board_state& b, int colour, int king_from, int king_to, i
   const square_set landed = sq_set[king_to] | sq_set[rook_to];
   b.occupied = (b.occupied & lifted) | landed;
   b.men_of[colour] = (b.men_of[colour] & lifted) | landed;
+  std::uint64_t& kings = b.men_of_kind[kind_white_king + colour];
+  std::uint64_t& rooks = b.men_of_kind[kind_white_rook + colour];
+  kings = (kings & ~sq_set[king_from]) | sq_set[king_to];
+  rooks = (rooks & ~sq_set[rook_from]) | sq_set[rook_to];
   b.list_index[king_to] = king_index;
   b.list_index[rook_to] = rook_index;
   b.piece_list[colour][king_index] = king_to;

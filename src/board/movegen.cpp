@@ -23,17 +23,6 @@ using ray_ul = std::integral_constant<int, line_up_left>;
 using ray_u = std::integral_constant<int, line_up>;
 using ray_ur = std::integral_constant<int, line_up_right>;
 
-// Of the men on a line from a square (line_beyond & occupied), the one
-// nearest to the square as a set, empty where there is none: the lowest
-// bit for a line up the board, the highest for one down. No branch.
-template <int line>
-inline square_set nearest_man(square_set men) {
-  if constexpr (line < 4)
-    return men & (0 - men);
-  else
-    return (square_set{1} << (63 - std::countl_zero(men | 1))) & men;
-}
-
 // The empty squares along line from the square with bit index from64, up
 // to the first man or the edge: the squares a walk from it passes.
 template <int line>
@@ -115,35 +104,6 @@ inline void add_line_quiets(move_list& list, int& n, int from64, square_set occu
   n += count;
 }
 
-// The squares a knight or king on each bit index reaches, and those a pawn
-// of each colour takes on. Within each set, increasing bit order is the
-// order of the step lists (and left before right for pawns), so a scan of
-// its bits lists moves in generation order.
-constexpr square_set step_targets(int i, const int* steps) {
-  square_set t = 0;
-  for (const int* s = steps; *s != 0; ++s)
-    if (sq_on_board(sq_of_index(i) + *s)) t |= square_set{1} << sq_index(sq_of_index(i) + *s);
-  return t;
-}
-inline constexpr std::array<square_set, 64> knight_targets = [] {
-  std::array<square_set, 64> t{};
-  for (int i = 0; i < 64; ++i) t[i] = step_targets(i, knight_steps);
-  return t;
-}();
-inline constexpr std::array<square_set, 64> king_targets = [] {
-  std::array<square_set, 64> t{};
-  for (int i = 0; i < 64; ++i) t[i] = step_targets(i, king_steps);
-  return t;
-}();
-inline constexpr std::array<std::array<square_set, 64>, 2> pawn_targets = [] {
-  std::array<std::array<square_set, 64>, 2> t{};
-  for (int c = 0; c < 2; ++c) {
-    const int takes[3] = {pawn_step[c] - 1, pawn_step[c] + 1, 0};
-    for (int i = 0; i < 64; ++i) t[c][i] = step_targets(i, takes);
-  }
-  return t;
-}();
-
 // The stretch of a piece list that holds each kind. The list runs king,
 // queens, rooks, bishops, knights, so the kind counts mark where each
 // kind's men end, and a walk by stretches needs no test of each man's kind.
@@ -199,13 +159,34 @@ inline int set_size(square_set s) {
   return static_cast<int>((s * 0x0101010101010101) >> 56);
 }
 
-// The pawns of a colour as a set. The list holds zeros past its terminator
-// and square 0 is in no set, so the union runs a fixed length and needs no
-// test for the end.
-inline square_set pawns_of(const board_state& b, int colour) {
-  square_set pawns = 0;
-  for (int i = 0; i < 8; ++i) pawns |= sq_set[b.pawn_list[colour][i]];
-  return pawns;
+// By bit index, the squares a diagonal and a straight slider reach from
+// there on an empty board.
+inline constexpr std::array<square_set, 64> diagonal_rays = [] {
+  std::array<square_set, 64> t{};
+  for (int i = 0; i < 64; ++i) t[i] = line_beyond[1][i] | line_beyond[3][i] | line_beyond[5][i] | line_beyond[7][i];
+  return t;
+}();
+inline constexpr std::array<square_set, 64> straight_rays = [] {
+  std::array<square_set, 64> t{};
+  for (int i = 0; i < 64; ++i) t[i] = line_beyond[0][i] | line_beyond[2][i] | line_beyond[4][i] | line_beyond[6][i];
+  return t;
+}();
+
+// Whether a castling of the side to move may check the enemy king on o. A
+// classic castling checks only with its rook, along the rook's new file or
+// the back rank, or with its king beside o: the squares it empties lie on
+// the board's edge, so it opens no line but the rank. Chess960 castlings
+// are always tried.
+inline bool castling_may_check(const board_state& b, int o) {
+  const int me = b.side_to_move;
+  if ((b.castle_rights & (me == white ? castle_white_short | castle_white_long : castle_black_short | castle_black_long)) == 0)
+    return false;
+  if (!b.castle_classic) return true;
+  const int short_right = me == white ? 0 : 2;
+  const int file = sq_file(o);
+  return sq_rank(o) == sq_rank(castle_rook_to[short_right]) || file == sq_file(castle_rook_to[short_right]) ||
+         file == sq_file(castle_rook_to[short_right + 1]) || king_dist(o, castle_king_to[short_right]) == 1 ||
+         king_dist(o, castle_king_to[short_right + 1]) == 1;
 }
 
 inline void add(move_list& list, int mv) {
@@ -319,17 +300,12 @@ struct piece_sets {
   square_set own;       // every man of the side, king and pawns included
 };
 
-// The sets of colour's men, from its list by kind stretches.
+// The sets of colour's men, from the kinds' sets.
 inline piece_sets piece_sets_of(const board_state& b, int colour) {
-  const kind_stretches kinds = stretches_of(b, colour);
-  piece_sets r{0, 0, 0, 0};
-  for (const int* p = kinds.queens; p != kinds.rooks; ++p) r.diagonal |= sq_set[*p];
-  r.straight = r.diagonal;
-  for (const int* p = kinds.rooks; p != kinds.bishops; ++p) r.straight |= sq_set[*p];
-  for (const int* p = kinds.bishops; p != kinds.knights; ++p) r.diagonal |= sq_set[*p];
-  for (const int* p = kinds.knights; p != kinds.end; ++p) r.knights |= sq_set[*p];
-  r.own = b.men_of[colour];
-  return r;
+  const std::uint64_t* kinds = b.men_of_kind;
+  const square_set queens = kinds[kind_white_queen + colour];
+  return {kinds[kind_white_knight + colour], kinds[kind_white_bishop + colour] | queens,
+          kinds[kind_white_rook + colour] | queens, b.men_of[colour]};
 }
 
 // The pieces of sets (the king aside) that could move to the square with
@@ -364,8 +340,55 @@ bool pieces_onto(const board_state& b, move_list& list, const piece_sets& sets, 
   return false;
 }
 
+// A set moved one bit-index step (8 up, 1 right, 9 up-right ...), with no
+// man carried across the board's side; and the same shift unmasked.
+template <int step>
+constexpr square_set shifted_raw(square_set s) {
+  if constexpr (step > 0)
+    return s << step;
+  else
+    return s >> -step;
+}
+template <int step>
+constexpr square_set off_side_mask() {
+  constexpr int file_step = ((step % 8) + 8) % 8;  // 1: towards the h-file, 7: towards the a-file
+  if constexpr (file_step == 1)
+    return ~file_a_set;
+  else if constexpr (file_step == 7)
+    return ~file_h_set;
+  else
+    return ~square_set{0};
+}
+
+// The squares the sliders of a set attack along one direction (a bit-index
+// step), through the empty squares of the board: the first man each meets
+// included. Three doubling steps reach across the board, for any number of
+// sliders and without a branch.
+template <int step>
+inline square_set slide_attacks(square_set sliders, square_set empty) {
+  constexpr square_set mask = off_side_mask<step>();
+  square_set open = empty & mask;
+  square_set reach = sliders;
+  reach |= open & shifted_raw<step>(reach);
+  open &= shifted_raw<step>(open);
+  reach |= open & shifted_raw<2 * step>(reach);
+  open &= shifted_raw<2 * step>(open);
+  reach |= open & shifted_raw<4 * step>(reach);
+  return shifted_raw<step>(reach) & mask;
+}
+
+// The squares the knights of a set attack.
+inline square_set knight_attacks(square_set knights) {
+  constexpr square_set not_a = ~file_a_set, not_h = ~file_h_set;
+  constexpr square_set not_ab = ~(file_a_set | file_a_set << 1), not_gh = ~(file_h_set | file_h_set >> 1);
+  const square_set one = ((knights << 1) & not_a) | ((knights >> 1) & not_h);
+  const square_set two = ((knights << 2) & not_ab) | ((knights >> 2) & not_gh);
+  return one << 16 | one >> 16 | two << 8 | two >> 8;
+}
+
 // King steps out of check, in step order: onto squares no man of its own
-// holds, but not the away step along a checking line.
+// holds, but not the away step along a checking line. Every square the
+// enemy attacks is found at once, from the whole of each kind.
 template <bool stop>
 bool king_evasions(const board_state& b, move_list& list, const attack_info& info, const piece_sets& sets) {
   const int me = b.side_to_move;
@@ -375,17 +398,19 @@ bool king_evasions(const board_state& b, move_list& list, const attack_info& inf
   const square_set away = sq_set[k - info.checker_step[0]] | sq_set[k - info.checker_step[1]];
   square_set to_set = king_targets[k64] & ~sets.own & ~away;
   if (to_set == 0) return false;
-  // The enemy's men by how they attack, for the test of each square.
   const piece_sets enemy = piece_sets_of(b, opp);
-  const square_set enemy_king = sq_set[b.piece_list[opp][0]];
-  const square_set enemy_pawns = enemy.own & ~(enemy.knights | enemy.diagonal | enemy.straight | enemy_king);
-  for (; to_set != 0; to_set &= to_set - 1) {
-    const int to64 = std::countr_zero(to_set);
-    const square_set attackers = pieces_reaching(enemy, b.occupied, to64) | (king_targets[to64] & enemy_king) |
-                                 (pawn_targets[me][to64] & enemy_pawns);
-    if (attackers != 0) continue;
+  const square_set empty = ~b.occupied;
+  const square_set enemy_pawns = b.men_of_kind[kind_white_pawn + opp];
+  const square_set attacked =
+      slide_attacks<1>(enemy.straight, empty) | slide_attacks<-1>(enemy.straight, empty) |
+      slide_attacks<8>(enemy.straight, empty) | slide_attacks<-8>(enemy.straight, empty) |
+      slide_attacks<7>(enemy.diagonal, empty) | slide_attacks<9>(enemy.diagonal, empty) |
+      slide_attacks<-7>(enemy.diagonal, empty) | slide_attacks<-9>(enemy.diagonal, empty) |
+      knight_attacks(enemy.knights) | pawn_takes_left(enemy_pawns, opp) | pawn_takes_right(enemy_pawns, opp) |
+      king_targets[sq_index(b.piece_list[opp][0])];
+  for (to_set &= ~attacked; to_set != 0; to_set &= to_set - 1) {
     if constexpr (stop) return true;
-    add(list, k64 << 6 | to64);
+    add(list, k64 << 6 | std::countr_zero(to_set));
   }
   return false;
 }
@@ -576,7 +601,7 @@ void list_captures(const board_state& b, move_list& list) {
       add_scored(list, n, mv_make_kind(from, to, promote_bishop), quiet_promotion_rank(white_bishop));
     }
   };
-  const square_set active = pawns_of(b, me) & (pawn_takers(enemy, me) | seventh_rank_set[me]);
+  const square_set active = b.men_of_kind[kind_white_pawn + me] & (pawn_takers(enemy, me) | seventh_rank_set[me]);
   if (active != 0 && (active & (active - 1)) == 0) {
     pawn_captures(sq_of_index(std::countr_zero(active)));
   } else if (active != 0) {
@@ -795,7 +820,7 @@ int count_legal(board_state& b) {
 
   // Unpinned pawns all at once: pushes, double steps and captures, four
   // moves for each that reaches the last rank.
-  const square_set pawns = pawns_of(b, me);
+  const square_set pawns = b.men_of_kind[kind_white_pawn + me];
   const square_set free_pawns = pawns & ~pins.pinned;
   const square_set empty = ~occupied;
   const square_set last_rank = last_rank_set[me];
@@ -826,13 +851,17 @@ void list_quiet_checks(board_state& b, move_list& list) {
   const square_set occupied = b.occupied;
 
   // Own men that alone stand between one of our sliders and the enemy king.
+  // Only the sliders on a line of the king's that they move along can have
+  // one; they are taken in list order.
   int blockers[16];
   int blocker_count = 0;
   square_set blocker_set = 0;
-  for (const int* p = &b.piece_list[me][1]; *p != 0; ++p) {
+  const piece_sets own = piece_sets_of(b, me);
+  const square_set aligned = (diagonal_rays[o64] & own.diagonal) | (straight_rays[o64] & own.straight);
+  const kind_stretches kinds = stretches_of(b, me);
+  for (const int* p = kinds.queens; aligned != 0 && p != kinds.knights; ++p) {
     const int from = *p;
-    const int piece = occ[from];
-    if (!code_is_slider(piece) || !(delta_attackers[o - from + delta_offset] & piece)) continue;
+    if ((aligned & sq_set[from]) == 0) continue;
     const square_set between = squares_between(from, o, line_of_delta[o - from + delta_offset]) & occupied;
     if (between == 0 || (between & (between - 1)) != 0) continue;
     const int s = sq_of_index(std::countr_zero(between));
@@ -883,7 +912,6 @@ void list_quiet_checks(board_state& b, move_list& list) {
   // Pieces by kind stretches; a discovering man checks from no square here
   // (his checks are above), so his check squares are masked away.
   auto not_blocker = [&](int from) { return square_set{0} - ((blocker_set & sq_set[from]) == 0); };
-  const kind_stretches kinds = stretches_of(b, me);
   for (const int* p = kinds.queens; p != kinds.rooks; ++p)
     checks_along(sq_index(*p), (diagonal_checks | straight_checks) & not_blocker(*p), ray_dl{}, ray_d{}, ray_dr{},
                  ray_l{}, ray_r{}, ray_ul{}, ray_u{}, ray_ur{});
@@ -905,6 +933,7 @@ void list_quiet_checks(board_state& b, move_list& list) {
     }
   }
 
+  if (!castling_may_check(b, o)) return;
   move_list castles;
   castles.count = 0;
   list_castlings(b, castles);

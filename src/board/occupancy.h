@@ -8,6 +8,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <type_traits>
 
 #include "board/attacks.h"
 #include "board/board.h"
@@ -105,4 +106,69 @@ inline int line_uncovered(const board_state& board, int square, int target, int 
   const int step = line_steps[line];
   const int man = board.occupant[first_man(board, square, line_opposite(line))];
   return code_has_colour(man, colour) && (man & step_sliders[step + 17]) != 0 ? step : 0;
+}
+
+// Of the men on a line from a square (line_beyond & occupied), the one
+// nearest to the square as a set, empty where there is none: the lowest
+// bit for a line up the board, the highest for one down. No branch.
+template <int line>
+inline square_set nearest_man(square_set men) {
+  if constexpr (line < 4)
+    return men & (0 - men);
+  else
+    return (square_set{1} << (63 - std::countl_zero(men | 1))) & men;
+}
+
+// The squares a knight or king on each bit index reaches, and those a pawn
+// of each colour takes on. Within each set, increasing bit order is the
+// order of the step lists (and left before right for pawns), so a scan of
+// its bits lists moves in generation order.
+constexpr square_set step_targets(int i, const int* steps) {
+  square_set t = 0;
+  for (const int* s = steps; *s != 0; ++s)
+    if (sq_on_board(sq_of_index(i) + *s)) t |= square_set{1} << sq_index(sq_of_index(i) + *s);
+  return t;
+}
+inline constexpr std::array<square_set, 64> knight_targets = [] {
+  std::array<square_set, 64> t{};
+  for (int i = 0; i < 64; ++i) t[i] = step_targets(i, knight_steps);
+  return t;
+}();
+inline constexpr std::array<square_set, 64> king_targets = [] {
+  std::array<square_set, 64> t{};
+  for (int i = 0; i < 64; ++i) t[i] = step_targets(i, king_steps);
+  return t;
+}();
+inline constexpr std::array<std::array<square_set, 64>, 2> pawn_targets = [] {
+  std::array<std::array<square_set, 64>, 2> t{};
+  for (int c = 0; c < 2; ++c) {
+    const int takes[3] = {pawn_step[c] - 1, pawn_step[c] + 1, 0};
+    for (int i = 0; i < 64; ++i) t[c][i] = step_targets(i, takes);
+  }
+  return t;
+}();
+
+// The men of colour, its king aside, that attack the square with bit index
+// sq64 with the men between as the board has them: each line's nearest man
+// where he moves along it, the knights a knight's move away, the pawns that
+// take onto it. Answered from the kinds' sets, without a walk.
+inline square_set men_attacking(const board_state& board, int sq64, int colour) {
+  const square_set occupied = board.occupied;
+  auto nearest = [&](auto line) { return nearest_man<decltype(line)::value>(line_beyond[line][sq64] & occupied); };
+  using right = std::integral_constant<int, 0>;
+  using up_left = std::integral_constant<int, 1>;
+  using up = std::integral_constant<int, 2>;
+  using up_right = std::integral_constant<int, 3>;
+  using left = std::integral_constant<int, 4>;
+  using down_right = std::integral_constant<int, 5>;
+  using down = std::integral_constant<int, 6>;
+  using down_left = std::integral_constant<int, 7>;
+  const square_set diagonal = nearest(up_left{}) | nearest(up_right{}) | nearest(down_right{}) | nearest(down_left{});
+  const square_set straight = nearest(right{}) | nearest(up{}) | nearest(left{}) | nearest(down{});
+  const std::uint64_t* kinds = board.men_of_kind;
+  const square_set queens = kinds[kind_white_queen + colour];
+  return (diagonal & (kinds[kind_white_bishop + colour] | queens)) |
+         (straight & (kinds[kind_white_rook + colour] | queens)) |
+         (knight_targets[sq64] & kinds[kind_white_knight + colour]) |
+         (pawn_targets[colour ^ 1][sq64] & kinds[kind_white_pawn + colour]);
 }

@@ -93,6 +93,7 @@ void require_board_consistent(const board_state& board) {
   fuzz_require(board.side_to_move == white || board.side_to_move == black);
   int men = 0, material[2] = {0, 0}, kinds[16] = {};
   std::uint64_t men_of[2] = {0, 0};
+  std::uint64_t men_of_kind[12] = {};
   for (int sq = 0; sq < 256; sq++) {
     int code = board.occupant[sq];
     if (!sq_on_board(sq)) {
@@ -118,10 +119,12 @@ void require_board_consistent(const board_state& board) {
     }
     kinds[code_to_kind[code]]++;
     men_of[colour] |= sq_set[sq];
+    men_of_kind[code_to_kind[code]] |= sq_set[sq];
     men++;
   }
   fuzz_require(men_of[white] == board.men_of[white] && men_of[black] == board.men_of[black]);
   fuzz_require((men_of[white] | men_of[black]) == board.occupied);
+  for (int kind = 0; kind < 12; ++kind) fuzz_require(men_of_kind[kind] == board.men_of_kind[kind]);
   fuzz_require(men == board.men_total);
   for (int kind = 0; kind < 16; kind++) fuzz_require(kinds[kind] == board.kind_count[kind]);
   for (int colour = 0; colour < 2; colour++) {

@@ -75,6 +75,7 @@ std::string board_difference(const board_state& a, const board_state& b) {
   if (a.f != b.f) return #f;
   VELMOR_SAME(occupied)
   VELMOR_SAME_ARRAY(men_of)
+  VELMOR_SAME_ARRAY(men_of_kind)
   VELMOR_SAME_ARRAY(material_sum)
   VELMOR_SAME_ARRAY(occupant)
   VELMOR_SAME_ARRAY(list_index)
@@ -148,6 +149,7 @@ std::string board_inconsistency(const board_state& board) {
   if (board.f != fresh->f) return #f;
   VELMOR_SAME(occupied)
   VELMOR_SAME_ARRAY(men_of)
+  VELMOR_SAME_ARRAY(men_of_kind)
   VELMOR_SAME_ARRAY(material_sum)
   VELMOR_SAME_ARRAY(piece_count)
   VELMOR_SAME_ARRAY(pawn_count)
