@@ -110,8 +110,23 @@ constexpr std::array<std::array<int, 64>, 2> knight_outpost = [] {
 
 constexpr std::array<int, 16> advance_bonus = {0, 2, 5, 8, 12, 15, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20};
 
-constexpr int knight_step_count = 8;  // knight_steps without its closing zero
-static_assert(knight_steps[knight_step_count] == 0 && knight_steps[knight_step_count - 1] != 0);
+// By bit index, the squares a knight there reaches.
+inline constexpr std::array<square_set, 64> knight_reach = [] {
+  std::array<square_set, 64> t{};
+  for (int i = 0; i < 64; ++i)
+    for (const int* step = knight_steps; *step; ++step) t[i] |= sq_set[sq_of_index(i) + *step];
+  return t;
+}();
+
+// The number of squares in a set, in a few fixed steps: the default target
+// has no instruction for it, and the library's routine is a call.
+constexpr int count_squares(square_set s) {
+  s -= (s >> 1) & 0x5555555555555555;
+  s = (s & 0x3333333333333333) + ((s >> 2) & 0x3333333333333333);
+  s = (s + (s >> 4)) & 0x0F0F0F0F0F0F0F0F;
+  return static_cast<int>((s * 0x0101010101010101) >> 56);
+}
+static_assert(count_squares(0) == 0 && count_squares(~square_set{0}) == 64 && count_squares(0x8000000000000001) == 2);
 
 constexpr int abs_int(int v) { return v < 0 ? -v : v; }
 
@@ -385,11 +400,9 @@ template <int x>
   int aop = 0, aeg = 0;
   constexpr int y = x ^ 1;
   const int king_y = king_square(board, y);
-  const std::uint8_t* reach = reach_unit[x].data();
   constexpr int up_left = x == white ? 15 : -15;
   constexpr int up_right = x == white ? 17 : -17;
   constexpr int pawn = pawn_code[x];
-  constexpr int enemy_pawn = pawn_code[y];
   const bool seventh_target = (pawns.pawn_bits[y] & 1) || rel_rank(king_y, x) == 11;
   kind_stretch by_kind[4];
   piece_stretches<x>(board, by_kind);
@@ -452,18 +465,13 @@ template <int x>
     advanced(s, siege_unit[white_bishop]);
   }
 
+  // A knight counts the squares it reaches that the reach table would
+  // count (not its own pawns or king) and no enemy pawn guards: all but the
+  // king are barred by the pawns alone, kept in the pawn entry.
+  const square_set knight_barred_here = knight_barred(pawns, x) | sq_set[king_square(board, x)];
   for (const int* p = by_kind[stretch_knights].begin; p != by_kind[stretch_knights].end; ++p) {
     const int s = *p;
-    // A fixed count of steps: the loop unrolls to constant offsets. Each
-    // step adds its unit unless an enemy pawn guards the square, without a
-    // branch: the frame offers no unit, and the squares read for the guard
-    // stay inside the frame.
-    int n = 0;
-    for (int i = 0; i < knight_step_count; ++i) {
-      const int t = s + knight_steps[i];
-      const int guarded = (board.occupant[t + up_left] == enemy_pawn) | (board.occupant[t + up_right] == enemy_pawn);
-      n += reach[board.occupant[t]] & (guarded - 1);
-    }
+    const int n = count_squares(knight_reach[sq_index(s)] & ~knight_barred_here);
     aop += 4 * (n - 4);
     aeg += 4 * (n - 4);
     if (!pawn_of_attacks(board, y, s)) {
