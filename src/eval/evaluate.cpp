@@ -695,6 +695,11 @@ void eval_apply_weights(const eval_weights_record& weights) {
   eval_setup(weights);
 }
 
+void eval_prefetch(const board_state& board, int thread) {
+  material_prefetch(board, thread);
+  pawn_prefetch(board, thread);
+}
+
 int king_shelter(const board_state& board, int square, int colour) {
   return shelter_only(board, square, colour) + storm_around(board, sq_file(square), colour ^ 1);
 }

@@ -124,6 +124,10 @@ pawn_entry pawn_compute(const board_state& board) {
   return e;
 }
 
+void pawn_prefetch(const board_state& board, int thread) {
+  __builtin_prefetch(&pawn_tables[thread][static_cast<std::uint32_t>(board.pawn_hash) & (pawn_entry_count - 1)]);
+}
+
 const pawn_entry& pawn_probe(const board_state& board, int thread) {
   pawn_entry* slot = &pawn_tables[thread][static_cast<std::uint32_t>(board.pawn_hash) & (pawn_entry_count - 1)];
   if (slot->lock != static_cast<std::uint32_t>(board.pawn_hash >> 32)) *slot = pawn_compute(board);
