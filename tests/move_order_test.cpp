@@ -363,6 +363,38 @@ TEST_F(picker_case, quiet_ratio_below_agrees_with_the_ratio) {
 // Over many positions from short random games, the main picker hands out
 // every legal move exactly once, whatever hash move and killers it is given
 // (legal ones, captures, moves of the other side, nonsense).
+// The quiet stage hands out its moves stably sorted by history, whatever
+// mix of moves without history (set apart before the sort) and with small,
+// equal or large scores: checked along random games, without killers, in
+// the positions not in check (where the quiet stage runs).
+TEST_F(picker_case, quiet_stage_follows_history_along_random_games) {
+  const char* const roots[] = {start_fen, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+                               "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1"};
+  std::mt19937 random(2718);
+  const int history_values[] = {0, 0, 0, 1, 2, 2, 300, 16383};
+  std::uniform_int_distribution<int> pick(0, 7);
+  for (const char* root : roots) {
+    board_from_moves(board, root);
+    for (int ply = 0; ply < 30; ply++) {
+      for (std::uint16_t& h : ordering[0].history) h = static_cast<std::uint16_t>(history_values[pick(random)]);
+      ordering[0].killers[3][0] = ordering[0].killers[3][1] = 0;
+      attack_info check;
+      find_checkers(board, check);
+      if (check.checker_count == 0) {
+        std::vector<std::string> quiets;
+        for (const std::string& t : walk(0))
+          if (move_is_quiet(board, legal_move(board, t.c_str()))) quiets.push_back(t);
+        EXPECT_EQ(quiets, quiets_by_history({})) << root << " ply " << ply;
+      }
+      move_list legal;
+      list_legal(board, legal);
+      if (legal.count == 0) break;
+      undo_record undo;
+      make_move(board, legal.moves[random() % legal.count], undo);
+    }
+  }
+}
+
 TEST_F(picker_case, every_legal_move_exactly_once_along_random_games) {
   const char* const roots[] = {
       start_fen,

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bit>
+#include <cstddef>
 
 #include "board/attacks.h"
 #include "board/board.h"
@@ -72,15 +73,23 @@ constexpr std::array<int, 239> piece_attackers = [] {
   return t;
 }();
 
+// By bit index, the square, in the width the tables are indexed with.
+constexpr std::array<std::size_t, 64> square_of_bit = [] {
+  std::array<std::size_t, 64> t{};
+  for (int i = 0; i < 64; ++i) t[i] = static_cast<std::size_t>(sq_of_index(i));
+  return t;
+}();
+
 // Of the candidates (one colour's men, nothing between them and target),
 // the pieces that bear on target, as the set of their places in the piece
 // list. The delta alone decides, and without a branch, as whether a man
 // attacks follows the position.
 unsigned attacker_places(const board_state& board, int target, square_set candidates) {
+  const std::size_t target_delta = static_cast<std::size_t>(target + delta_offset);
   unsigned places = 0;
   for (; candidates != 0; candidates &= candidates - 1) {
-    const int square = sq_of_index(std::countr_zero(candidates));
-    const unsigned hit = (piece_attackers[target - square + delta_offset] & board.occupant[square]) != 0;
+    const std::size_t square = square_of_bit[std::countr_zero(candidates)];
+    const unsigned hit = (piece_attackers[target_delta - square] & board.occupant[square]) != 0;
     places |= hit << board.list_index[square];
   }
   return places;

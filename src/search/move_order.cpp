@@ -1,5 +1,6 @@
 #include "search/move_order.h"
 
+#include <array>
 #include <cstring>
 #include <limits>
 
@@ -24,6 +25,14 @@ enum list_kinds {
 
 // A pawn taking a pawn: capture_rank(pawn, pawn).
 constexpr int order_en_passant = 5;
+
+// The quiet moves without history are copied in runs of this many.
+constexpr int quiet_run = 8;
+constexpr std::array<std::int16_t, quiet_run> unscored_scores = [] {
+  std::array<std::int16_t, quiet_run> t{};
+  for (std::int16_t& s : t) s = order_quiet;
+  return t;
+}();
 
 // The capture stages' list: captures and promotions in capture order (the
 // generator scores them), en passant among them at its own order.
@@ -174,11 +183,9 @@ void insertion_sort(move_list& list) {
   }
 }
 
-}  // namespace
 
-void sort_moves(move_list& list) {
-  static_assert(rank_sort_lanes <= move_list_slack);
-  if (list.count < 2) return;
+// Ranks by the length of the list, without the split below.
+void sort_by_length(move_list& list) {
   if (list.count <= rank_sort_short_lanes)
     rank_sort<short_score_lanes>(list);
   else if (list.count <= rank_sort_lanes)
@@ -193,6 +200,14 @@ void sort_moves(move_list& list) {
     rank_sort_keys<4 * rank_key_run>(list);
   else
     insertion_sort(list);
+}
+
+}  // namespace
+
+void sort_moves(move_list& list) {
+  static_assert(rank_sort_lanes <= move_list_slack);
+  if (list.count < 2) return;
+  sort_by_length(list);
 }
 
 void ordering_reset(int thread) {
@@ -318,15 +333,40 @@ int picker_next(move_picker& p, int thread) {
         if (p.killer2 != 0) p.list.moves[p.list.count++] = static_cast<std::uint16_t>(p.killer2);
         p.list_kind = kind_killers;
         break;
-      case stage_quiets:
+      case stage_quiets: {
         p.list.count = 0;
         list_quiets(board, p.list);
-        for (int i = 0; i < p.list.count; i++)
-          p.list.scores[i] =
-              static_cast<std::int16_t>(ordering[thread].history[history_index(board, p.list.moves[i])] + order_quiet);
+        // Moves without history score lowest and end the list in their
+        // own order; often half of them or more, they are set apart while
+        // scoring (each move written to both parts, only its own part
+        // moving on), and only the others are sorted.
+        const std::uint16_t* history = ordering[thread].history;
+        const int count = p.list.count;
+        move16 unscored[max_moves + quiet_run];
+        int scored = 0;
+        int unscored_count = 0;
+        for (int i = 0; i < count; i++) {
+          const move16 m = p.list.moves[i];
+          const int h = history[history_index(board, m)];
+          p.list.moves[scored] = m;
+          p.list.scores[scored] = static_cast<std::int16_t>(h + order_quiet);
+          unscored[unscored_count] = m;
+          scored += h != 0;
+          unscored_count += h == 0;
+        }
+        p.list.count = scored;
         sort_moves(p.list);
+        // Appended in runs of quiet_run, into the list's slack past the
+        // end, which keeps the copy free of a branch on its exact length.
+        static_assert(quiet_run <= move_list_slack);
+        for (int i = 0; i < unscored_count; i += quiet_run) {
+          std::memcpy(p.list.moves + scored + i, unscored + i, sizeof(move16) * quiet_run);
+          std::memcpy(p.list.scores + scored + i, unscored_scores.data(), sizeof(std::int16_t) * quiet_run);
+        }
+        p.list.count = count;
         p.list_kind = kind_quiets;
         break;
+      }
       default:
         p.stage_index--;  // stay at the end
         p.list.count = 0;
