@@ -2,10 +2,12 @@
 // pawns, the facts kept for the evaluation, the weight and the cache.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "board/board.h"
+#include "board/types.h"
 #include "eval/evaluate.h"
 #include "eval/pawns.h"
 #include "support/eval_positions.h"
@@ -169,5 +171,37 @@ TEST(eval_pawns, castle_shelters_match_king_shelter) {
         EXPECT_EQ(castle_shelter(computed, colour, side), expected) << fen;
         EXPECT_EQ(castle_shelter(probed, colour, side), expected) << fen;
       }
+  }
+}
+
+// The squares the entry bars to each colour's knights: its own pawns and
+// those an enemy pawn attacks, found here square by square from the board,
+// from a fresh computation and from the zeroed slot a pawnless board hits.
+TEST(eval_pawns, knight_barred_squares_are_own_pawns_and_enemy_pawn_attacks) {
+  eval_restore_defaults();
+  std::vector<std::string> fens = {
+      "4k3/8/8/8/8/8/8/4K3 w - - 0 1",
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+      // Pawns on the edge files and about to promote: no attack wraps round.
+      "4k3/P6P/8/p6p/P6P/8/p6p/4K3 w - - 0 1",
+  };
+  for (const std::string& fen : random_game_positions(11, 20, 120)) fens.push_back(fen);
+  for (const std::string& fen : fens) {
+    auto board = eval_board(fen);
+    const pawn_entry computed = pawn_compute(*board);
+    const pawn_entry& probed = pawn_probe(*board, 0);
+    for (int colour = white; colour <= black; ++colour) {
+      const int own = pawn_code[colour], enemy = pawn_code[colour ^ 1];
+      const int ahead = pawn_step[colour];
+      std::uint64_t expected = 0;
+      for (int i = 0; i < 64; ++i) {
+        const int s = sq64_to_sq[i];
+        // An enemy pawn attacks s from one rank ahead of s, seen from colour.
+        const bool attacked = board->occupant[s + ahead - 1] == enemy || board->occupant[s + ahead + 1] == enemy;
+        if (board->occupant[s] == own || attacked) expected |= std::uint64_t{1} << i;
+      }
+      EXPECT_EQ(knight_barred(computed, colour), expected) << fen << " colour " << colour;
+      EXPECT_EQ(knight_barred(probed, colour), expected) << fen << " colour " << colour;
+    }
   }
 }

@@ -50,10 +50,10 @@ inline constexpr std::array<std::array<std::uint8_t, 256>, 4> shelter_by_ranks =
 
 // Which row serves the files beside the king, by the king's file16.
 constexpr int sr_in = shelter_row_inner, sr_out = shelter_row_outer, sr_no = shelter_row_none;
-constexpr std::array<std::uint8_t, 16> shelter_left = {sr_no,  sr_no,  sr_no, sr_no, sr_no, sr_out, sr_out, sr_out,
-                                                       sr_out, sr_in,  sr_in, sr_in, sr_no, sr_no,  sr_no,  sr_no};
-constexpr std::array<std::uint8_t, 16> shelter_right = {sr_no,  sr_no,  sr_no,  sr_no,  sr_in, sr_in, sr_in, sr_out,
-                                                        sr_out, sr_out, sr_out, sr_no,  sr_no, sr_no, sr_no, sr_no};
+constexpr std::array<std::uint8_t, 16> shelter_left = {sr_no,  sr_no, sr_no, sr_no, sr_no, sr_out, sr_out, sr_out,
+                                                       sr_out, sr_in, sr_in, sr_in, sr_no, sr_no,  sr_no,  sr_no};
+constexpr std::array<std::uint8_t, 16> shelter_right = {sr_no,  sr_no,  sr_no,  sr_no, sr_in, sr_in, sr_in, sr_out,
+                                                        sr_out, sr_out, sr_out, sr_no, sr_no, sr_no, sr_no, sr_no};
 
 // By the enemy's own relative rank16 of its most advanced pawn on a file.
 constexpr std::array<int, 16> storm_penalty = {0, 0, 0, 0, 0, 0, 0, 10, 20, 30, 0, 0, 0, 0, 0, 0};
@@ -110,8 +110,23 @@ constexpr std::array<std::array<int, 64>, 2> knight_outpost = [] {
 
 constexpr std::array<int, 16> advance_bonus = {0, 2, 5, 8, 12, 15, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20};
 
-constexpr int knight_step_count = 8;  // knight_steps without its closing zero
-static_assert(knight_steps[knight_step_count] == 0 && knight_steps[knight_step_count - 1] != 0);
+// By bit index, the squares a knight there reaches.
+inline constexpr std::array<square_set, 64> knight_reach = [] {
+  std::array<square_set, 64> t{};
+  for (int i = 0; i < 64; ++i)
+    for (const int* step = knight_steps; *step; ++step) t[i] |= sq_set[sq_of_index(i) + *step];
+  return t;
+}();
+
+// The number of squares in a set, in a few fixed steps: the default target
+// has no instruction for it, and the library's routine is a call.
+constexpr int count_squares(square_set s) {
+  s -= (s >> 1) & 0x5555555555555555;
+  s = (s & 0x3333333333333333) + ((s >> 2) & 0x3333333333333333);
+  s = (s + (s >> 4)) & 0x0F0F0F0F0F0F0F0F;
+  return static_cast<int>((s * 0x0101010101010101) >> 56);
+}
+static_assert(count_squares(0) == 0 && count_squares(~square_set{0}) == 64 && count_squares(0x8000000000000001) == 2);
 
 constexpr int abs_int(int v) { return v < 0 ? -v : v; }
 
@@ -374,20 +389,20 @@ void passed_pawns(const board_state& board, const pawn_entry& pawns, int x, int&
 }
 
 // The colour is a template argument so that the pawn tests, the forward
-// diagonals and the reach table fold into constants in the hot loop.
+// diagonals and the reach table fold into constants in the hot loop. Made
+// inside the evaluation: as a call of its own per colour it saved and
+// restored its registers twice an evaluation.
 template <int x>
-void piece_activity(const board_state& board, const material_entry& material, const pawn_entry& pawns, int& total_op,
-                    int& total_eg) {
+[[gnu::always_inline]] inline void piece_activity(const board_state& board, const material_entry& material,
+                                                  const pawn_entry& pawns, int& total_op, int& total_eg) {
   // Sums kept in locals: through the references every step would be a store
   // that may alias the board.
   int aop = 0, aeg = 0;
   constexpr int y = x ^ 1;
   const int king_y = king_square(board, y);
-  const std::uint8_t* reach = reach_unit[x].data();
   constexpr int up_left = x == white ? 15 : -15;
   constexpr int up_right = x == white ? 17 : -17;
   constexpr int pawn = pawn_code[x];
-  constexpr int enemy_pawn = pawn_code[y];
   const bool seventh_target = (pawns.pawn_bits[y] & 1) || rel_rank(king_y, x) == 11;
   kind_stretch by_kind[4];
   piece_stretches<x>(board, by_kind);
@@ -450,18 +465,13 @@ void piece_activity(const board_state& board, const material_entry& material, co
     advanced(s, siege_unit[white_bishop]);
   }
 
+  // A knight counts the squares it reaches that the reach table would
+  // count (not its own pawns or king) and no enemy pawn guards: all but the
+  // king are barred by the pawns alone, kept in the pawn entry.
+  const square_set knight_barred_here = knight_barred(pawns, x) | sq_set[king_square(board, x)];
   for (const int* p = by_kind[stretch_knights].begin; p != by_kind[stretch_knights].end; ++p) {
     const int s = *p;
-    // A fixed count of steps: the loop unrolls to constant offsets. Each
-    // step adds its unit unless an enemy pawn guards the square, without a
-    // branch: the frame offers no unit, and the squares read for the guard
-    // stay inside the frame.
-    int n = 0;
-    for (int i = 0; i < knight_step_count; ++i) {
-      const int t = s + knight_steps[i];
-      const int guarded = (board.occupant[t + up_left] == enemy_pawn) | (board.occupant[t + up_right] == enemy_pawn);
-      n += reach[board.occupant[t]] & (guarded - 1);
-    }
+    const int n = count_squares(knight_reach[sq_index(s)] & ~knight_barred_here);
     aop += 4 * (n - 4);
     aeg += 4 * (n - 4);
     if (!pawn_of_attacks(board, y, s)) {
@@ -477,6 +487,8 @@ void piece_activity(const board_state& board, const material_entry& material, co
 
 void patterns(const board_state& board, int& op, int& eg) {
   const int* at = board.occupant;
+  // The kings' squares are at hand in the lists: a comparison each, no look-up.
+  const int white_king_sq = king_square(board, white), black_king_sq = king_square(board, black);
   auto both = [&](int v) {
     op += v;
     eg += v;
@@ -501,16 +513,16 @@ void patterns(const board_state& board, int& op, int& eg) {
   if (at[sq(5, 1)] == white_bishop && at[sq(4, 2)] == white_pawn && at[sq(4, 3)] != code_empty) op -= 50;
   if (at[sq(2, 8)] == black_bishop && at[sq(3, 7)] == black_pawn && at[sq(3, 6)] != code_empty) op += 50;
   if (at[sq(5, 8)] == black_bishop && at[sq(4, 7)] == black_pawn && at[sq(4, 6)] != code_empty) op += 50;
-  if ((at[sq(2, 1)] == white_king || at[sq(1, 1)] == white_king) &&
+  if ((white_king_sq == sq(2, 1) || white_king_sq == sq(1, 1)) &&
       (at[sq(0, 1)] == white_rook || at[sq(0, 2)] == white_rook || at[sq(1, 1)] == white_rook))
     op -= 50;
-  if ((at[sq(5, 1)] == white_king || at[sq(6, 1)] == white_king) &&
+  if ((white_king_sq == sq(5, 1) || white_king_sq == sq(6, 1)) &&
       (at[sq(7, 1)] == white_rook || at[sq(7, 2)] == white_rook || at[sq(6, 1)] == white_rook))
     op -= 50;
-  if ((at[sq(2, 8)] == black_king || at[sq(1, 8)] == black_king) &&
+  if ((black_king_sq == sq(2, 8) || black_king_sq == sq(1, 8)) &&
       (at[sq(0, 8)] == black_rook || at[sq(0, 7)] == black_rook || at[sq(1, 8)] == black_rook))
     op += 50;
-  if ((at[sq(5, 8)] == black_king || at[sq(6, 8)] == black_king) &&
+  if ((black_king_sq == sq(5, 8) || black_king_sq == sq(6, 8)) &&
       (at[sq(7, 8)] == black_rook || at[sq(7, 7)] == black_rook || at[sq(6, 8)] == black_rook))
     op += 50;
 }
@@ -538,9 +550,7 @@ int lazy_score(const board_state& board, int phase, int op, int eg) {
 // Whether a rough score v is so far outside the window that margin cannot
 // bring it back. Both tests are made and joined, so that the one branch on
 // the answer is all a caller pays for.
-bool far_outside(int v, int margin, int alpha, int beta) {
-  return (v - margin >= beta) | (v + margin <= alpha);
-}
+bool far_outside(int v, int margin, int alpha, int beta) { return (v - margin >= beta) | (v + margin <= alpha); }
 
 constexpr int tempo_opening = 20;  // for the side to move
 constexpr int tempo_endgame = 10;
@@ -596,8 +606,8 @@ int evaluate_impl(const board_state& board, int alpha, int beta, int thread, eva
   }
 
   // Step 4. First lazy exit: the rough score far outside the window.
-  const bool lazy_allowed = lazy_eval & (board.piece_count[white] >= lazy_min_entries) &
-                            (board.piece_count[black] >= lazy_min_entries);
+  const bool lazy_allowed =
+      lazy_eval & (board.piece_count[white] >= lazy_min_entries) & (board.piece_count[black] >= lazy_min_entries);
   if (lazy_allowed) {
     const int v = lazy_score(board, phase, op, eg);
     if (far_outside(v, lazy_margin, alpha, beta)) {
@@ -683,6 +693,11 @@ void eval_apply_weights(const eval_weights_record& weights) {
   material_setup(weights);
   build_sq_bonus(weights);
   eval_setup(weights);
+}
+
+void eval_prefetch(const board_state& board, int thread) {
+  material_prefetch(board, thread);
+  pawn_prefetch(board, thread);
 }
 
 int king_shelter(const board_state& board, int square, int colour) {

@@ -21,6 +21,11 @@ void eval_setup(const eval_weights_record& weights);
 // Touches only the thread's own material and pawn tables.
 int evaluate(const board_state& board, int alpha, int beta, int thread);
 
+// Asks the memory for the thread's material and pawn entries of the board,
+// for an evaluation soon after: a search calls it as it makes a move.
+// Changes nothing.
+void eval_prefetch(const board_state& board, int thread);
+
 // Shelter penalty (>= 0) that colour's king would have on square.
 int king_shelter(const board_state& board, int square, int colour);
 

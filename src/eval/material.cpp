@@ -199,6 +199,14 @@ material_entry material_compute(const board_state& board) {
   return e;
 }
 
+void material_prefetch(const board_state& board, int thread) {
+  // Both ends: an entry may straddle two cache lines.
+  const material_entry* slot =
+      &material_tables[thread][static_cast<std::uint32_t>(board.material_hash) & (material_entry_count - 1)];
+  __builtin_prefetch(slot);
+  __builtin_prefetch(reinterpret_cast<const char*>(slot + 1) - 1);
+}
+
 const material_entry& material_probe(const board_state& board, int thread) {
   material_entry* slot =
       &material_tables[thread][static_cast<std::uint32_t>(board.material_hash) & (material_entry_count - 1)];

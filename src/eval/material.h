@@ -82,6 +82,10 @@ void material_tables_free();
 // Empties every allocated table.
 void material_tables_clear();
 
+// Asks the memory for the thread's entry for the board's material, so that
+// a probe soon after finds it at hand. Changes nothing.
+void material_prefetch(const board_state& board, int thread);
+
 // The thread's entry for the board's material, computed on a miss. The
 // reference holds until the thread's next probe.
 const material_entry& material_probe(const board_state& board, int thread);

@@ -1,6 +1,7 @@
 #include "eval/pawns.h"
 
 #include "board/board.h"
+#include "board/occupancy.h"
 #include "board/types.h"
 #include "eval/evaluate.h"
 #include "eval/thread_tables.h"
@@ -31,6 +32,7 @@ pawn_entry pawn_compute(const board_state& board) {
   int opening[2] = {0, 0};
   int endgame[2] = {0, 0};
   int files[2] = {0, 0};
+  square_set pawns_of[2] = {0, 0};
 
   for (int me = white; me <= black; ++me) {
     const int opp = me ^ 1;
@@ -45,6 +47,7 @@ pawn_entry pawn_compute(const board_state& board) {
       const int r = rel_rank(*p, me);
       if (r == 5) e.pawn_bits[me] |= 1;
       files[me] |= rset_at[f];
+      pawns_of[me] |= sq_set[*p];
 
       const int t1 = own[f - 1] | own[f + 1];
       const int t2 = own[f] | enemy[f];
@@ -103,6 +106,14 @@ pawn_entry pawn_compute(const board_state& board) {
     if (((rset_flip[theirs[file - 1]] | rset_flip[theirs[file + 1]]) & rset_above[rear]) == 0)
       e.lone_file_pawn[c] = static_cast<std::uint8_t>(file + 16 * rset_highest[board.pawn_ranks[c][file]]);
   }
+  // The squares barred to knights: own pawns, and those the enemy's pawns
+  // attack (a white pawn up a file either way, a black one down).
+  constexpr square_set file_a = 0x0101010101010101, file_h = file_a << 7;
+  const square_set white_attacks = ((pawns_of[white] << 7) & ~file_h) | ((pawns_of[white] << 9) & ~file_a);
+  const square_set black_attacks = ((pawns_of[black] >> 7) & ~file_a) | ((pawns_of[black] >> 9) & ~file_h);
+  const square_set barred[2] = {pawns_of[white] | black_attacks, (pawns_of[black] | white_attacks) >> 8};
+  for (int c = white; c <= black; ++c)
+    std::memcpy(e.knight_barred_code[c], reinterpret_cast<const unsigned char*>(&barred[c]) + knight_barred_skip, 7);
   // The castling squares' shelters depend on the pawns alone.
   constexpr int castle_squares[2][2] = {{sq_g1, sq_b1}, {sq_g8, sq_b8}};
   for (int c = white; c <= black; ++c)
@@ -111,6 +122,10 @@ pawn_entry pawn_compute(const board_state& board) {
           static_cast<std::uint8_t>(king_shelter(board, castle_squares[c][side], c) ^ no_pawn_shelter);
   e.lock = static_cast<std::uint32_t>(board.pawn_hash >> 32);
   return e;
+}
+
+void pawn_prefetch(const board_state& board, int thread) {
+  __builtin_prefetch(&pawn_tables[thread][static_cast<std::uint32_t>(board.pawn_hash) & (pawn_entry_count - 1)]);
 }
 
 const pawn_entry& pawn_probe(const board_state& board, int thread) {

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "eval/weights.h"
 
@@ -21,7 +23,14 @@ struct pawn_entry {
   // zeroed slot pawnless positions read holds the no-pawn value. Read it
   // through castle_shelter.
   std::uint8_t castle_shelter_code[2][2];
+  // By colour, the squares (a1 bit 0 .. h8 bit 63) where that colour's
+  // knight gains no mobility for the pawns: its own pawns and the squares
+  // the enemy's pawns attack. Seven bytes each, the rank that never holds
+  // one left out (white's eighth, black's first); zero in the slot
+  // pawnless positions read, as it should be. Read through knight_barred.
+  std::uint8_t knight_barred_code[2][7];
 };
+static_assert(sizeof(pawn_entry) == 32, "two entries to a cache line");
 
 // king_shelter on g1, b1, g8 or b8 with no pawns on the board.
 inline constexpr int no_pawn_shelter = 144;
@@ -31,6 +40,16 @@ inline constexpr int castle_long = 1;
 
 inline int castle_shelter(const pawn_entry& e, int colour, int side) {
   return e.castle_shelter_code[colour][side] ^ no_pawn_shelter;
+}
+
+// The byte offset, in a 64-bit number, of the seven bytes kept: the low
+// seven on either byte order.
+inline constexpr int knight_barred_skip = std::endian::native == std::endian::big ? 1 : 0;
+
+inline std::uint64_t knight_barred(const pawn_entry& e, int colour) {
+  std::uint64_t v = 0;
+  std::memcpy(reinterpret_cast<unsigned char*>(&v) + knight_barred_skip, e.knight_barred_code[colour], 7);
+  return colour == 0 ? v : v << 8;
 }
 
 inline constexpr int pawn_entry_count = 16384;
@@ -53,6 +72,10 @@ void pawn_tables_clear();
 
 // min + ((max - min) * advance_weight[rank] + 128) / 256
 int rank_interp(int min, int max, int rank);
+
+// Asks the memory for the thread's entry for the board's pawns, so that a
+// probe soon after finds it at hand. Changes nothing.
+void pawn_prefetch(const board_state& board, int thread);
 
 // The thread's entry for the board's pawns, computed on a miss. The
 // reference holds until the thread's next probe.

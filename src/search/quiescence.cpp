@@ -150,6 +150,7 @@ int quiescence_search(board_state& board, int alpha, int beta, int q, int height
     hash_prefetch(key_after_move(board, m));
     undo_record undo;
     make_move(board, m, undo);
+    eval_prefetch(board, thread);
     count_node(thread);
     note_height(height + 1, thread);
     child[0] = 0;

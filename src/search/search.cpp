@@ -386,6 +386,7 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
     // reduced move that beats the bound is searched again unreduced.
     undo_record undo;
     make_move(board, m, undo);
+    eval_prefetch(board, thread);
     int v;
     if (type != node_pv || best == score_none) {
       v = -search_node(board, -beta0, -alpha, nd - r, height + 1, child, -type, cx, thread);
