@@ -148,10 +148,12 @@ bool in_check(const board_state& board) {
 }
 
 bool sq_attacked_by(const board_state& board, int square, int colour) {
-  // As men_attacking, but only whether: a line running down the board meets
-  // a slider of the set first when the set holds its highest man, that is
-  // when the line's men of the set outnumber, as a number, the others. That
-  // spares isolating the man.
+  // men_attacking's question, answered yes or no. Lines 0-3 run up the
+  // board (right, up-left, up, up-right), so their nearest man is the
+  // lowest bit; lines 4-7 run down (left, down-right, down, down-left), and
+  // their nearest man, the highest bit, is one of the sliders exactly when
+  // the line's sliders, read as a number, exceed its other men: the man
+  // need not be isolated.
   const int sq64 = sq_index(square);
   const square_set occupied = board.occupied;
   const std::uint64_t* kinds = board.men_of_kind;

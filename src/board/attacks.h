@@ -123,6 +123,8 @@ inline bool sq_attacked_on(const board_state& board, int square, int colour, occ
   return false;
 }
 
+// Whether a man of colour attacks square (on the board), the men between as
+// the board has them.
 bool sq_attacked_by(const board_state& board, int square, int colour);
 // As sq_attacked_by with the square lifted read as empty (a castling rook
 // about to leave); lifted holds no man of colour.
