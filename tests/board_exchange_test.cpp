@@ -54,6 +54,10 @@ const exchange_case exchange_cases[] = {
     // the square's other diagonal (e3), whose departure lets the black
     // bishop on f2 in: black then answers with that bishop before its rook.
     {"uncovered_slider_goes_in_after_its_equals", "3r3k/8/1B6/2B2n2/3p4/4B3/5b2/7K w - - 0 1", "c5d4", -225},
+    // White has nothing else on d5, but the black bishop that takes the
+    // queen lets in the white bishop behind it.
+    {"slider_behind_the_recapturer_joins", "B5k1/8/2b5/3p4/8/8/8/3Q2K1 w - - 0 1", "d1d5", 100 - 1000 + 325},
+    {"recapture_ends_the_exchange", "6k1/8/2b5/3p4/8/8/8/3Q2K1 w - - 0 1", "d1d5", 100 - 1000},
     // Fifteen white men bear on e5 (one of them the capturing rook, with
     // another rook behind it) against one black knight: the lists must hold
     // every one of them.

@@ -246,8 +246,21 @@ int exchange_run(const board_state& board, int move, int threshold) {
     if (bound < threshold) return bound;
   }
   const unsigned own_places = attacker_places(board, to, candidates & board.men_of[c]);
-  list_attackers(lists[c], board, to, c, own_places & ~(uncovered_enemy ? 0u : uncovered_place),
-                 pawn_attackers(board, to, c) & ~pawn_at(from, to, c));
+  const int own_pawns = pawn_attackers(board, to, c) & ~pawn_at(from, to, c);
+
+  // Nothing of the mover's side to take back with: the first recapture
+  // ends the exchange, unless it lets in a slider of the mover's side.
+  if (own_places == 0 && own_pawns == 0 && (behind_taken == 0 || code_colour(board.occupant[behind_taken]) != c)) {
+    const int a = lists[o].squares[lists[o].count - 1];
+    const int x = slider_behind(board, a, to);
+    if (x == 0 || code_colour(board.occupant[x]) != c) {
+      if (m == 10000) return gain - 10000;
+      // A pawn that takes back on the last rank promotes, and the queen
+      // it becomes is lost too.
+      return gain - m - (exchange_value[board.occupant[a]] == 100 && last_rank_sq[to] ? 900 : 0);
+    }
+  }
+  list_attackers(lists[c], board, to, c, own_places & ~(uncovered_enemy ? 0u : uncovered_place), own_pawns);
   add_uncovered(lists[c], c);
 
   const int a = take_cheapest(lists[o]);

@@ -123,18 +123,35 @@ bool killer_move_ok(const board_state& board, int mv) {
   return ordinary_move_ok(board, mv, false);
 }
 
+namespace {
+// The moves whose test plays them: they change more squares than the one a
+// man leaves and the one he lands on. Out of line, so that the tests of
+// every other move keep a short call without their record on the stack.
+[[gnu::noinline]] bool en_passant_keeps_king_safe(board_state& board, int mv) {
+  const int me = board.side_to_move;
+  undo_record undo;
+  make_move(board, mv, undo);
+  const bool attacked = sq_attacked_by(board, board.piece_list[me][0], me ^ 1);
+  unmake_move(board, mv, undo);
+  return !attacked;
+}
+
+[[gnu::noinline]] bool special_gives_check(board_state& board, int mv) {
+  const int me = board.side_to_move;
+  undo_record undo;
+  make_move(board, mv, undo);
+  const bool check = sq_attacked_by(board, board.piece_list[me ^ 1][0], me);
+  unmake_move(board, mv, undo);
+  return check;
+}
+}  // namespace
+
 bool keeps_king_safe(board_state& board, int mv) {
+  if (mv_is_en_passant(mv)) return en_passant_keeps_king_safe(board, mv);
   const int me = board.side_to_move;
   const int opp = me ^ 1;
   const int from = mv_from(mv);
   const int to = mv_to(mv);
-  if (mv_is_en_passant(mv)) {
-    undo_record undo;
-    make_move(board, mv, undo);
-    const bool attacked = sq_attacked_by(board, board.piece_list[me][0], opp);
-    unmake_move(board, mv, undo);
-    return !attacked;
-  }
   const int k = board.piece_list[me][0];
   if (from == k) return !sq_attacked_by(board, to, opp);
   // A pinned man keeps the king safe only by moving along the pin.
@@ -143,15 +160,9 @@ bool keeps_king_safe(board_state& board, int mv) {
 }
 
 bool gives_check(board_state& board, int mv) {
+  if (mv_is_special(mv)) return special_gives_check(board, mv);
   const int me = board.side_to_move;
   const int o = board.piece_list[me ^ 1][0];
-  if (mv_is_special(mv)) {
-    undo_record undo;
-    make_move(board, mv, undo);
-    const bool check = sq_attacked_by(board, o, me);
-    unmake_move(board, mv, undo);
-    return check;
-  }
   const int from = mv_from(mv);
   const int to = mv_to(mv);
   if (man_attacks(board, board.occupant[from], to, o)) return true;

@@ -537,18 +537,21 @@ void list_captures(const board_state& b, move_list& list) {
   const int* occ = b.occupant;
   const square_set occupied = b.occupied;
   const square_set enemy = b.men_of[me ^ 1];
+  // capture_rank with the mover's part (5 - his list rank) given: it is one
+  // constant for each kind's stretch.
+  auto score_of = [&](int to64, int mover_part) { return 6 * list_rank[occ[sq_of_index(to64)]] + mover_part; };
   // The victims of a set in increasing bit order.
-  auto take_each = [&](int from64, int piece, square_set victims) {
+  auto take_each = [&](int from64, int mover_part, square_set victims) {
     for (; victims != 0; victims &= victims - 1) {
       const int to64 = std::countr_zero(victims);
-      add_scored(list, n, from64 << 6 | to64, capture_rank(occ[sq_of_index(to64)], piece));
+      add_scored(list, n, from64 << 6 | to64, score_of(to64, mover_part));
     }
   };
   // A slider's lines in step-list order: the nearest man of every line
   // first, then, only for a slider that takes more than one man, one move
   // per line that writes always and counts only where the nearest man is an
   // enemy.
-  auto take_along = [&](int from64, int piece, auto... line) {
+  auto take_along = [&](int from64, int mover_part, auto... line) {
     const square_set nearest[] = {nearest_man<decltype(line)::value>(line_beyond[line][from64] & occupied)...};
     square_set all = 0;
     for (const square_set bit : nearest) all |= bit;
@@ -557,28 +560,31 @@ void list_captures(const board_state& b, move_list& list) {
     // One victim needs no line order.
     if ((victims & (victims - 1)) == 0) {
       const int to64 = std::countr_zero(victims);
-      add_scored(list, n, from64 << 6 | to64, capture_rank(occ[sq_of_index(to64)], piece));
+      add_scored(list, n, from64 << 6 | to64, score_of(to64, mover_part));
       return;
     }
     for (const square_set bit : nearest) {
       const square_set victim = bit & enemy;
       const int to64 = std::countr_zero(victim);
-      add_scored(list, n, from64 << 6 | to64, capture_rank(occ[sq_of_index(to64)], piece));
+      add_scored(list, n, from64 << 6 | to64, score_of(to64, mover_part));
       n -= victim == 0;
     }
   };
-  // Pieces in list order, one kind's stretch at a time.
+  // Pieces in list order, one kind's stretch at a time, each stretch's
+  // mover part of the score a constant.
+  constexpr auto mover_part_of = [](int code) { return 5 - list_rank[code]; };
   const kind_stretches kinds = stretches_of(b, me);
   const int king = b.piece_list[me][0];
-  take_each(sq_index(king), occ[king], king_targets[sq_index(king)] & enemy);
+  take_each(sq_index(king), mover_part_of(white_king), king_targets[sq_index(king)] & enemy);
   for (const int* p = kinds.queens; p != kinds.rooks; ++p)
-    take_along(sq_index(*p), occ[*p], ray_dl{}, ray_d{}, ray_dr{}, ray_l{}, ray_r{}, ray_ul{}, ray_u{}, ray_ur{});
+    take_along(sq_index(*p), mover_part_of(white_queen), ray_dl{}, ray_d{}, ray_dr{}, ray_l{}, ray_r{}, ray_ul{},
+               ray_u{}, ray_ur{});
   for (const int* p = kinds.rooks; p != kinds.bishops; ++p)
-    take_along(sq_index(*p), occ[*p], ray_d{}, ray_l{}, ray_r{}, ray_u{});
+    take_along(sq_index(*p), mover_part_of(white_rook), ray_d{}, ray_l{}, ray_r{}, ray_u{});
   for (const int* p = kinds.bishops; p != kinds.knights; ++p)
-    take_along(sq_index(*p), occ[*p], ray_dl{}, ray_dr{}, ray_ul{}, ray_ur{});
+    take_along(sq_index(*p), mover_part_of(white_bishop), ray_dl{}, ray_dr{}, ray_ul{}, ray_ur{});
   for (const int* p = kinds.knights; p != kinds.end; ++p)
-    take_each(sq_index(*p), occ[*p], knight_targets[sq_index(*p)] & enemy);
+    take_each(sq_index(*p), mover_part_of(white_knight), knight_targets[sq_index(*p)] & enemy);
 
   // Pawns that take or promote, in list order; one alone needs no search
   // for his place in the list.
@@ -586,7 +592,7 @@ void list_captures(const board_state& b, move_list& list) {
   const int pawn = pawn_code[me];
   auto pawn_captures = [&](int from) {
     if (rel_rank(from, me) != seventh_rank) {
-      take_each(sq_index(from), pawn, pawn_targets[me][sq_index(from)] & enemy);
+      take_each(sq_index(from), mover_part_of(white_pawn), pawn_targets[me][sq_index(from)] & enemy);
       return;
     }
     const int left = occ[from + step - 1];

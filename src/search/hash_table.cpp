@@ -214,21 +214,16 @@ bool hash_probe(std::uint64_t key, hash_entry& out) {
 void hash_write(std::uint64_t key, int move, int depth, int bound, int value, int thread) {
   hash_cell* cluster = hash_table.entries + (static_cast<std::uint32_t>(key) & hash_table.index_mask);
   const int generation = hash_table.generation;
-  // One pass: take the entry of the same key, else the one that scores
-  // highest for replacement (oldest, then shallowest, then weakest bound;
-  // the first of equals).
-  int best = 0;
-  int best_score = 0;
-  int best_generation = 0;
+  // The entry of the same key, if the cluster holds one, is updated.
+  std::uint64_t data_of[4];
   for (int i = 0; i < 4; i++) {
     std::uint64_t check, data;
     load_cell(cluster[i], check, data);
-    const int slot_depth = unpack_depth(data);
-    const int slot_gen_bound = static_cast<std::uint8_t>(data >> 24);
+    data_of[i] = data;
     if ((check ^ scramble(data)) == key) {
       hash_entry e;
       unpack(key, data, e);
-      if ((slot_gen_bound >> 4) != generation) count_fresh_write(thread);
+      if ((e.gen_bound >> 4) != generation) count_fresh_write(thread);
       if (e.depth > depth) {
         int kept_move = e.move != 0 ? e.move : move;
         store_cell(cluster[i], key, pack_data(kept_move, e.depth, generation << 4 | (e.gen_bound & 3), e.value));
@@ -238,14 +233,23 @@ void hash_write(std::uint64_t key, int move, int depth, int bound, int value, in
       }
       return;
     }
-    const int score = 1024 * hash_table.age_of[slot_gen_bound >> 4] - 4 * slot_depth - (slot_gen_bound & 3);
-    if (i == 0 || score > best_score) {
-      best = i;
-      best_score = score;
-      best_generation = slot_gen_bound >> 4;
-    }
   }
-  if (best_generation != generation) count_fresh_write(thread);
+  // Else the one that scores highest for replacement is: oldest, then
+  // shallowest, then weakest bound; the first of equals. Chosen by selects,
+  // as which cell wins follows no pattern a branch could learn.
+  int score_of[4];
+  for (int i = 0; i < 4; i++) {
+    const int slot_gen_bound = static_cast<std::uint8_t>(data_of[i] >> 24);
+    score_of[i] = 1024 * hash_table.age_of[slot_gen_bound >> 4] - 4 * unpack_depth(data_of[i]) - (slot_gen_bound & 3);
+  }
+  int best = 0;
+  int best_score = score_of[0];
+  for (int i = 1; i < 4; i++) {
+    const int better = -static_cast<int>(score_of[i] > best_score);  // all ones when the cell wins
+    best += (i - best) & better;
+    best_score += (score_of[i] - best_score) & better;
+  }
+  if ((static_cast<std::uint8_t>(data_of[best] >> 24) >> 4) != generation) count_fresh_write(thread);
   store_cell(cluster[best], key, pack_data(move, depth, generation << 4 | bound, value));
 }
 
