@@ -148,8 +148,30 @@ bool in_check(const board_state& board) {
 }
 
 bool sq_attacked_by(const board_state& board, int square, int colour) {
+  // As men_attacking, but only whether: a line running down the board meets
+  // a slider of the set first when the set holds its highest man, that is
+  // when the line's men of the set outnumber, as a number, the others. That
+  // spares isolating the man.
   const int sq64 = sq_index(square);
-  return (men_attacking(board, sq64, colour) | (king_targets[sq64] & board.men_of_kind[kind_white_king + colour])) != 0;
+  const square_set occupied = board.occupied;
+  const std::uint64_t* kinds = board.men_of_kind;
+  const square_set queens = kinds[kind_white_queen + colour];
+  const square_set diagonal = kinds[kind_white_bishop + colour] | queens;
+  const square_set straight = kinds[kind_white_rook + colour] | queens;
+  auto up_hit = [&](int line, square_set sliders) {
+    const square_set men = line_beyond[line][sq64] & occupied;
+    return men & (0 - men) & sliders;
+  };
+  auto down_hit = [&](int line, square_set sliders) {
+    const square_set men = line_beyond[line][sq64] & occupied;
+    return (men & sliders) > (men & ~sliders);
+  };
+  const square_set steppers = (knight_targets[sq64] & kinds[kind_white_knight + colour]) |
+                              (king_targets[sq64] & kinds[kind_white_king + colour]) |
+                              (pawn_targets[colour ^ 1][sq64] & kinds[kind_white_pawn + colour]);
+  const square_set up = up_hit(0, straight) | up_hit(1, diagonal) | up_hit(2, straight) | up_hit(3, diagonal);
+  const bool down = down_hit(4, straight) | down_hit(5, diagonal) | down_hit(6, straight) | down_hit(7, diagonal);
+  return ((steppers | up) != 0) | down;
 }
 
 bool sq_attacked_lifted(const board_state& board, int square, int colour, int lifted) {

@@ -908,6 +908,9 @@ void list_quiet_checks(board_state& b, move_list& list) {
   const square_set knight_checks = knight_targets[o64] & ~occupied;
   int n = list.count;
   auto checks_along = [&](int from64, square_set checks, auto... line) {
+    // A piece whose lines miss every check square even on an empty board
+    // has none: most pieces, far from the enemy king.
+    if ((((line_beyond[decltype(line)::value][from64]) | ...) & checks) == 0) return;
     const square_set hits[] = {(line_empties<decltype(line)::value>(from64, occupied) & checks)...};
     square_set all = 0;
     for (const square_set h : hits) all |= h;
