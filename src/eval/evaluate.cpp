@@ -233,16 +233,6 @@ int king_safety(const board_state& board, const pawn_entry& pawns) {
   return -s - king_attack<x ^ 1>(board, k);
 }
 
-bool white_pawn_attacks(const board_state& board, int s) {
-  return board.occupant[s - 15] == white_pawn || board.occupant[s - 17] == white_pawn;
-}
-bool black_pawn_attacks(const board_state& board, int s) {
-  return board.occupant[s + 15] == black_pawn || board.occupant[s + 17] == black_pawn;
-}
-bool pawn_of_attacks(const board_state& board, int colour, int s) {
-  return colour == white ? white_pawn_attacks(board, s) : black_pawn_attacks(board, s);
-}
-
 // A rank's or a file's men as eight bits, and by a square's place on it
 // (0..7) and those bits, the steps from the square to the first man or to
 // the frame square past the edge: towards place 0 in the low four bits,
@@ -471,12 +461,15 @@ template <int x>
   const square_set knight_barred_here = knight_barred(pawns, x) | sq_set[king_square(board, x)];
   for (const int* p = by_kind[stretch_knights].begin; p != by_kind[stretch_knights].end; ++p) {
     const int s = *p;
-    const int n = count_squares(knight_reach[sq_index(s)] & ~knight_barred_here);
+    const int from = sq_index(s);
+    const int n = count_squares(knight_reach[from] & ~knight_barred_here);
     aop += 4 * (n - 4);
     aeg += 4 * (n - 4);
-    if (!pawn_of_attacks(board, y, s)) {
+    // An outpost where no enemy pawn attacks: the knight's own square is
+    // barred only by such a pawn.
+    if (!((knight_barred_here >> from) & 1)) {
       const int defenders = (board.occupant[s - up_left] == pawn) + (board.occupant[s - up_right] == pawn);
-      aop += knight_outpost[x][sq_to_sq64[s]] * defenders;
+      aop += knight_outpost[x][from] * defenders;
     }
     advanced(s, siege_unit[white_knight]);
   }

@@ -42,13 +42,16 @@ inline int castle_shelter(const pawn_entry& e, int colour, int side) {
   return e.castle_shelter_code[colour][side] ^ no_pawn_shelter;
 }
 
-// The byte offset, in a 64-bit number, of the seven bytes kept: the low
-// seven on either byte order.
+// Where a 64-bit number's seven low-order bytes start in its storage, on
+// this machine's byte order.
 inline constexpr int knight_barred_skip = std::endian::native == std::endian::big ? 1 : 0;
 
+// The squares knight_barred_code keeps for colour (0 white, 1 black), as a
+// set.
 inline std::uint64_t knight_barred(const pawn_entry& e, int colour) {
   std::uint64_t v = 0;
   std::memcpy(reinterpret_cast<unsigned char*>(&v) + knight_barred_skip, e.knight_barred_code[colour], 7);
+  // Black's squares are kept a rank lower.
   return colour == 0 ? v : v << 8;
 }
 
