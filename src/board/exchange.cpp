@@ -31,17 +31,6 @@ void insert_attacker(attacker_list& list, const board_state& board, int square) 
 
 int take_cheapest(attacker_list& list) { return list.squares[--list.count]; }
 
-// By bit index, the squares a knight's move away.
-constexpr std::array<square_set, 64> knight_reach = [] {
-  std::array<square_set, 64> t{};
-  for (int i = 0; i < 64; ++i)
-    for (const int* step = knight_steps; *step != 0; ++step) t[i] |= sq_set[sq_of_index(i) + *step];
-  return t;
-}();
-
-// The lowest man of a set, as a set; empty for none.
-inline square_set lowest_man(square_set men) { return men & (0 - men); }
-
 // Every man that can bear on target with occupied as the men on the board:
 // the nearest man on each line from it and the men a knight's move away.
 // Some of them cannot (a knight on a line, a pawn facing the wrong way),
@@ -55,14 +44,14 @@ square_set candidates_for(square_set occupied, int target) {
   const int t = sq_index(target);
   const int flipped_t = t ^ 56;
   const square_set flipped = __builtin_bswap64(occupied);
-  const square_set ups = lowest_man(line_beyond[right][t] & occupied) | lowest_man(line_beyond[up_left][t] & occupied) |
-                         lowest_man(line_beyond[up][t] & occupied) | lowest_man(line_beyond[up_right][t] & occupied);
-  const square_set downs = lowest_man(line_beyond[up_left][flipped_t] & flipped) |
-                           lowest_man(line_beyond[up][flipped_t] & flipped) |
-                           lowest_man(line_beyond[up_right][flipped_t] & flipped);
-  const square_set lefts = line_beyond[left][t] & occupied;
-  const square_set nearest_left = (square_set{1} << (63 - std::countl_zero(lefts | 1))) & lefts;
-  return ups | __builtin_bswap64(downs) | nearest_left | (knight_reach[t] & occupied);
+  const square_set ups =
+      nearest_man<right>(line_beyond[right][t] & occupied) | nearest_man<up_left>(line_beyond[up_left][t] & occupied) |
+      nearest_man<up>(line_beyond[up][t] & occupied) | nearest_man<up_right>(line_beyond[up_right][t] & occupied);
+  const square_set downs = nearest_man<up_left>(line_beyond[up_left][flipped_t] & flipped) |
+                           nearest_man<up>(line_beyond[up][flipped_t] & flipped) |
+                           nearest_man<up_right>(line_beyond[up_right][flipped_t] & flipped);
+  const square_set nearest_left = nearest_man<left>(line_beyond[left][t] & occupied);
+  return ups | __builtin_bswap64(downs) | nearest_left | (knight_targets[t] & occupied);
 }
 
 // By square difference, the men other than pawns that attack along it

@@ -110,14 +110,6 @@ constexpr std::array<std::array<int, 64>, 2> knight_outpost = [] {
 
 constexpr std::array<int, 16> advance_bonus = {0, 2, 5, 8, 12, 15, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20};
 
-// By bit index, the squares a knight there reaches.
-inline constexpr std::array<square_set, 64> knight_reach = [] {
-  std::array<square_set, 64> t{};
-  for (int i = 0; i < 64; ++i)
-    for (const int* step = knight_steps; *step; ++step) t[i] |= sq_set[sq_of_index(i) + *step];
-  return t;
-}();
-
 // The number of squares in a set, in a few fixed steps: the default target
 // has no instruction for it, and the library's routine is a call.
 constexpr int count_squares(square_set s) {
@@ -462,7 +454,7 @@ template <int x>
   for (const int* p = by_kind[stretch_knights].begin; p != by_kind[stretch_knights].end; ++p) {
     const int s = *p;
     const int from = sq_index(s);
-    const int n = count_squares(knight_reach[from] & ~knight_barred_here);
+    const int n = count_squares(knight_targets[from] & ~knight_barred_here);
     aop += 4 * (n - 4);
     aeg += 4 * (n - 4);
     // An outpost where no enemy pawn attacks: the knight's own square is
