@@ -1,5 +1,5 @@
 // The lines along which king safety looks for the attackers of a king,
-// built at compile time.
+// filled when the program starts.
 #pragma once
 
 #include <array>
@@ -21,42 +21,8 @@ struct siege_slot {
 // delta_offset: near_king_moves' moves in its order, at most two, as slots,
 // then a slot of step 0. Built the way near_king_moves is: every king
 // square and attacker square in order, each kind's steps in their order, a
-// move kept once.
+// move kept once. Filled when the program starts (siege.cpp) rather than at
+// compile time: the walk over every pair of squares takes well under a
+// millisecond to run, but seconds of constant evaluation to compile.
 using siege_slot_table = std::array<std::array<std::array<siege_slot, 3>, 239>, 4>;
-inline constexpr siege_slot_table siege_slots = [] {
-  siege_slot_table t{};
-  std::array<std::array<std::array<int, 2>, 239>, 4> moves{};
-  std::array<std::array<int, 239>, 4> count{};
-  auto record = [&](int kind, int index, int d, int to, int step) {
-    int& n = count[kind][index];
-    if (n >= 2 || (n == 1 && moves[kind][index][0] == d)) return;
-    moves[kind][index][n] = d;
-    t[kind][index][n++] = {static_cast<std::int16_t>(to), static_cast<std::int16_t>(step)};
-  };
-  auto dist = [](int a, int b) { return king_dist_table[b - a + delta_offset]; };
-  constexpr const int* steps[4] = {knight_steps, bishop_steps, rook_steps, queen_steps};
-  for (int target = 0; target < 256; ++target) {
-    if (!sq_on_board(target)) continue;
-    for (int origin = 0; origin < 256; ++origin) {
-      if (!sq_on_board(origin)) continue;
-      const int index = target - origin + delta_offset;
-      for (int kind = 0; kind < 4; ++kind)
-        for (const int* inc = steps[kind]; *inc != 0; ++inc) {
-          if (kind == 0) {
-            const int s = origin + *inc;
-            if (sq_on_board(s) && dist(s, target) == 1) record(kind, index, *inc, *inc, *inc);
-            continue;
-          }
-          int near = 0;
-          for (int s = origin + *inc; sq_on_board(s); s += *inc) {
-            if (near == 0 && dist(s, target) <= 2) near = s;
-            if (dist(s, target) == 1) {
-              record(kind, index, s - origin, near - origin, *inc);
-              break;
-            }
-          }
-        }
-    }
-  }
-  return t;
-}();
+extern const siege_slot_table siege_slots;

@@ -1,0 +1,45 @@
+#include "eval/siege.h"
+
+namespace {
+
+siege_slot_table build_siege_slots() {
+  siege_slot_table t{};
+  std::array<std::array<std::array<int, 2>, 239>, 4> moves{};
+  std::array<std::array<int, 239>, 4> count{};
+  auto record = [&](int kind, int index, int d, int to, int step) {
+    int& n = count[kind][index];
+    if (n >= 2 || (n == 1 && moves[kind][index][0] == d)) return;
+    moves[kind][index][n] = d;
+    t[kind][index][n++] = {static_cast<std::int16_t>(to), static_cast<std::int16_t>(step)};
+  };
+  auto dist = [](int a, int b) { return king_dist_table[b - a + delta_offset]; };
+  constexpr const int* steps[4] = {knight_steps, bishop_steps, rook_steps, queen_steps};
+  for (int target = 0; target < 256; ++target) {
+    if (!sq_on_board(target)) continue;
+    for (int origin = 0; origin < 256; ++origin) {
+      if (!sq_on_board(origin)) continue;
+      const int index = target - origin + delta_offset;
+      for (int kind = 0; kind < 4; ++kind)
+        for (const int* inc = steps[kind]; *inc != 0; ++inc) {
+          if (kind == 0) {
+            const int s = origin + *inc;
+            if (sq_on_board(s) && dist(s, target) == 1) record(kind, index, *inc, *inc, *inc);
+            continue;
+          }
+          int near = 0;
+          for (int s = origin + *inc; sq_on_board(s); s += *inc) {
+            if (near == 0 && dist(s, target) <= 2) near = s;
+            if (dist(s, target) == 1) {
+              record(kind, index, s - origin, near - origin, *inc);
+              break;
+            }
+          }
+        }
+    }
+  }
+  return t;
+}
+
+}  // namespace
+
+const siege_slot_table siege_slots = build_siege_slots();
