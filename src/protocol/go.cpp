@@ -9,6 +9,7 @@
 #include "board/board.h"
 #include "board/move_text.h"
 #include "board/movegen.h"
+#include "control/playing_level.h"
 #include "control/report.h"
 #include "control/search_state.h"
 #include "control/workers.h"
@@ -19,6 +20,8 @@
 #include "protocol/options.h"
 #include "search/hash_table.h"
 #include "search/params.h"
+#include "search/search.h"
+#include "eval/recognisers.h"
 
 namespace {
 
@@ -49,6 +52,13 @@ bool token_is(const char* token, const char* end, const char* word) {
 }
 
 }  // namespace
+
+level_record go_level;
+
+bool root_known_draw(const board_state& board) {
+  if (recognised_draw(board, 0)) return true;
+  return search_bitbase_probe != nullptr && board.men_total <= bitbase_max_men && bitbase_probe(board) == 0;
+}
 
 bool parse_go_arguments(const char* line, go_arguments& args) {
   args = go_arguments{};
@@ -238,6 +248,25 @@ void parse_go(char* line, double started) {
 
   report_lines_clear();
   search_limits.multipv = option_spin("MultiPV") - 1;
+
+  // Step 3a: the win/draw/loss estimate, when shown: a root the bitbases or
+  // the recognisers call drawn is a draw whatever its score.
+  report_show_wdl = option_bool("UCI_ShowWDL");
+  report_root_known_draw = report_show_wdl && root_known_draw(search_limits.board);
+
+  // Step 3b: a playing level narrows the search and widens the choice;
+  // analysis (infinite) is never weakened.
+  go_level = level_record{};
+  if (option_bool("UCI_LimitStrength") && !args.infinite) go_level = level_for_elo(option_spin("UCI_Elo"));
+  if (go_level.active) {
+    const std::uint64_t asked = search_limits.node_limit;
+    search_limit_nodes(asked == 0 || asked > go_level.node_limit ? go_level.node_limit : asked);
+    if (!search_limits.has_depth_limit || search_limits.max_depth > go_level.depth_limit) {
+      search_limits.has_depth_limit = 1;
+      search_limits.max_depth = go_level.depth_limit;
+    }
+    if (search_limits.multipv < go_level.candidate_lines - 1) search_limits.multipv = go_level.candidate_lines - 1;
+  }
   for (search_status_record& status : search_status) status.pv_index = 0;
 
   // Step 4: the root, every legal move or those of them the go lists.
