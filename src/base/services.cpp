@@ -116,6 +116,19 @@ void rezero_pages(void* block, std::size_t size) {
   std::memset(block, 0, size);
 }
 
+void settle_pages(void* block, std::size_t size) {
+#if defined(VELMOR_HAVE_MMAP) && defined(MADV_HUGEPAGE)
+  madvise(block, size, MADV_HUGEPAGE);  // a hint: failure leaves small pages
+#endif
+#if defined(VELMOR_HAVE_MMAP) && defined(MADV_POPULATE_WRITE)
+  if (madvise(block, size, MADV_POPULATE_WRITE) == 0) return;
+#endif
+  // One write per small page brings each page in, large or small.
+  constexpr std::size_t small_page_bytes = 4096;
+  volatile char* bytes = static_cast<volatile char*>(block);
+  for (std::size_t i = 0; i < size; i += small_page_bytes) bytes[i] = 0;
+}
+
 void my_file_read_line(char* buffer, int size) {
   if (std::fgets(buffer, size, stdin) == nullptr) {
     if (std::feof(stdin)) process_exit(0);

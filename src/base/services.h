@@ -29,6 +29,16 @@ void release_zeroed_pages(void* block, std::size_t size);
 // its pages are handed back and come back zeroed on their next touch.
 void rezero_pages(void* block, std::size_t size);
 
+// Puts every page of a block of zeroed_pages in place now, large pages where
+// the system gives them, so that touching the block later never waits for
+// the system: a large page taken on first touch in mid-search may stop the
+// thread for milliseconds while the system zeroes or compacts memory for
+// it. Large pages are asked for only here, on a block no one has touched
+// yet (begin on a large-page boundary for them to fit); a block partly
+// touched already stays on the small pages it has. Takes as long as writing
+// the whole block once.
+void settle_pages(void* block, std::size_t size);
+
 // Reads one line of standard input into buffer (newline removed, carriage
 // return kept); exits with status 0 at end of input.
 void my_file_read_line(char* buffer, int size);

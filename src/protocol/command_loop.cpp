@@ -160,7 +160,12 @@ void command_execute(char* raw_line) {
     return;
   }
   if (first_word_is(line, "isready")) {
-    if (!searching && !bestmove_pending && !init_done) engine_init();
+    // The moment a GUI waits for the engine: the table's pages are set up
+    // here rather than in the next search.
+    if (!searching && !bestmove_pending) {
+      if (!init_done) engine_init();
+      hash_settle();
+    }
     send_line("readyok");
     return;
   }
