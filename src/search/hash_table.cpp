@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/platform.h"
 #include "base/services.h"
 #include "search/thread_record.h"
 
