@@ -15,11 +15,10 @@ TEST(playing_level, limits_grow_with_the_rating_and_vanish_at_the_top) {
     const level_record level = level_for_elo(elo);
     ASSERT_TRUE(level.active) << elo;
     EXPECT_GT(level.node_limit, previous.node_limit) << elo;
-    EXPECT_GE(level.depth_limit, previous.depth_limit) << elo;
     EXPECT_LE(level.spread_cp, previous.spread_cp) << elo;
     EXPECT_LE(level.max_loss_cp, previous.max_loss_cp) << elo;
     EXPECT_GE(level.mate_sight, previous.mate_sight) << elo;
-    EXPECT_GE(level.candidate_lines, 2) << elo;
+    EXPECT_LE(level.candidate_lines, previous.candidate_lines) << elo;
     previous = level;
   }
   EXPECT_FALSE(level_for_elo(level_elo_max).active);

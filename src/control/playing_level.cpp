@@ -1,25 +1,73 @@
 #include "control/playing_level.h"
 
+#include <array>
+#include <bit>
 #include <cstdint>
 
 #include "eval/score.h"
 
 namespace {
 
-// The level's limits grow smoothly with the rating: nodes double every
-// level_nodes_doubling_elo points from level_nodes_at_min, the spread and
-// the largest loss shrink linearly to nothing at the top.
-constexpr std::uint64_t level_nodes_at_min = 64;
-constexpr int level_nodes_doubling_elo = 150;
-constexpr int level_spread_at_min = 200;
-constexpr int level_max_loss_at_min = 400;
-constexpr int level_max_loss_at_top = 40;
-constexpr int level_mate_sight_step_elo = 400;
-constexpr int level_depth_at_min = 2;
-constexpr int level_depth_step_elo = 150;
-constexpr int level_lines_weak = 6;      // below level_weak_elo
-constexpr int level_lines_strong = 4;
-constexpr int level_weak_elo = 1400;
+// The levels measured against the calibration opponent (README, tools/
+// calibrate_levels.py): each rating with the search and the choice that
+// played at it. Between two anchors every figure is interpolated (nodes
+// geometrically), so strength rises smoothly with the rating. The lowest
+// anchor lies below the opponent's range and is extrapolated.
+struct level_anchor {
+  int elo;
+  std::uint32_t nodes;
+  int lines;
+  int spread_cp;
+  int max_loss_cp;
+  int mate_sight;
+};
+constexpr std::array<level_anchor, 8> level_anchors = {{
+    {level_elo_min, 60, 6, 190, 450, 1},
+    {1025, 150, 6, 150, 350, 1},
+    {1290, 1000, 5, 100, 250, 1},
+    {1480, 5000, 4, 60, 150, 2},
+    {1740, 20000, 4, 35, 100, 3},
+    {1980, 80000, 4, 15, 60, 4},
+    {2340, 300000, 1, 0, 0, 9},
+    {level_elo_max, 1500000, 1, 0, 0, 9},
+}};
+
+// log2 in 1/64ths of a bit, and back: integers only, so that every
+// platform limits the same level to the same nodes.
+constexpr int sixtyfourths = 64;
+constexpr std::array<std::uint32_t, sixtyfourths> pow2_fraction = [] {
+  // 2^(k/64) in 1/65536, by its exponential series.
+  std::array<std::uint32_t, sixtyfourths> t{};
+  for (int k = 0; k < sixtyfourths; ++k) {
+    const double x = 0.6931471805599453 * k / sixtyfourths;
+    double term = 1.0;
+    double sum = 1.0;
+    for (int n = 1; n < 20; ++n) {
+      term *= x / n;
+      sum += term;
+    }
+    t[static_cast<std::size_t>(k)] = static_cast<std::uint32_t>(sum * 65536.0 + 0.5);
+  }
+  return t;
+}();
+
+int log2_sixtyfourths(std::uint64_t n) {
+  const int whole = 63 - std::countl_zero(n);
+  // The fraction: the largest k with 2^(whole + k/64) <= n.
+  const std::uint64_t scaled = (n << 16) >> whole;  // n / 2^whole in 1/65536; n < 2^40 here
+  int k = sixtyfourths - 1;
+  while (k > 0 && pow2_fraction[static_cast<std::size_t>(k)] > scaled) --k;
+  return whole * sixtyfourths + k;
+}
+
+std::uint64_t pow2_sixtyfourths(int x) {
+  const int whole = x / sixtyfourths;
+  return (static_cast<std::uint64_t>(pow2_fraction[static_cast<std::size_t>(x % sixtyfourths)]) << whole) >> 16;
+}
+
+int between(int from, int to, int step, int steps) {
+  return from + static_cast<int>(static_cast<long long>(to - from) * step / steps);
+}
 
 // Fixed-point arithmetic only, so that every platform picks the same move.
 std::uint64_t mix64(std::uint64_t x) {
@@ -38,35 +86,26 @@ int misjudgement(std::uint64_t draw, int spread) {
   return static_cast<int>((sum - 2 * 65536) * spread / irwin_hall_sd);
 }
 
-int linear(int elo, int at_min, int at_top) {
-  const int span = level_elo_max - level_elo_min;
-  return at_min + static_cast<int>(static_cast<long long>(at_top - at_min) * (elo - level_elo_min) / span);
-}
-
 }  // namespace
 
 level_record level_for_elo(int elo) {
   level_record level;
   if (elo < level_elo_min) elo = level_elo_min;
   if (elo >= level_elo_max) return level;
+  std::size_t i = 0;
+  while (level_anchors[i + 1].elo <= elo) ++i;
+  const level_anchor& low = level_anchors[i];
+  const level_anchor& high = level_anchors[i + 1];
+  const int step = elo - low.elo;
+  const int steps = high.elo - low.elo;
   level.active = true;
-  const int steps = elo - level_elo_min;
-  // 2^(steps / doubling) in 1/1024 steps of the fraction.
-  std::uint64_t nodes = level_nodes_at_min << (steps / level_nodes_doubling_elo);
-  const int fraction = (steps % level_nodes_doubling_elo) * 1024 / level_nodes_doubling_elo;
-  // 2^f ~ 1 + f (0.6565 + 0.3435 f) on [0, 1), well inside a per cent.
-  const std::uint64_t scale = 1024 + static_cast<std::uint64_t>(fraction) * (672 + 352 * fraction / 1024) / 1024;
-  level.node_limit = nodes * scale / 1024;
-  level.depth_limit = level_depth_at_min + steps / level_depth_step_elo;
-  level.candidate_lines = elo < level_weak_elo ? level_lines_weak : level_lines_strong;
-  level.spread_cp = linear(elo, level_spread_at_min, 0);
-  // The largest loss falls fast at first: a club player already sees a
-  // piece left hanging.
-  const long long left = level_elo_max - elo;
-  const long long span = level_elo_max - level_elo_min;
-  level.max_loss_cp = level_max_loss_at_top +
-                      static_cast<int>((level_max_loss_at_min - level_max_loss_at_top) * left * left / (span * span));
-  level.mate_sight = 1 + steps / level_mate_sight_step_elo;
+  level.node_limit = pow2_sixtyfourths(between(log2_sixtyfourths(low.nodes), log2_sixtyfourths(high.nodes), step, steps));
+  // Fewer lines and a clearer eye come with the rating: rounded towards the
+  // weaker anchor's figures so that no figure jumps past the stronger one.
+  level.candidate_lines = between(low.lines, high.lines, step, steps);
+  level.spread_cp = between(low.spread_cp, high.spread_cp, step, steps);
+  level.max_loss_cp = between(low.max_loss_cp, high.max_loss_cp, step, steps);
+  level.mate_sight = between(low.mate_sight, high.mate_sight, step, steps);
   return level;
 }
 
