@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+struct thread_record;
+
 struct report_line {
   int mate = 0;  // 0, or moves to mate: positive mating, negative mated
   int depth = 0;
@@ -35,4 +37,4 @@ void report_status_lines();
 
 // Called whenever a root search improves one of the thread's lines. Only the
 // main thread's lines are printed; workers just refresh their statistics.
-void report_pv(int thread);
+void report_pv(thread_record& thread);

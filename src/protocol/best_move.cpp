@@ -11,8 +11,8 @@ int best_move_thread() {
   // is worth less than an exact line of the same depth.
   auto reached = [](const pv_line_record& line) { return line.depth - (line.bound == bound_upper_line ? 1 : 0); };
   for (int t = 1; t < thread_count; ++t) {
-    const pv_line_record& best = pv_line[chosen][0];
-    const pv_line_record& line = pv_line[t][0];
+    const pv_line_record& best = threads[chosen].lines[0];
+    const pv_line_record& line = threads[t].lines[0];
     if (reached(line) > reached(best) || (reached(line) == reached(best) && line.value > best.value)) chosen = t;
   }
   return chosen;
@@ -22,7 +22,7 @@ void report_best_move() {
   if (search_limits.quiet) return;
   report_status_lines();
 
-  const pv_line_record& line = pv_line[best_move_thread()][0];
+  const pv_line_record& line = threads[best_move_thread()].lines[0];
   char best[8];
   char ponder[8];
   // The protocol's null move when the root has no legal move to play.

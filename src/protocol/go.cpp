@@ -238,7 +238,7 @@ void parse_go(char* line, double started) {
 
   report_lines_clear();
   search_limits.multipv = option_spin("MultiPV") - 1;
-  for (search_status_record& status : search_status) status.pv_index = 0;
+  for (thread_record& thread : threads) thread.pv_index = 0;
 
   // Step 4: the root, every legal move or those of them the go lists.
   move_list& root_moves = search_limits.root_moves;
@@ -260,15 +260,15 @@ void parse_go(char* line, double started) {
     if (move != no_move) {
       // No search runs for a book move: its report shows no time rather
       // than the clock of the previous search.
-      search_status[0].timer = search_timer{};
-      pv_line_record& line0 = pv_line[0][0];
+      threads[0].timer = search_timer{};
+      pv_line_record& line0 = threads[0].lines[0];
       line0.move = move;
       line0.value = 1;
       line0.bound = bound_exact_line;
       line0.depth = 1;
       line0.pv[0] = static_cast<std::uint16_t>(move);
       line0.pv[1] = no_move;
-      report_pv(0);
+      report_pv(threads[0]);
       from_book = true;
     }
   }
@@ -289,7 +289,7 @@ void parse_go(char* line, double started) {
     iterate_main();
     workers_stop();
     // Final statistics of every thread, now that all have stopped.
-    for (int t = 0; t < thread_count; ++t) status_update(t);
+    for (int t = 0; t < thread_count; ++t) status_update(threads[t]);
   }
 
   // Step 7: the report, now or when stop or ponderhit releases it.
