@@ -52,4 +52,4 @@ void report_status_lines();
 
 // Called whenever a root search improves one of the thread's lines. Only the
 // main thread's lines are printed; workers just refresh their statistics.
-void report_pv(int thread);
+void report_pv(thread_record& thread);

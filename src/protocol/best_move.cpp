@@ -16,8 +16,8 @@ int best_move_thread() {
   // is worth less than an exact line of the same depth.
   auto reached = [](const pv_line_record& line) { return line.depth - (line.bound == bound_upper_line ? 1 : 0); };
   for (int t = 1; t < thread_count; ++t) {
-    const pv_line_record& best = pv_line[chosen][0];
-    const pv_line_record& line = pv_line[t][0];
+    const pv_line_record& best = threads[chosen].lines[0];
+    const pv_line_record& line = threads[t].lines[0];
     if (reached(line) > reached(best) || (reached(line) == reached(best) && line.value > best.value)) chosen = t;
   }
   return chosen;
@@ -44,7 +44,7 @@ const pv_line_record& level_line() {
   int count = 0;
   const int wanted = search_limits.multipv + 1;
   for (int k = 0; k < wanted && k < max_lines; ++k) {
-    const pv_line_record& line = pv_line[0][k];
+    const pv_line_record& line = threads[0].lines[k];
     if (line.move == 0) continue;
     int i = count++;
     while (i > 0 && values[i - 1] < line.value) {
@@ -55,7 +55,7 @@ const pv_line_record& level_line() {
     values[i] = line.value;
     lines[i] = &line;
   }
-  if (count == 0) return pv_line[0][0];
+  if (count == 0) return threads[0].lines[0];
   const int option_seed = option_spin("Random Seed");
   const std::uint64_t session = option_seed != 0 ? static_cast<std::uint64_t>(option_seed) : clock_seed();
   return *lines[level_pick_line(values, count, go_level, level_seed(session, search_limits.board.hash_key))];
@@ -67,7 +67,7 @@ void report_best_move() {
   if (search_limits.quiet) return;
   report_status_lines();
 
-  const pv_line_record& line = go_level.active ? level_line() : pv_line[best_move_thread()][0];
+  const pv_line_record& line = go_level.active ? level_line() : threads[best_move_thread()].lines[0];
   char best[8];
   char ponder[8];
   // The protocol's null move when the root has no legal move to play.

@@ -170,6 +170,7 @@ static void rerun_setups() {
   if (book_file != nullptr) book_close();
   if (option_bool("OwnBook")) book_open();
   eval_apply_weights(options_read().eval);
+  thread_tables_clear();
   board_refresh_pst(search_limits.board);
 }
 
