@@ -21,15 +21,17 @@ struct level_anchor {
   int max_loss_cp;
   int mate_sight;
 };
-constexpr std::array<level_anchor, 8> level_anchors = {{
-    {level_elo_min, 60, 6, 190, 450, 1},
+constexpr std::array<level_anchor, 10> level_anchors = {{
+    {level_elo_min, 30, 6, 220, 500, 1},
     {1025, 150, 6, 150, 350, 1},
-    {1290, 1000, 5, 100, 250, 1},
-    {1480, 5000, 4, 60, 150, 2},
-    {1740, 20000, 4, 35, 100, 3},
-    {1980, 80000, 4, 15, 60, 4},
-    {2340, 300000, 1, 0, 0, 9},
-    {level_elo_max, 1500000, 1, 0, 0, 9},
+    {1280, 1000, 5, 100, 250, 1},
+    {1380, 2500, 5, 77, 193, 1},
+    {1500, 5000, 4, 60, 150, 2},
+    {1780, 16000, 4, 39, 108, 2},
+    {1930, 85000, 4, 15, 57, 4},
+    {2140, 256000, 2, 2, 7, 8},
+    {2440, 950000, 1, 0, 0, 9},
+    {level_elo_max, 3000000, 1, 0, 0, 9},
 }};
 
 // log2 in 1/64ths of a bit, and back: integers only, so that every

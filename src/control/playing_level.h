@@ -9,7 +9,7 @@
 // (README): the lowest level loses to a beginner who knows the rules; the
 // highest is full strength, as with the levels switched off.
 constexpr int level_elo_min = 800;
-constexpr int level_elo_max = 2700;
+constexpr int level_elo_max = 2600;
 
 // What a level asks of one search and of the choice of its move.
 struct level_record {
