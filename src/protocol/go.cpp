@@ -261,6 +261,10 @@ void parse_go(char* line, double started) {
   if (go_level.active) {
     const std::uint64_t asked = search_limits.node_limit;
     search_limit_nodes(asked == 0 || asked > go_level.node_limit ? go_level.node_limit : asked);
+    if (go_level.depth_limit > 0 && (!search_limits.has_depth_limit || search_limits.max_depth > go_level.depth_limit)) {
+      search_limits.has_depth_limit = 1;
+      search_limits.max_depth = go_level.depth_limit;
+    }
     if (search_limits.multipv < go_level.candidate_lines - 1) search_limits.multipv = go_level.candidate_lines - 1;
   }
   for (thread_record& thread : threads) thread.pv_index = 0;
