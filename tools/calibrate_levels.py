@@ -98,7 +98,7 @@ def play(o):
         jobs = []
         for i in range(o.games // 2):
             moves = opening(reader, rng, o.plies)
-            jobs += [(True, moves, rng.randrange(1, 2 ** 31)), (False, moves, rng.randrange(1, 2 ** 31))]
+            jobs += [(True, moves, rng.randrange(1, 10 ** 9)), (False, moves, rng.randrange(1, 10 ** 9))]
         with cf.ThreadPoolExecutor(o.conc) as pool:
             for score, how in pool.map(lambda j: game(o.velmor, level, j[0], j[1], base, inc, j[2]), jobs):
                 with lock:
