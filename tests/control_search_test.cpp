@@ -15,6 +15,7 @@
 #include "control/report.h"
 #include "control/root_search.h"
 #include "control/search_state.h"
+#include "control/time_manager.h"
 #include "protocol/best_move.h"
 #include "protocol/command_loop.h"
 #include "protocol/option_records.h"
@@ -254,38 +255,6 @@ TEST(control_report, depth_one_prints_only_with_its_last_line_and_mates_in_moves
   EXPECT_NE(printed[1].find("score mate -1 time"), std::string::npos) << printed[1];
 }
 
-TEST(control_report, score_drop_is_judged_on_the_best_line_only) {
-  engine_reset();
-  struct drop_case {
-    int k, depth, value, previous;
-    int dropped;
-  };
-  const drop_case cases[] = {
-      {0, 6, 50, 100, 1},    // 50 below: dropped
-      {0, 6, 51, 100, 0},    // 49 below: not
-      {0, 1, -500, 100, 0},  // depth 1 never counts
-      {1, 6, -500, 100, 0},  // a weaker second line is no drop
-  };
-  for (const drop_case& c : cases) {
-    search_reset();
-    report_lines_clear();
-    search_limits.quiet = 1;
-    search_limits.multipv = 1;
-    root_state[0].previous_value = c.previous;
-    root_state[0].clear_best = 1;
-    root_state[0].limit_reached = 1;
-    pv_line[0][c.k].value = c.value;
-    pv_line[0][c.k].depth = c.depth;
-    pv_line[0][c.k].bound = 3;
-    search_status[0].pv_index = c.k;
-    report_pv(0);
-    SCOPED_TRACE(testing::Message() << "line " << c.k << " value " << c.value);
-    EXPECT_EQ(root_state[0].score_dropped, c.dropped);
-    EXPECT_EQ(root_state[0].clear_best, c.dropped ? 0 : 1);
-    EXPECT_EQ(root_state[0].limit_reached, c.dropped ? 0 : 1);
-  }
-}
-
 TEST(control_root, sort_keeps_equal_scores_in_order) {
   move_list list;
   list.count = 6;
@@ -414,7 +383,6 @@ TEST(control_state, reset_clears_every_line_of_every_thread) {
     search_status[t].pv_index = t % max_lines;
     search_thread[t].nodes = 1234;
     search_thread[t].stop = 1;
-    root_state[t].limit_reached = 1;
     for (pv_line_record& line : pv_line[t]) {
       line.move = 777;
       line.value = 55;
@@ -425,14 +393,17 @@ TEST(control_state, reset_clears_every_line_of_every_thread) {
   }
   search_limits.infinite = 1;
   search_limits.multipv = 4;
+  stop_state.limit_reached = 1;
+  stop_state.clear_best = 1;
   search_reset();
+  EXPECT_EQ(stop_state.limit_reached, 0);
+  EXPECT_EQ(stop_state.clear_best, 0);
   EXPECT_EQ(search_limits.infinite, 0);
   EXPECT_EQ(search_limits.multipv, 4);
   for (int t = 0; t < max_threads; ++t) {
     EXPECT_EQ(static_cast<std::uint64_t>(search_thread[t].nodes), 0u);
     EXPECT_EQ(search_thread[t].stop, 0);
     EXPECT_EQ(search_thread[t].poll_countdown, 10000);
-    EXPECT_EQ(root_state[t].limit_reached, 0);
     for (int k = 0; k < max_lines; ++k) {
       const pv_line_record& line = pv_line[t][k];
       EXPECT_EQ(line.move, 0) << t << " " << k;

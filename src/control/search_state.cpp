@@ -2,6 +2,7 @@
 
 #include "base/services.h"
 #include "control/root_search.h"
+#include "control/time_manager.h"
 #include "search/move_order.h"
 #include "search/params.h"
 
@@ -21,6 +22,7 @@ void search_reset() {
   search_limits.quiet = 0;
   search_limits.start_time = 0;
   search_limits.node_limit = 0;
+  stop_state_clear();
   for (int t = 0; t < max_threads; ++t) {
     search_thread_reset(t);
     search_status_record& status = search_status[t];
@@ -34,12 +36,6 @@ void search_reset() {
     root_state_record& root = root_state[t];
     root.depth = 0;
     root.current_move_index = 0;
-    root.previous_value = 0;
-    root.score_dropped = 0;
-    root.score_dropped_before = 0;
-    root.best_changed = 0;
-    root.clear_best = 0;
-    root.limit_reached = 0;
     // Every line, not just the current one: a root without legal moves must
     // not report what an earlier search with more lines left behind.
     for (pv_line_record& line : pv_line[t]) {
@@ -50,14 +46,6 @@ void search_reset() {
       line.pv[0] = 0;
     }
   }
-}
-
-int search_poll_interval(bool has_time_limit, double time_max, std::uint64_t node_limit) {
-  // A limit below the interval is checked when it is reached.
-  if (node_limit != 0 && node_limit < static_cast<std::uint64_t>(node_limit_poll_nodes))
-    return static_cast<int>(node_limit);
-  if (node_limit != 0 || (has_time_limit && time_max < short_time_max_seconds)) return node_limit_poll_nodes;
-  return poll_interval_nodes;
 }
 
 void search_limit_nodes(std::uint64_t limit) {
@@ -179,11 +167,10 @@ static void search_line(int d, int k, search_window& w, int& delta) {
 }
 
 // After line k of depth d (of lines 0..last): the summary line, the abort
-// armed, the facts the early stops need, then the stopping rules. True when
-// the search ends here.
+// armed, then the time manager's stopping rules. True when the search ends
+// here.
 static bool line_completed(int d, int k, int last) {
   search_status_record& status = search_status[0];
-  root_state_record& root = root_state[0];
 
   // The summary, once per depth, after its last line.
   status_update(0);
@@ -192,28 +179,17 @@ static bool line_completed(int d, int k, int last) {
               status.time * 1000, static_cast<long long>(nodes_total()), speed_total());
   search_status[0].abort_armed = 1;
 
-  // Depth 1 decides whether the best move is clear; later depths carry the
-  // score drop of the best line over to the next.
-  if (d == 1) {
-    root.clear_best = root.list.count > 1 && root.list.scores[1] + clear_best_margin < root.list.scores[0];
-  } else if (k == 0) {
-    root.score_dropped_before = root.score_dropped;
-    root.score_dropped = 0;
-  }
-  root.previous_value = pv_line[0][0].value;
-
-  // The depth limit after the last line; the planned time, shortened for a
-  // clear best move or a stable search, unless the score just dropped.
-  if (search_limits.has_depth_limit && k >= last && search_limits.max_depth <= d) root.limit_reached = 1;
-  if (search_limits.has_time_limit) {
-    const double t0 = status.time;
-    const double planned = search_limits.time_planned;
-    if (t0 >= planned && !root.score_dropped_before) root.limit_reached = 1;
-    if (t0 >= clear_best_time_share * planned && root.clear_best) root.limit_reached = 1;
-    if (t0 >= stable_time_share * planned && !root.score_dropped_before && !root.best_changed) root.limit_reached = 1;
-  }
-  if (search_thread[0].stop) return true;
-  return root.limit_reached && !search_limits.infinite;
+  line_facts facts;
+  facts.depth = d;
+  facts.last_line = k >= last;
+  facts.has_depth_limit = search_limits.has_depth_limit != 0;
+  facts.max_depth = search_limits.max_depth;
+  facts.has_time_limit = search_limits.has_time_limit != 0;
+  facts.elapsed = status.time;
+  facts.time_planned = search_limits.time_planned;
+  facts.stop = search_thread[0].stop.load(std::memory_order_relaxed) != 0;
+  facts.infinite = search_limits.infinite.load(std::memory_order_relaxed) != 0;
+  return time_line_completed(k, root_state[0].list, pv_line[0][0].value, facts);
 }
 
 static void iterate_depths() {
@@ -237,10 +213,7 @@ static void iterate_depths() {
     for (int k = 0; k <= last; ++k) {
       status.pv_index = k;
       search_thread[0].depth = d;
-      // Only the best line can show the root in trouble, so its flags carry
-      // through the weaker lines of the same depth.
-      if (k == 0) root.score_dropped = 0;
-      root.best_changed = 0;
+      time_line_started(k);
       search_window& w = windows[k];
       if (d <= full_window_last_depth) w = search_window{};
       search_line(d, k, w, delta);

@@ -8,6 +8,7 @@
 #include "board/board.h"
 #include "board/movegen.h"
 #include "control/search_state.h"
+#include "control/time_manager.h"
 #include "protocol/cli.h"
 #include "protocol/command_loop.h"
 #include "protocol/option_records.h"
@@ -82,7 +83,7 @@ std::uint64_t bench_search(const char* fen, int depth) {
   for (int t = 0; t < max_threads; ++t) search_status[t].pv_index = 0;
   list_legal(search_limits.board, search_limits.root_moves);
   if (search_limits.root_moves.count == 0) search_limits.multipv = -1;
-  if (search_limits.root_moves.count < 2) search_limits.max_depth = 4;
+  if (search_limits.root_moves.count < 2) search_limits.max_depth = forced_move_depth;
   // No input to read and no status lines to print: the poll only honours
   // the stop flag, which nothing sets, so the clock never cuts a run short.
   search_poll = search_poll_stop_only;
