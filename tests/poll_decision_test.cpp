@@ -40,29 +40,29 @@ TEST(poll_limits, applies_the_verdict_to_the_search) {
   for (const glue_case& c : cases) {
     SCOPED_TRACE(c.name);
     search_reset();
-    search_status_record& status = search_status[0];
-    status.abort_armed = c.armed ? 1 : 0;
-    status.last_report_time = 1e9;  // no status line
+    thread_record& main = threads[0];
+    main.abort_armed = c.armed ? 1 : 0;
+    main.last_report_time = 1e9;  // no status line
     search_limits.infinite = c.infinite ? 1 : 0;
     search_limits.has_time_limit = 1;
     search_limits.time_planned = 1.0;
     search_limits.time_max = 2.0;
     stop_state.score_dropped = c.dropped ? 1 : 0;
-    root_state[0].list.count = 1;
-    root_state[0].list.moves[0] = e2e4;
+    main.root.list.count = 1;
+    main.root.list.moves[0] = e2e4;
     // a stopped clock that reads exactly the elapsed time
-    status.timer = search_timer{};
-    status.timer.elapsed_real = c.elapsed;
+    main.timer = search_timer{};
+    main.timer.elapsed_real = c.elapsed;
     bool aborted = false;
     try {
-      poll_without_input(0);
+      poll_without_input(main.search);
     } catch (const search_abort&) {
       aborted = true;
     }
-    EXPECT_DOUBLE_EQ(status.time, c.elapsed);
+    EXPECT_DOUBLE_EQ(main.time, c.elapsed);
     EXPECT_EQ(stop_state.limit_reached != 0, c.noted);
     EXPECT_EQ(aborted, c.aborted);
-    EXPECT_EQ(pv_line[0][0].move, c.answered ? e2e4 : 0);
+    EXPECT_EQ(main.lines[0].move, c.answered ? e2e4 : 0);
   }
   search_reset();
 }
@@ -74,13 +74,13 @@ TEST(poll_commands, waiting_lines_are_executed_inside_the_search) {
   command_pipe input;
   search_reset();
   searching = 1;
-  search_status[0].abort_armed = 1;
-  search_status[0].last_report_time = 1e9;
-  search_status[0].timer = search_timer{};
+  threads[0].abort_armed = 1;
+  threads[0].last_report_time = 1e9;
+  threads[0].timer = search_timer{};
   ASSERT_TRUE(input.send("isready\nisready\n"));
   {
     quiet_output quiet;
-    EXPECT_NO_THROW(uci_poll(0));
+    EXPECT_NO_THROW(uci_poll(threads[0].search));
   }
   EXPECT_FALSE(input_available());
   ASSERT_TRUE(input.send("stop\nisready\n"));
@@ -88,13 +88,13 @@ TEST(poll_commands, waiting_lines_are_executed_inside_the_search) {
   {
     quiet_output quiet;
     try {
-      uci_poll(0);
+      uci_poll(threads[0].search);
     } catch (const search_abort&) {
       aborted = true;
     }
   }
   EXPECT_TRUE(aborted);
-  for (int t = 0; t < max_threads; ++t) EXPECT_EQ(search_thread[t].stop.load(), 1) << t;
+  for (int t = 0; t < max_threads; ++t) EXPECT_EQ(threads[t].search.stop.load(), 1) << t;
   EXPECT_TRUE(input_available());
   searching = 0;
   search_reset();

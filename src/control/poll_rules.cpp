@@ -4,28 +4,28 @@
 #include "control/search_state.h"
 #include "control/time_manager.h"
 
-void poll_report(int thread) {
+void poll_report(search_thread_record& part) {
+  thread_record& thread = record_of(part);
   status_update(thread);
-  search_status_record& status = search_status[thread];
-  if (thread == 0 && status.time >= status.last_report_time + 1.0) {
-    status.last_report_time = status.time;
+  if (part.index == 0 && thread.time >= thread.last_report_time + 1.0) {
+    thread.last_report_time = thread.time;
     // The same two lines as at the end of a search, once a second.
     report_status_lines();
   }
 }
 
-void poll_limits(int thread) {
-  const search_status_record& status = search_status[thread];
-  const root_state_record& root = root_state[thread];
+void poll_limits(search_thread_record& part) {
+  thread_record& thread = record_of(part);
+  const root_state_record& root = thread.root;
   poll_facts facts;
-  facts.armed = status.abort_armed.load(std::memory_order_relaxed) != 0;
-  facts.stop = search_thread[thread].stop.load(std::memory_order_relaxed) != 0;
+  facts.armed = thread.abort_armed.load(std::memory_order_relaxed) != 0;
+  facts.stop = part.stop.load(std::memory_order_relaxed) != 0;
   facts.infinite = search_limits.infinite.load(std::memory_order_relaxed) != 0;
   facts.has_depth_limit = search_limits.has_depth_limit != 0;
   facts.max_depth = search_limits.max_depth;
   facts.depth = root.depth;
   facts.has_time_limit = search_limits.has_time_limit != 0;
-  facts.elapsed = status.time;
+  facts.elapsed = thread.time;
   facts.time_planned = search_limits.time_planned;
   facts.time_max = search_limits.time_max;
   facts.score_dropped = stop_state.score_dropped != 0;
@@ -35,12 +35,12 @@ void poll_limits(int thread) {
   facts.node_limit = search_limits.node_limit;
   facts.limit_reached = stop_state.limit_reached != 0;
   // Only the main thread answers for the search before its first line.
-  facts.root_has_move = thread == 0 && root.list.count > 0;
+  facts.root_has_move = part.index == 0 && root.list.count > 0;
 
   const poll_verdict verdict = time_poll(facts);
   stop_state.limit_reached = verdict.limit_reached ? 1 : 0;
   if (!verdict.abort) return;
-  pv_line_record& line = pv_line[thread][0];
+  pv_line_record& line = thread.lines[0];
   if (verdict.answer_first_move && line.move == no_move) {
     line.move = root.list.moves[0];
     line.pv[0] = root.list.moves[0];
@@ -49,18 +49,18 @@ void poll_limits(int thread) {
   throw search_abort{};
 }
 
-void poll_worker(int thread) {
+void poll_worker(search_thread_record& thread) {
   search_poll_stop_only(thread);
   if (search_limits.infinite.load(std::memory_order_relaxed) == 0 &&
       node_limit_reached(nodes_total(), search_limits.node_limit))
     throw search_abort{};
 }
 
-void poll_without_input(int thread) {
-  if (thread != 0) {
+void poll_without_input(search_thread_record& thread) {
+  if (thread.index != 0) {
     poll_worker(thread);
     return;
   }
-  poll_report(0);
-  poll_limits(0);
+  poll_report(thread);
+  poll_limits(thread);
 }

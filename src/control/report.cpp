@@ -1,14 +1,18 @@
 #include "control/report.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "base/services.h"
 #include "board/move_text.h"
 #include "control/search_state.h"
+#include "control/win_draw_loss.h"
 #include "eval/score.h"
 #include "search/hash_table.h"
 
 report_line report_lines[max_lines];
+bool report_show_wdl = false;
+bool report_root_known_draw = false;
 
 namespace {
 
@@ -90,27 +94,35 @@ static void print_entry(int number, const report_line& entry) {
   static const char* const bound_words[4] = {"", " upperbound", " lowerbound", ""};
   const char* word = bound_words[entry.bound & 3];
   long long nodes = static_cast<long long>(entry.nodes);
+  // The estimate follows the score itself, before its bound, as GUIs that
+  // draw it expect.
+  char wdl_text[32] = "";
+  if (report_show_wdl) {
+    const wdl_record wdl = report_root_known_draw && entry.mate == 0
+                               ? wdl_known_draw
+                               : wdl_from_score(entry.value, wdl_material(search_limits.board));
+    std::snprintf(wdl_text, sizeof wdl_text, " wdl %d %d %d", wdl.win, wdl.draw, wdl.loss);
+  }
   if (entry.mate == 0)
-    send_line("info multipv %d depth %d seldepth %d score cp %d%s time %.0f nodes %lld pv %s", number, entry.depth,
-              entry.seldepth, entry.value, word, entry.time_ms, nodes, entry.pv_text);
+    send_line("info multipv %d depth %d seldepth %d score cp %d%s%s time %.0f nodes %lld pv %s", number, entry.depth,
+              entry.seldepth, entry.value, wdl_text, word, entry.time_ms, nodes, entry.pv_text);
   else
-    send_line("info multipv %d depth %d seldepth %d score mate %d%s time %.0f nodes %lld pv %s", number, entry.depth,
-              entry.seldepth, entry.mate, word, entry.time_ms, nodes, entry.pv_text);
+    send_line("info multipv %d depth %d seldepth %d score mate %d%s%s time %.0f nodes %lld pv %s", number, entry.depth,
+              entry.seldepth, entry.mate, wdl_text, word, entry.time_ms, nodes, entry.pv_text);
 }
 
 void report_status_lines() {
-  const search_status_record& main_status = search_status[0];
-  send_line("info time %.0f nodes %lld nps %.0f cpuload %.0f", main_status.time * 1000.0,
-            static_cast<long long>(nodes_total()), speed_total(), main_status.cpu_load * 1000.0);
+  const thread_record& main = threads[0];
+  send_line("info time %.0f nodes %lld nps %.0f cpuload %.0f", main.time * 1000.0,
+            static_cast<long long>(nodes_total()), speed_total(), main.cpu_load * 1000.0);
   send_line("info hashfull %.0f", hash_fill_permille());
 }
 
-void report_pv(int thread) {
+void report_pv(thread_record& thread) {
   status_update(thread);
-  if (thread != 0) return;
-  const search_status_record& status = search_status[0];
-  const int k = status.pv_index;
-  const pv_line_record& line = pv_line[0][k];
+  if (thread.search.index != 0) return;
+  const int k = thread.pv_index;
+  const pv_line_record& line = thread.lines[k];
 
   const int last = search_limits.multipv;
   report_line& entry = report_lines[k];
@@ -118,10 +130,10 @@ void report_pv(int thread) {
   entry.move = line.move;
   entry.mate = report_mate_distance(line.value);
   entry.depth = line.depth;
-  entry.seldepth = search_thread[0].seldepth;
+  entry.seldepth = thread.search.seldepth;
   entry.value = line.value;
   entry.bound = line.bound;
-  entry.time_ms = status.time * 1000;
+  entry.time_ms = thread.time * 1000;
   // Every thread's nodes, as the summary and status lines count them.
   entry.nodes = nodes_total();
   report_pv_text(line.pv, entry.pv_text);
