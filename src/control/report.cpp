@@ -1,14 +1,18 @@
 #include "control/report.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "base/services.h"
 #include "board/move_text.h"
 #include "control/search_state.h"
+#include "control/win_draw_loss.h"
 #include "eval/score.h"
 #include "search/hash_table.h"
 
 report_line report_lines[max_lines];
+bool report_show_wdl = false;
+bool report_root_known_draw = false;
 
 namespace {
 
@@ -90,12 +94,21 @@ static void print_entry(int number, const report_line& entry) {
   static const char* const bound_words[4] = {"", " upperbound", " lowerbound", ""};
   const char* word = bound_words[entry.bound & 3];
   long long nodes = static_cast<long long>(entry.nodes);
+  // The estimate follows the score itself, before its bound, as GUIs that
+  // draw it expect.
+  char wdl_text[32] = "";
+  if (report_show_wdl) {
+    const wdl_record wdl = report_root_known_draw && entry.mate == 0
+                               ? wdl_known_draw
+                               : wdl_from_score(entry.value, wdl_material(search_limits.board));
+    std::snprintf(wdl_text, sizeof wdl_text, " wdl %d %d %d", wdl.win, wdl.draw, wdl.loss);
+  }
   if (entry.mate == 0)
-    send_line("info multipv %d depth %d seldepth %d score cp %d%s time %.0f nodes %lld pv %s", number, entry.depth,
-              entry.seldepth, entry.value, word, entry.time_ms, nodes, entry.pv_text);
+    send_line("info multipv %d depth %d seldepth %d score cp %d%s%s time %.0f nodes %lld pv %s", number, entry.depth,
+              entry.seldepth, entry.value, wdl_text, word, entry.time_ms, nodes, entry.pv_text);
   else
-    send_line("info multipv %d depth %d seldepth %d score mate %d%s time %.0f nodes %lld pv %s", number, entry.depth,
-              entry.seldepth, entry.mate, word, entry.time_ms, nodes, entry.pv_text);
+    send_line("info multipv %d depth %d seldepth %d score mate %d%s%s time %.0f nodes %lld pv %s", number, entry.depth,
+              entry.seldepth, entry.mate, wdl_text, word, entry.time_ms, nodes, entry.pv_text);
 }
 
 void report_status_lines() {

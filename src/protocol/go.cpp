@@ -9,13 +9,17 @@
 #include "board/board.h"
 #include "board/move_text.h"
 #include "board/movegen.h"
+#include "control/playing_level.h"
+#include "control/report.h"
 #include "control/search_start.h"
 #include "control/search_state.h"
+#include "eval/recognisers.h"
 #include "protocol/best_move.h"
 #include "protocol/book.h"
 #include "protocol/command_loop.h"
 #include "protocol/option_records.h"
 #include "protocol/options.h"
+#include "search/search.h"
 
 namespace {
 
@@ -46,6 +50,13 @@ bool token_is(const char* token, const char* end, const char* word) {
 }
 
 }  // namespace
+
+level_record go_level;
+
+bool root_known_draw(const board_state& board) {
+  if (recognised_draw(board, threads[0].search.eval)) return true;
+  return search_bitbase_probe != nullptr && board.men_total <= bitbase_max_men && bitbase_probe(board) == 0;
+}
 
 bool parse_go_arguments(const char* line, go_arguments& args) {
   args = go_arguments{};
@@ -230,6 +241,21 @@ void run_go_command(char* line, double started) {
   hold_bestmove = args.ponder || args.infinite ? 1 : 0;
   bestmove_pending = 0;
   request.infinite = hold_bestmove != 0;
+
+  // Step 3a: the win/draw/loss estimate, when shown: a root the bitbases or
+  // the recognisers call drawn is a draw whatever its score.
+  report_show_wdl = option_bool("UCI_ShowWDL");
+  report_root_known_draw = report_show_wdl && root_known_draw(search_limits.board);
+
+  // Step 3b: a playing level narrows the search and widens the choice;
+  // analysis (infinite) is never weakened.
+  go_level = level_record{};
+  if (option_bool("UCI_LimitStrength") && !args.infinite) go_level = level_for_elo(option_spin("UCI_Elo"));
+  if (go_level.active) {
+    const std::uint64_t asked = request.node_limit;
+    request.node_limit = asked == 0 || asked > go_level.node_limit ? go_level.node_limit : asked;
+    if (request.lines < go_level.candidate_lines) request.lines = go_level.candidate_lines;
+  }
 
   // Step 4: the root, every legal move or those of them the go lists.
   move_list listed;
