@@ -1,9 +1,8 @@
 #include "control/search_state.h"
 
 #include "base/services.h"
-#include "control/root_search.h"
 #include "control/time_manager.h"
-#include "search/move_picker.h"
+#include "search/history.h"
 #include "search/params.h"
 
 search_limits_record search_limits;
@@ -139,126 +138,4 @@ double speed_total() {
   // fraction of a millisecond old would report an absurd speed of its own.
   const double real = threads[0].time;
   return real > 0 ? static_cast<double>(nodes_total()) / real : 0.0;
-}
-
-void window_clamp(search_window& w) {
-  if (w.alpha < -score_mate) w.alpha = -score_mate;
-  if (w.beta > score_mate) w.beta = score_mate;
-}
-
-// The step only doubles over a whole search; beyond twice the mate score any
-// window it gives is clamped to the full range anyway, so stop there before
-// the int overflows.
-static void widen(int& delta) {
-  if (delta < 65536) delta *= 2;
-}
-
-bool window_update(search_window& w, int& delta, int value) {
-  if (value > w.alpha && value < w.beta) {
-    if (value > score_mate_band || value < -score_mate_band) return true;
-    w.alpha = value - delta;
-    w.beta = value + delta;
-    window_clamp(w);
-    return true;
-  }
-  if (value >= w.beta) {
-    if (w.beta >= score_mate) return true;
-    // A mate bound opens its side at once, but it is still a failed search:
-    // the step grows as after any other.
-    if (value > score_mate_band)
-      w.beta = score_mate;
-    else
-      w.beta += delta;
-    widen(delta);
-  } else {
-    if (w.alpha <= -score_mate) return true;
-    if (value < -score_mate_band)
-      w.alpha = -score_mate;
-    else
-      w.alpha -= delta;
-    widen(delta);
-  }
-  window_clamp(w);
-  return false;
-}
-
-// Searches line k of depth d from the root position until the window rule
-// accepts its value (line 0's value, which the search of a later line does
-// not change, so such a line is searched once).
-static void search_line(int d, int k, search_window& w, int& delta) {
-  thread_record& main = threads[0];
-  root_state_record& root = main.root;
-  for (;;) {
-    main.board = search_limits.board;
-    window_clamp(w);
-    if (d == 1)
-      root_search_full(root.list, main.board, w.alpha, w.beta, d, main);
-    else
-      root_search_window(root.list, main.board, w.alpha, w.beta, d, main);
-    if (window_update(w, delta, main.lines[k].value)) return;
-  }
-}
-
-// After line k of depth d (of lines 0..last): the summary line, the abort
-// armed, then the time manager's stopping rules. True when the search ends
-// here.
-static bool line_completed(int d, int k, int last) {
-  thread_record& main = threads[0];
-
-  // The summary, once per depth, after its last line.
-  status_update(main);
-  if (k == last && !search_limits.quiet)
-    send_line("info depth %d seldepth %d time %.0f nodes %lld nps %.0f", d, main.search.seldepth, main.time * 1000,
-              static_cast<long long>(nodes_total()), speed_total());
-  main.abort_armed = 1;
-
-  line_facts facts;
-  facts.depth = d;
-  facts.last_line = k >= last;
-  facts.has_depth_limit = search_limits.has_depth_limit != 0;
-  facts.max_depth = search_limits.max_depth;
-  facts.has_time_limit = search_limits.has_time_limit != 0;
-  facts.elapsed = main.time;
-  facts.time_planned = search_limits.time_planned;
-  facts.stop = main.search.stop.load(std::memory_order_relaxed) != 0;
-  facts.infinite = search_limits.infinite.load(std::memory_order_relaxed) != 0;
-  return time_line_completed(k, main.root.list, main.lines[0].value, facts);
-}
-
-static void iterate_depths() {
-  thread_record& main = threads[0];
-  root_state_record& root = main.root;
-  root.list = search_limits.root_moves;
-  main.board = search_limits.board;
-  timer_start_from(main, search_limits.start_time);
-  ordering_reset(main.search.ordering);
-  search_setup_thread(root.list, main.board, main.search);
-
-  int delta = aspiration_first_step;
-  // Each line keeps its own window from one depth to the next, centred on
-  // its own value.
-  search_window windows[max_lines];
-  for (int d = 1; d <= last_iteration; ++d) {
-    main.pv_index = 0;
-    const int last = search_limits.multipv;
-    if (last < 0) continue;
-    if (!search_limits.quiet) send_line("info depth %d", d);
-    for (int k = 0; k <= last; ++k) {
-      main.pv_index = k;
-      main.search.depth = d;
-      time_line_started(k);
-      search_window& w = windows[k];
-      if (d <= full_window_last_depth) w = search_window{};
-      search_line(d, k, w, delta);
-      if (line_completed(d, k, last)) return;
-    }
-  }
-}
-
-void iterate_main() {
-  try {
-    iterate_depths();
-  } catch (const search_abort&) {
-    status_update(threads[0]);
-  }
 }
