@@ -15,6 +15,7 @@
 #include "protocol/book.h"
 #include "protocol/cli.h"
 #include "protocol/go.h"
+#include "protocol/info_lines.h"
 #include "protocol/option_records.h"
 #include "protocol/options.h"
 #include "protocol/position_command.h"
@@ -113,6 +114,8 @@ void refuse_input(const char* message) {
 void engine_init() {
   if (init_done) return;
   init_done = 1;
+  // Every search this process runs reports as info lines.
+  info_lines_install();
   const option_records records = options_read();
   thread_count = records.thread_count;
   if (book_file != nullptr) book_close();

@@ -10,7 +10,8 @@ extern std::uint8_t searching;         // a go command is being served
 extern std::uint8_t hold_bestmove;     // the report must wait for stop/ponderhit
 extern std::uint8_t bestmove_pending;  // a finished search waits for stop/ponderhit
 
-// The deferred one-time set-up: tables, threads, book; runs at most once.
+// The deferred one-time set-up: tables, threads, book, the info lines of
+// every search; runs at most once.
 void engine_init();
 
 // Forgets what earlier games taught the engine: the transposition table,
