@@ -117,7 +117,7 @@ void engine_init() {
   init_done = 1;
   const option_records records = options_read();
   thread_count = records.thread_count;
-  if (book_file != nullptr) book_close();
+  book_close();
   if (option_bool("OwnBook")) book_open();
   hash_allocate_announced();
   pawn_tables_allocate(thread_count);
@@ -234,7 +234,7 @@ void command_step() {
 void engine_startup() {
   std::setvbuf(stdin, nullptr, _IONBF, 0);
   std::setvbuf(stdout, nullptr, _IONBF, 0);
-  std::srand(static_cast<unsigned>(std::time(nullptr)));
+  book_seed(static_cast<std::uint64_t>(std::time(nullptr)));
   std::puts("Velmor 3.0 UCI chess engine, by the Velmor authors");
   std::puts("Plays over the UCI protocol; see README.md for options and tools");
   option_defaults();

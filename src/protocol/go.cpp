@@ -254,8 +254,7 @@ void parse_go(char* line, double started) {
   // its move may be none of the listed ones: a restricted root is searched.
   bool from_book = false;
   if (option_bool("OwnBook") && !search_limits.board.chess960 &&
-      search_limits.infinite.load(std::memory_order_relaxed) == 0 && !restricted && book_file != nullptr &&
-      book_entry_count > 0) {
+      search_limits.infinite.load(std::memory_order_relaxed) == 0 && !restricted && book_is_open()) {
     int move = book_pick(search_limits.board);
     if (move != no_move) {
       // No search runs for a book move: its report shows no time rather

@@ -162,7 +162,7 @@ void option_list() {
 // The weights and tables derived from options; run at the end of every
 // setoption, whatever the line held.
 static void rerun_setups() {
-  if (book_file != nullptr) book_close();
+  book_close();
   if (option_bool("OwnBook")) book_open();
   eval_apply_weights(options_read().eval);
   board_refresh_pst(search_limits.board);
@@ -248,8 +248,9 @@ void handle_setoption(char* line) {
   if (value != nullptr && (text_equal_nocase(name, "BookFile") || text_equal_nocase(name, "OwnBook"))) {
     if (!option_bool("OwnBook"))
       send_line("info string book off");
-    else if (book_file != nullptr)
-      send_line("info string book %s opened, %ld entries", option_get("BookFile"), book_entry_count);
+    else if (book_is_open())
+      send_line("info string book %s opened, %lld entries", option_get("BookFile"),
+                static_cast<long long>(book_entry_count));
     else
       send_line("info string book %s not opened", option_get("BookFile"));
   }
