@@ -23,6 +23,7 @@
 #include "protocol/uci_poll.h"
 #include "search/hash_table.h"
 #include "search/move_order.h"
+#include "search/thread_record.h"
 
 std::uint8_t init_done = 0;
 std::uint8_t searching = 0;
@@ -75,7 +76,10 @@ void show_board(const board_state& board) {
   send_line("Key: %016llx", static_cast<unsigned long long>(board.hash_key));
 }
 
-// "go perft DEPTH": the perft tool's lines for the root.
+// "go perft DEPTH": the perft tool's lines for the root. The count runs as
+// a search does: the commands waiting on the input are run as it goes, so
+// isready is answered, quit and end of input end the engine, and stop ends
+// the count after the moves already counted, without their total.
 void go_perft(const char* line) {
   const char* argument = second_word(second_word(line));
   char text[16];
@@ -92,7 +96,12 @@ void go_perft(const char* line) {
   }
   static board_state perft_root;  // the root itself stays untouched
   perft_root = search_limits.board;
-  perft_divide_print(perft_root, depth);
+  search_thread[0].stop.store(0, std::memory_order_relaxed);
+  searching = 1;
+  const bool whole = perft_divide_print(perft_root, depth, uci_poll_commands);
+  searching = 0;
+  search_thread[0].stop.store(0, std::memory_order_relaxed);
+  if (!whole) send_line("info string go perft stopped");
 }
 
 }  // namespace

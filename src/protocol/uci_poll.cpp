@@ -18,8 +18,13 @@ void uci_poll(int thread) {
   poll_report(0);
   // Commands are executed here, between two nodes: isready is answered at
   // once, stop and ponderhit change the flags the limits test below.
-  while (search_thread[0].stop.load(std::memory_order_relaxed) == 0 && input_available()) command_step();
+  uci_poll_commands();
   poll_limits(0);
+}
+
+bool uci_poll_commands() {
+  while (search_thread[0].stop.load(std::memory_order_relaxed) == 0 && input_available()) command_step();
+  return search_thread[0].stop.load(std::memory_order_relaxed) != 0;
 }
 
 bool input_available() {
