@@ -68,7 +68,8 @@ void report_pv(int thread) {
   entry.value = line.value;
   entry.bound = line.bound;
   entry.time_ms = status.time * 1000;
-  entry.nodes = search_thread[0].nodes;
+  // Every thread's nodes, as the summary and status lines count them.
+  entry.nodes = nodes_total();
   report_pv_text(line.pv, entry.pv_text);
 
   const int last = search_limits.multipv;

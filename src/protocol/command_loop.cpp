@@ -235,8 +235,13 @@ void command_execute(char* raw_line) {
 }
 
 void command_step() {
-  char line_buffer[65536];
-  my_file_read_line(line_buffer, sizeof(line_buffer));
+  static char line_buffer[65536];
+  if (std::fgets(line_buffer, sizeof(line_buffer), stdin) == nullptr) {
+    if (std::feof(stdin)) process_exit(0);
+    fatal_error("command_step(): fgets(): failed\n");
+  }
+  char* newline = std::strchr(line_buffer, '\n');
+  if (newline != nullptr) *newline = '\0';
   command_execute(line_buffer);
 }
 

@@ -3,10 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
+#include "base/platform.h"
 #include "base/services.h"
 #include "search/thread_record.h"
 
@@ -187,11 +184,8 @@ void hash_new_search() {
   // into the first go, which may also be waiting for the set-up, so the
   // hint waits until a search has touched the table.
   if (hash_table.large_page_searches >= 0 && hash_table.large_page_searches-- == 0) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    madvise(hash_table.entries, hash_table.entry_count * sizeof(hash_cell),
-            MADV_HUGEPAGE);  // a hint: failure changes nothing
-    hash_table.small_pages_touched = true;
-#endif
+    if (pages_hint_large(hash_table.entries, hash_table.entry_count * sizeof(hash_cell)))
+      hash_table.small_pages_touched = true;
   }
   hash_table.generation = (hash_table.generation + 1) % 16;
   set_ages();
