@@ -4,21 +4,22 @@
 
 #include <string>
 
+#include "base/platform.h"
 #include "base/services.h"
 #include "board/board.h"
 #include "board/movegen.h"
 #include "protocol/options.h"
 
-file_id book_file = file_none;
+std::FILE* book_file = nullptr;
 std::int64_t book_entry_count = 0;
 bool book_read_failed = false;
 
 namespace {
 
 // The name the book was opened under, to open it again when it changes,
-// and what the file was then.
+// and its size then.
 std::string book_name;
-file_status book_opened_as;
+std::int64_t book_opened_size = 0;
 
 // The weighted choice's own generator (splitmix64): the C library's rand()
 // differs between platforms, and where it gives only 15 bits the choice
@@ -41,16 +42,20 @@ std::uint64_t big_endian(const unsigned char* bytes, int count) {
 // Opens name as the book: a regular file whose whole entries can all be
 // reached (a file under /sys states a size it does not hold).
 bool open_as_book(const char* name) {
-  const file_id file = file_open_regular(name);
-  if (file == file_none) return false;
-  file_status status;
-  if (!file_status_of(file, status)) {
-    file_close(file);
+  if (*name == '\0') return false;
+  std::FILE* file = file_open_for_reading(name);
+  if (file == nullptr) return false;
+  const file_status_record status = file_status_open(file);
+  if (!status.regular || status.size < 0) {
+    std::fclose(file);
     return false;
   }
+  // Unbuffered: every entry is read from the file as it is now, never from
+  // a block read before the file was written again.
+  std::setvbuf(file, nullptr, _IONBF, 0);
   book_file = file;
   book_entry_count = status.size / book_entry_bytes;
-  book_opened_as = status;
+  book_opened_size = status.size;
   book_entry last;
   if (book_entry_count > 0 && !book_read_entry(book_entry_count - 1, last)) {
     book_close();
@@ -73,17 +78,22 @@ void book_open_file(const char* name) {
 void book_open() { book_open_file(option_get("BookFile")); }
 
 void book_close() {
-  file_close(book_file);
-  book_file = file_none;
+  // A read-only file has nothing to lose at closing: its result is moot.
+  if (book_file != nullptr) std::fclose(book_file);
+  book_file = nullptr;
   book_entry_count = 0;
 }
 
-bool book_is_open() { return book_file != file_none; }
+bool book_is_open() { return book_file != nullptr; }
 
 bool book_read_entry(std::int64_t index, book_entry& entry) {
   unsigned char bytes[book_entry_bytes];
   if (index < 0 || index >= book_entry_count) return false;
-  if (!file_read_at(book_file, index * book_entry_bytes, bytes, sizeof bytes)) return false;
+  if (!file_seek(book_file, index * book_entry_bytes)) return false;
+  if (std::fread(bytes, 1, sizeof bytes, book_file) != sizeof bytes) {
+    std::clearerr(book_file);
+    return false;
+  }
   entry.key = big_endian(bytes, 8);
   entry.move = static_cast<std::uint16_t>(big_endian(bytes + 8, 2));
   entry.weight = static_cast<std::uint16_t>(big_endian(bytes + 10, 2));
@@ -147,11 +157,10 @@ bool book_move_matches(int book_move, int engine_move) {
 
 int book_pick(board_state& board) {
   if (!book_is_open()) return 0;
-  // Step 1: a file written since it was opened (a new book copied over the
-  // old one) is opened again: its entry count and contents are new.
-  file_status now;
-  if (!file_status_of(book_file, now) || now.size != book_opened_as.size ||
-      now.modified != book_opened_as.modified) {
+  // Step 1: a file whose size changed since it was opened (a new book
+  // copied over the old one) is opened again: its entry count is new.
+  const file_status_record now = file_status_open(book_file);
+  if (!now.regular || now.size != book_opened_size) {
     const std::string name = book_name;
     book_open_file(name.c_str());
     if (book_is_open())

@@ -6,8 +6,7 @@
 #pragma once
 
 #include <cstdint>
-
-#include "base/file_status.h"
+#include <cstdio>
 
 struct board_state;
 
@@ -21,9 +20,9 @@ struct book_entry {
   std::uint16_t learn_score = 0;  // read, not used
 };
 
-// The open book (file_none when there is none) and its number of whole
-// entries, as of its last opening.
-extern file_id book_file;
+// The open book (null when there is none) and its number of whole entries,
+// as of its last opening.
+extern std::FILE* book_file;
 extern std::int64_t book_entry_count;
 
 // Opens the file named by option "BookFile" (relative to the working
@@ -57,7 +56,7 @@ void book_seed(std::uint64_t seed);
 bool book_move_matches(int book_move, int engine_move);
 
 // A legal move of board chosen from the book, or no_move (0). Asked while a
-// book is open: a file that changed since it was opened is opened again
-// first, and one that can no longer be read is closed; either is told in
-// one info string. The board is used for move generation and left as it was.
+// book is open: a file whose size changed since it was opened is opened
+// again first, and one that can no longer be read is closed; either is told
+// in one info string. The board is used for move generation and left as it was.
 int book_pick(board_state& board);
