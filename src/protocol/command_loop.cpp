@@ -231,7 +231,7 @@ void command_execute(char* raw_line) {
   // Silence would leave a user guessing whether the engine heard a typo.
   std::size_t word = 0;
   while (line[word] != '\0' && line[word] != ' ') ++word;
-  send_line("info string unknown command %.*s", static_cast<int>(word > 64 ? 64 : word), line);
+  send_line("info string unknown command %.*s", static_cast<int>(text_cut_length(line, word, echo_limit)), line);
 }
 
 void command_step() {
@@ -255,7 +255,8 @@ void engine_startup() {
   // The rule tables of the board (squares, pieces, attacks, castling masks
   // and keys) are compile-time constants: nothing to build here.
   hash_clear();
-  bitbases_open("c:/egbb/", 16);
+  // Before any command: a plain notice, as the banner is.
+  if (bitbases_open("c:/egbb/", 16) == egbb_status::not_loaded) send_line("EgbbProbe not Loaded!");
   init_done = 0;
   searching = 0;
   hold_bestmove = 0;

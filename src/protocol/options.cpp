@@ -218,7 +218,8 @@ void handle_setoption(char* line) {
     const option_entry* row = find_option(name);
     if (row == nullptr) {
       const std::size_t length = std::strlen(name);
-      send_line("info string unknown option %.*s", static_cast<int>(length > 64 ? 64 : length), name);
+      send_line("info string unknown option %.*s", static_cast<int>(text_cut_length(name, length, echo_limit)),
+                name);
     } else if (std::strcmp(row->type, "button") == 0) {
       if (text_equal_nocase(name, "Clear Hash") && init_done) engine_forget_games();
     } else if (value != nullptr) {
@@ -230,9 +231,8 @@ void handle_setoption(char* line) {
         option_store(name, value);
       }
       if (text_equal_nocase(name, "Bitbases Path") || text_equal_nocase(name, "Bitbases Cache Size")) {
-        bitbases_open(option_get("Bitbases Path"), option_spin("Bitbases Cache Size"));
-        send_line("info string bitbases %s from %s", bitbases_loaded ? "loaded" : "not loaded",
-                  option_get("Bitbases Path"));
+        bitbases_report(bitbases_open(option_get("Bitbases Path"), option_spin("Bitbases Cache Size")),
+                        option_get("Bitbases Path"));
       }
       if (init_done) {
         const option_records records = options_read();
