@@ -10,8 +10,6 @@
 #include "control/search_state.h"
 #include "control/workers.h"
 #include "eval/evaluate.h"
-#include "eval/material.h"
-#include "eval/pawns.h"
 #include "protocol/best_move.h"
 #include "protocol/bitbases.h"
 #include "protocol/book.h"
@@ -22,8 +20,7 @@
 #include "protocol/position_command.h"
 #include "protocol/uci_poll.h"
 #include "search/hash_table.h"
-#include "search/move_order.h"
-#include "search/thread_record.h"
+#include "search/history.h"
 
 std::uint8_t init_done = 0;
 std::uint8_t searching = 0;
@@ -96,11 +93,11 @@ void go_perft(const char* line) {
   }
   static board_state perft_root;  // the root itself stays untouched
   perft_root = search_limits.board;
-  search_thread[0].stop.store(0, std::memory_order_relaxed);
+  threads[0].search.stop.store(0, std::memory_order_relaxed);
   searching = 1;
   const bool whole = perft_divide_print(perft_root, depth, uci_poll_commands);
   searching = 0;
-  search_thread[0].stop.store(0, std::memory_order_relaxed);
+  threads[0].search.stop.store(0, std::memory_order_relaxed);
   if (!whole) send_line("info string go perft stopped");
 }
 
@@ -129,8 +126,7 @@ void engine_init() {
   book_close();
   if (option_bool("OwnBook")) book_open();
   hash_allocate_announced();
-  pawn_tables_allocate(thread_count);
-  material_tables_allocate(thread_count);
+  thread_tables_allocate(thread_count);
   eval_apply_weights(records.eval);
   board_refresh_pst(search_limits.board);
   search_limits.workers_exit = 0;
@@ -139,9 +135,8 @@ void engine_init() {
 
 void engine_forget_games() {
   hash_clear();
-  material_tables_clear();
-  pawn_tables_clear();
-  for (int t = 0; t < max_threads; ++t) ordering_reset(t);
+  thread_tables_clear();
+  for (thread_record& thread : threads) ordering_reset(thread.search.ordering);
 }
 
 static void quit_now() {
@@ -169,7 +164,12 @@ void command_execute(char* raw_line) {
     return;
   }
   if (first_word_is(line, "isready")) {
-    if (!searching && !bestmove_pending && !init_done) engine_init();
+    // The moment a GUI waits for the engine: the table's pages are set up
+    // here rather than in the next search.
+    if (!searching && !bestmove_pending) {
+      if (!init_done) engine_init();
+      hash_settle();
+    }
     send_line("readyok");
     return;
   }
@@ -197,7 +197,7 @@ void command_execute(char* raw_line) {
   }
   if (first_word_is(line, "stop")) {
     if (searching) {
-      for (search_thread_record& record : search_thread) record.stop = 1;
+      for (thread_record& thread : threads) thread.search.stop = 1;
       hold_bestmove = 0;
     } else if (bestmove_pending) {
       report_best_move();

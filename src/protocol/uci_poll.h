@@ -2,11 +2,13 @@
 // lets a running search answer the commands waiting on standard input.
 #pragma once
 
+struct search_thread_record;
+
 // Main thread: the status lines, then every command waiting on the input
 // (isready answered at once, stop and ponderhit change the flags), then the
 // limits and the abort decision. Workers: their stop flag and the node limit. Throws
 // search_abort when the search must end.
-void uci_poll(int thread);
+void uci_poll(search_thread_record& thread);
 
 // Main thread, while a search or a count runs: every command waiting on the
 // input, as long as no stop has come (isready answered at once, stop sets
