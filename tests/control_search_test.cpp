@@ -181,6 +181,48 @@ TEST(control_report, lines_printed_best_first_each_with_its_own_bound) {
   EXPECT_EQ(report_lines[2].value, -10);
 }
 
+// Depth 6 showed e2e4, d2d4, g1f3; the first line of depth 7 is d2d4. The
+// block shows it, then the depth-6 lines of the two other moves: not d2d4's
+// old line in the place of e2e4's, and without losing e2e4.
+TEST(control_report, a_new_line_replaces_its_own_move_s_older_line) {
+  engine_reset();
+  search_reset();
+  report_lines_clear();
+  search_limits.quiet = 0;
+  search_limits.multipv = 2;
+  board_state board;
+  board_from_fen(board, start_fen);
+  auto report = [&](int k, const char* move, int value, int depth) {
+    pv_line_record& line = pv_line[0][k];
+    line.move = legal_move(board, move);
+    line.value = value;
+    line.bound = 3;
+    line.depth = depth;
+    line.pv[0] = static_cast<std::uint16_t>(line.move);
+    line.pv[1] = 0;
+    search_status[0].pv_index = k;
+    return split_lines(captured_stdout([] { report_pv(0); }));
+  };
+  report(0, "e2e4", 30, 6);
+  report(1, "d2d4", 20, 6);
+  report(2, "g1f3", 10, 6);
+  std::vector<std::string> printed = report(0, "d2d4", 25, 7);
+  ASSERT_EQ(printed.size(), 3u);
+  EXPECT_EQ(printed[0].rfind("info multipv 1 depth 7 seldepth 0 score cp 25 time ", 0), 0u) << printed[0];
+  EXPECT_NE(printed[0].find(" pv d2d4"), std::string::npos) << printed[0];
+  EXPECT_EQ(printed[1].rfind("info multipv 2 depth 6 seldepth 0 score cp 30 time ", 0), 0u) << printed[1];
+  EXPECT_NE(printed[1].find(" pv e2e4"), std::string::npos) << printed[1];
+  EXPECT_EQ(printed[2].rfind("info multipv 3 depth 6 seldepth 0 score cp 10 time ", 0), 0u) << printed[2];
+  EXPECT_NE(printed[2].find(" pv g1f3"), std::string::npos) << printed[2];
+  // The second line of depth 7 (e2e4, now below g1f3's old score) joins
+  // the new lines ahead of every older one.
+  printed = report(1, "e2e4", 5, 7);
+  ASSERT_EQ(printed.size(), 3u);
+  EXPECT_NE(printed[0].find("depth 7 seldepth 0 score cp 25 time "), std::string::npos) << printed[0];
+  EXPECT_NE(printed[1].find("depth 7 seldepth 0 score cp 5 time "), std::string::npos) << printed[1];
+  EXPECT_NE(printed[2].find("depth 6 seldepth 0 score cp 10 time "), std::string::npos) << printed[2];
+}
+
 TEST(control_report, depth_one_prints_only_with_its_last_line_and_mates_in_moves) {
   engine_reset();
   search_reset();

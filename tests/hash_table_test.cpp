@@ -66,12 +66,12 @@ TEST(hash_table_size, allocation_follows_the_hash_option_and_empties_the_table) 
   hash_allocate_entries(16);
 }
 
-// A table large enough for the large-page hint: the clears before the
-// hint, the one after it (which hands the pages back) and the next one
-// (which writes over them again) all leave every entry empty.
-TEST(hash_table_size, clears_around_the_large_page_hint_leave_the_table_empty) {
-  const std::size_t n = std::size_t{1} << 18;
-  ASSERT_EQ(hash_allocate_entries(n), n);
+// A table large enough for large pages, settled before its first search
+// or not, through searches, clears and the settle after a clear that
+// handed the pages back: every clear leaves every entry empty, and what a
+// search writes is found again.
+TEST(hash_table_size, clears_of_settled_and_unsettled_tables_leave_them_empty) {
+  const std::size_t n = std::size_t{1} << 22;  // 64 MB: handed back when unsettled
   auto fill = [] {
     for (std::uint32_t i = 0; i < 1000; i++) hash_write(key_in(i * 97, i), 1, 3, bound_exact, 7);
   };
@@ -80,14 +80,30 @@ TEST(hash_table_size, clears_around_the_large_page_hint_leave_the_table_empty) {
       if (hash_read_slot(i).key != 0 || hash_read_slot(i).depth != hash_depth_empty) return false;
     return true;
   };
-  for (int search = 0; search < 4; search++) {
-    hash_new_search();  // the hint comes with the second
-    fill();
-    hash_entry e;
-    EXPECT_TRUE(hash_probe(key_in(5 * 97, 5), e));
-    hash_clear();
-    EXPECT_TRUE(empty()) << "after the clear of search " << search;
-    EXPECT_FALSE(hash_probe(key_in(5 * 97, 5), e));
+  for (const bool settle_first : {true, false}) {
+    ASSERT_EQ(hash_allocate_entries(n), n);
+    if (settle_first) hash_settle();
+    bool settled = settle_first;
+    EXPECT_EQ(hash_table.settled, settled);
+    EXPECT_TRUE(empty());
+    for (int search = 0; search < 3; search++) {
+      hash_new_search();
+      hash_settle();  // touched: a settled table stays so, an unsettled one stays small
+      EXPECT_EQ(hash_table.settled, settled);
+      fill();
+      hash_entry e;
+      EXPECT_TRUE(hash_probe(key_in(5 * 97, 5), e));
+      hash_clear();
+      EXPECT_TRUE(empty()) << "settled first " << settle_first << ", after the clear of search " << search;
+      EXPECT_FALSE(hash_probe(key_in(5 * 97, 5), e));
+      // The clear handed the unsettled table's pages back: it may be settled now.
+      if (!settle_first && search == 1) {
+        hash_settle();
+        settled = true;
+        EXPECT_TRUE(hash_table.settled);
+        EXPECT_TRUE(empty());
+      }
+    }
   }
   hash_allocate_entries(16);
 }

@@ -189,30 +189,6 @@ inline void castle_men(board_state& b, int colour, int king_from, int king_to, i
                   hash_of_man(rook, rook_to);
   }
 }
-}  // namespace
-
-void put_man(board_state& board, int square, int piece, int index, bool update) {
-  if (update)
-    put_man_t<true>(board, square, piece, index);
-  else
-    put_man_t<false>(board, square, piece, index);
-}
-
-void take_man(board_state& board, int square, int piece, bool update) {
-  if (update)
-    take_man_t<true>(board, square, piece);
-  else
-    take_man_t<false>(board, square, piece);
-}
-
-void shift_man(board_state& board, int from, int to, int piece, bool update) {
-  if (update)
-    shift_man_t<true>(board, from, to, piece);
-  else
-    shift_man_t<false>(board, from, to, piece);
-}
-
-namespace {
 // The en-passant square a pawn's double step leaves where an enemy pawn
 // stands beside its destination, else 0. Any other move of a pawn gives 0.
 inline int ep_square_after(const board_state& b, int from, int to, int me) {

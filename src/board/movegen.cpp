@@ -104,28 +104,6 @@ inline void add_line_quiets(move_list& list, int& n, int from64, square_set occu
   n += count;
 }
 
-// The stretch of a piece list that holds each kind. The list runs king,
-// queens, rooks, bishops, knights, so the kind counts mark where each
-// kind's men end, and a walk by stretches needs no test of each man's kind.
-struct kind_stretches {
-  const int* queens;
-  const int* rooks;
-  const int* bishops;
-  const int* knights;
-  const int* end;
-};
-
-// The stretches of colour's list, read from the kind counts.
-inline kind_stretches stretches_of(const board_state& b, int colour) {
-  kind_stretches s;
-  s.queens = b.piece_list[colour] + 1;
-  s.rooks = s.queens + b.kind_count[kind_white_queen + colour];
-  s.bishops = s.rooks + b.kind_count[kind_white_rook + colour];
-  s.knights = s.bishops + b.kind_count[kind_white_bishop + colour];
-  s.end = s.knights + b.kind_count[kind_white_knight + colour];
-  return s;
-}
-
 constexpr square_set file_a_set = 0x0101010101010101;
 constexpr square_set file_h_set = file_a_set << 7;
 // By colour, the rank from which a pawn promotes.
@@ -148,15 +126,6 @@ inline square_set pawn_takes_right(square_set pawns, int colour) {
 inline square_set pawn_takers(square_set targets, int colour) {
   if (colour == white) return ((targets >> 7) & ~file_a_set) | ((targets >> 9) & ~file_h_set);
   return ((targets << 9) & ~file_a_set) | ((targets << 7) & ~file_h_set);
-}
-
-// The number of squares in a set, without a branch or a library call (the
-// generic instruction set has no population count).
-inline int set_size(square_set s) {
-  s -= (s >> 1) & 0x5555555555555555;
-  s = (s & 0x3333333333333333) + ((s >> 2) & 0x3333333333333333);
-  s = (s + (s >> 4)) & 0x0F0F0F0F0F0F0F0F;
-  return static_cast<int>((s * 0x0101010101010101) >> 56);
 }
 
 // By bit index, the squares a diagonal and a straight slider reach from
@@ -731,16 +700,6 @@ bool pawn_takes_on(const board_state& b, move_list& list, int to, bool legal, bo
   return false;
 }
 
-void pieces_to_sq(const board_state& b, move_list& list, int to, bool legal) {
-  pieces_onto<false>(b, list, piece_sets_of(b, b.side_to_move), to, legal);
-}
-
-bool piece_can_reach(const board_state& b, int to) {
-  move_list unused;
-  unused.count = 0;
-  return pieces_onto<true>(b, unused, piece_sets_of(b, b.side_to_move), to, true);
-}
-
 void list_evasions(board_state& b, move_list& list, const attack_info& info) {
   list.count = 0;
   evasions<false>(b, list, info);
@@ -822,7 +781,7 @@ int count_legal(board_state& b) {
   for (const int* p = kinds.rooks; p != kinds.bishops; ++p) count_lines(*p, ray_d{}, ray_l{}, ray_r{}, ray_u{});
   for (const int* p = kinds.bishops; p != kinds.knights; ++p) count_lines(*p, ray_dl{}, ray_dr{}, ray_ul{}, ray_ur{});
   for (const int* p = kinds.knights; p != kinds.end; ++p)
-    if (!is_pinned(pins, *p)) n += set_size(knight_targets[sq_index(*p)] & ~b.men_of[me]);
+    if (!is_pinned(pins, *p)) n += set_count(knight_targets[sq_index(*p)] & ~b.men_of[me]);
 
   // Unpinned pawns all at once: pushes, double steps and captures, four
   // moves for each that reaches the last rank.
@@ -834,8 +793,8 @@ int count_legal(board_state& b) {
   const square_set doubles = pawn_push_set(pushes & third_rank_set[me], me) & empty;
   const square_set takes_left = pawn_takes_left(free_pawns, me) & enemy;
   const square_set takes_right = pawn_takes_right(free_pawns, me) & enemy;
-  n += set_size(pushes) + set_size(doubles) + set_size(takes_left) + set_size(takes_right) +
-       3 * (set_size(pushes & last_rank) + set_size(takes_left & last_rank) + set_size(takes_right & last_rank));
+  n += set_count(pushes) + set_count(doubles) + set_count(takes_left) + set_count(takes_right) +
+       3 * (set_count(pushes & last_rank) + set_count(takes_left & last_rank) + set_count(takes_right & last_rank));
   for (square_set pinned_pawns = pawns & pins.pinned; pinned_pawns != 0; pinned_pawns &= pinned_pawns - 1)
     add_pawn_moves(occ, tested, t, sq_of_index(std::countr_zero(pinned_pawns)), me, opp_flag);
 

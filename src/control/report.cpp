@@ -8,10 +8,61 @@
 #include "eval/score.h"
 #include "search/hash_table.h"
 
-report_line report_lines[10];
+report_line report_lines[max_lines];
+
+namespace {
+
+// The lines of the depth before the one being searched, best first, as its
+// last report showed them: a line not yet searched again is shown from here.
+report_line previous_lines[max_lines];
+int previous_count = 0;
+
+// Keeps the entries of a finished depth before the first line of the next
+// replaces any of them.
+void keep_previous_depth(int last) {
+  previous_count = 0;
+  for (int j = 0; j <= last && j < max_lines; ++j)
+    if (report_lines[j].move != 0) previous_lines[previous_count++] = report_lines[j];
+  // Stable, best first: the order of that depth's last report.
+  for (int j = 1; j < previous_count; ++j) {
+    const report_line moving = previous_lines[j];
+    int i = j;
+    while (i > 0 && previous_lines[i - 1].value < moving.value) {
+      previous_lines[i] = previous_lines[i - 1];
+      --i;
+    }
+    previous_lines[i] = moving;
+  }
+}
+
+}  // namespace
 
 void report_lines_clear() {
   for (report_line& entry : report_lines) entry = report_line{};
+  previous_count = 0;
+}
+
+int report_block(const report_line* current, int k, const report_line* previous, int previous_size, int count,
+                 const report_line** block) {
+  int size = 0;
+  // The lines of the depth being searched, best first (stable).
+  for (int j = 0; j <= k && size < count; ++j) {
+    const report_line* moving = &current[j];
+    int i = size++;
+    while (i > 0 && block[i - 1]->value < moving->value) {
+      block[i] = block[i - 1];
+      --i;
+    }
+    block[i] = moving;
+  }
+  // Then the previous depth's lines of the moves not searched again yet.
+  const int searched = size;
+  for (int j = 0; j < previous_size && size < count; ++j) {
+    bool replaced = false;
+    for (int i = 0; i < searched && !replaced; ++i) replaced = block[i]->move == previous[j].move;
+    if (!replaced) block[size++] = &previous[j];
+  }
+  return size;
 }
 
 int report_mate_distance(int value) {
@@ -61,32 +112,24 @@ void report_pv(int thread) {
   const int k = status.pv_index;
   const pv_line_record& line = pv_line[0][k];
 
+  const int last = search_limits.multipv;
   report_line& entry = report_lines[k];
+  if (k == 0 && line.depth > entry.depth) keep_previous_depth(last);
+  entry.move = line.move;
   entry.mate = report_mate_distance(line.value);
   entry.depth = line.depth;
   entry.seldepth = search_thread[0].seldepth;
   entry.value = line.value;
   entry.bound = line.bound;
   entry.time_ms = status.time * 1000;
-  entry.nodes = search_thread[0].nodes;
+  // Every thread's nodes, as the summary and status lines count them.
+  entry.nodes = nodes_total();
   report_pv_text(line.pv, entry.pv_text);
 
-  const int last = search_limits.multipv;
   if ((line.depth >= 2 || (line.depth == 1 && k == last)) && !search_limits.quiet && last >= 0) {
-    // Lines 0..k belong to this iteration and are shown best first; the
-    // lines above k still hold the previous iteration and follow in order.
-    int order[10];
-    for (int j = 0; j <= last && j < 10; ++j) order[j] = j;
-    for (int j = 1; j <= k; ++j) {
-      int moving = order[j];
-      int i = j;
-      while (i > 0 && report_lines[order[i - 1]].value < report_lines[moving].value) {
-        order[i] = order[i - 1];
-        --i;
-      }
-      order[i] = moving;
-    }
-    for (int j = 0; j <= last && j < 10; ++j) print_entry(j + 1, report_lines[order[j]]);
+    const report_line* block[max_lines];
+    const int size = report_block(report_lines, k, previous_lines, previous_count, last + 1, block);
+    for (int j = 0; j < size; ++j) print_entry(j + 1, *block[j]);
   }
 
   // Only the best line's fall in score means the root is in trouble; a

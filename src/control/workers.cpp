@@ -1,8 +1,10 @@
 #include "control/workers.h"
 
-#include <pthread.h>
-#include <sched.h>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
+#include "base/platform.h"
 #include "control/root_search.h"
 #include "eval/material.h"
 #include "eval/pawns.h"
@@ -11,47 +13,40 @@
 
 namespace {
 
-// Wake-ups of one worker. Statically initialised POSIX objects: they have no
-// destructors, so leaving the process while a worker waits on them is safe.
+// Wake-ups of one worker.
 struct worker_wake_record {
   int pending = 0;  // wake-ups signalled and not yet consumed
-  pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
-  pthread_cond_t cond = PTHREAD_COND_INITIALIZER;
+  std::mutex mutex;
+  std::condition_variable cond;
 };
 
-worker_wake_record worker_wake[max_threads];
-pthread_t worker_handle[max_threads];
+// Made once and never destroyed: the process may leave (quit, end of
+// input, the end of a tool's run) while workers wait on them, and a
+// condition variable must not be destroyed under its waiters.
+worker_wake_record* const worker_wake = new worker_wake_record[max_threads];
+platform_thread* worker_handle[max_threads];
 int worker_index[max_threads];
 // Workers 1 .. workers_started - 1 exist and must be joined at a rebuild.
 int workers_started = 1;
 
-// Deep searches keep move lists on the stack; do not depend on the
-// platform's default thread stack, which may be small. A few kilobytes a
-// ply over at most a few hundred plies fit well within this.
-constexpr std::size_t worker_stack_bytes = 8u * 1024u * 1024u;
-
 void wait_for_wake_up(int thread) {
   worker_wake_record& wake = worker_wake[thread];
-  pthread_mutex_lock(&wake.mutex);
-  while (wake.pending == 0) pthread_cond_wait(&wake.cond, &wake.mutex);
+  std::unique_lock<std::mutex> lock(wake.mutex);
+  while (wake.pending == 0) wake.cond.wait(lock);
   wake.pending -= 1;
-  pthread_mutex_unlock(&wake.mutex);
 }
 
 }  // namespace
 
 void workers_create() {
   workers_started = 1;
-  pthread_attr_t attributes;
-  bool have_attributes = pthread_attr_init(&attributes) == 0;
-  if (have_attributes) pthread_attr_setstacksize(&attributes, worker_stack_bytes);
   for (int t = 1; t < thread_count; ++t) {
     worker_wake[t].pending = 0;
     worker_index[t] = t;
     search_status[t].done = 0;
     search_status[t].exited = 0;
-    if (pthread_create(&worker_handle[t], have_attributes ? &attributes : nullptr, worker_main, &worker_index[t]) !=
-        0) {
+    worker_handle[t] = thread_start(worker_main, &worker_index[t], search_stack_bytes);
+    if (worker_handle[t] == nullptr) {
       // Search with the workers that did start rather than wait later for
       // one that does not exist.
       thread_count = t;
@@ -59,16 +54,14 @@ void workers_create() {
     }
     workers_started = t + 1;
   }
-  if (have_attributes) pthread_attr_destroy(&attributes);
 }
 
 void workers_wake() {
   for (int t = 1; t < workers_started; ++t) {
     worker_wake_record& wake = worker_wake[t];
-    pthread_mutex_lock(&wake.mutex);
+    std::lock_guard<std::mutex> lock(wake.mutex);
     wake.pending += 1;
-    pthread_cond_signal(&wake.cond);
-    pthread_mutex_unlock(&wake.mutex);
+    wake.cond.notify_one();
   }
 }
 
@@ -77,7 +70,7 @@ void workers_stop() {
   // The acquire pairs with the worker's release of done: its result lines
   // and counters are complete once done is seen.
   for (int t = 1; t < workers_started; ++t)
-    while (search_status[t].done.load(std::memory_order_acquire) == 0) sched_yield();
+    while (search_status[t].done.load(std::memory_order_acquire) == 0) std::this_thread::yield();
 }
 
 void workers_exit() {
@@ -89,8 +82,9 @@ void thread_pool_resize(int requested_count) {
   search_limits.workers_exit.store(1, std::memory_order_relaxed);
   workers_wake();
   for (int t = 1; t < workers_started; ++t) {
-    while (search_status[t].exited.load(std::memory_order_acquire) == 0) sched_yield();
-    pthread_join(worker_handle[t], nullptr);
+    while (search_status[t].exited.load(std::memory_order_acquire) == 0) std::this_thread::yield();
+    thread_join(worker_handle[t]);
+    worker_handle[t] = nullptr;
   }
   workers_started = 1;
   search_limits.workers_exit.store(0, std::memory_order_relaxed);
@@ -104,14 +98,14 @@ void thread_pool_resize(int requested_count) {
   material_tables_allocate(thread_count);
 }
 
-void* worker_main(void* arg) {
+void worker_main(void* arg) {
   int t = *static_cast<int*>(arg);
   search_status[t].exited.store(0, std::memory_order_relaxed);
   for (;;) {
     wait_for_wake_up(t);
     if (search_limits.workers_exit.load(std::memory_order_relaxed) != 0) {
       search_status[t].exited.store(1, std::memory_order_release);
-      return nullptr;
+      return;
     }
     iterate_worker(t);
     search_status[t].done.store(1, std::memory_order_release);

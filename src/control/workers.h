@@ -26,7 +26,7 @@ void workers_exit();
 void thread_pool_resize(int requested_count);
 
 // Thread body of worker t; arg points at its thread index.
-void* worker_main(void* arg);
+void worker_main(void* arg);
 
 // A worker's iterative deepening on the current root, until its stop flag
 // is seen or the last depth is done.

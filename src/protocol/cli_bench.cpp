@@ -105,6 +105,7 @@ int cli_bench(int argc, char** argv) {
   option_store("Number of Threads", "1");
   option_store("OwnBook", "false");
   engine_init();
+  hash_settle();
 
   std::uint64_t nodes = 0;
   const double start = now_real();

@@ -3,10 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
+#include "base/platform.h"
 #include "base/services.h"
 #include "search/thread_record.h"
 
@@ -14,11 +11,9 @@ hash_table_record hash_table;
 
 namespace {
 
-// Tables from this size on are cleared by handing their pages back.
+// Unsettled tables from this size on are cleared by handing their pages
+// back.
 constexpr std::size_t lazy_clear_bytes = std::size_t{64} << 20;
-
-// Searches on a fresh large table before it is offered large pages.
-constexpr int large_page_hint_after_searches = 1;
 
 // Bijective mix of the data word: any change in any data bit changes about
 // half the check bits, so words of different writes never pass as a pair.
@@ -153,8 +148,8 @@ std::size_t hash_allocate_entries(std::size_t n) {
   hash_table.memory = memory;
   hash_table.memory_bytes = block_bytes(n);
   hash_table.entries = reinterpret_cast<hash_cell*>(at);
-  hash_table.large_page_searches = align > 64 ? large_page_hint_after_searches : -1;
-  hash_table.small_pages_touched = false;
+  hash_table.settled = false;
+  hash_table.touched = false;
   // Zeroed pages are empty cells already: nothing is written here, so the
   // first go that waits for this set-up does not pay for the table's size.
   hash_table.entry_count = count;
@@ -164,35 +159,29 @@ std::size_t hash_allocate_entries(std::size_t n) {
 }
 
 void hash_clear() {
-  // All-zero cells are empty; no search runs meanwhile. A small table is
-  // written over, so that its pages stay in place for the next search; a
-  // large one hands its pages back rather than keep the caller waiting.
-  // Pages that the searches before the large-page hint touched are small
-  // and stay so when written over: they are handed back once, so that the
-  // next touches take large ones (every probe of a small page is likely
-  // to miss the address-translation cache).
+  // All-zero cells are empty; no search runs meanwhile. A settled or small
+  // table is written over, so that its pages stay in place for the next
+  // search; a large unsettled one hands its pages back rather than keep
+  // the caller waiting, which leaves it untouched, to be settled again.
   if (hash_table.memory != nullptr) {
-    if (hash_table.memory_bytes < lazy_clear_bytes && !hash_table.small_pages_touched)
+    if (hash_table.settled || hash_table.memory_bytes < lazy_clear_bytes) {
       std::memset(hash_table.memory, 0, hash_table.memory_bytes);
-    else
+    } else {
       rezero_pages(hash_table.memory, hash_table.memory_bytes);
-    hash_table.small_pages_touched = false;
+      hash_table.touched = false;
+    }
   }
   hash_reset_counters();
 }
 
+void hash_settle() {
+  if (hash_table.memory == nullptr || hash_table.settled || hash_table.touched) return;
+  settle_pages(hash_table.memory, hash_table.memory_bytes);
+  hash_table.settled = true;
+}
+
 void hash_new_search() {
-  // Where large pages are taken on first touch, the system may stop the
-  // thread to compact memory for each of them: on a fresh table that runs
-  // into the first go, which may also be waiting for the set-up, so the
-  // hint waits until a search has touched the table.
-  if (hash_table.large_page_searches >= 0 && hash_table.large_page_searches-- == 0) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    madvise(hash_table.entries, hash_table.entry_count * sizeof(hash_cell),
-            MADV_HUGEPAGE);  // a hint: failure changes nothing
-    hash_table.small_pages_touched = true;
-#endif
-  }
+  hash_table.touched = true;
   hash_table.generation = (hash_table.generation + 1) % 16;
   set_ages();
   for (search_thread_record& record : search_thread) record.fresh_writes = 0;
