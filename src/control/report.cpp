@@ -1,12 +1,15 @@
 #include "control/report.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "base/services.h"
 #include "board/move_text.h"
 #include "control/search_state.h"
+#include "control/tablebase_root.h"
 #include "eval/score.h"
 #include "search/hash_table.h"
+#include "search/tablebase.h"
 
 report_line report_lines[max_lines];
 
@@ -86,22 +89,34 @@ int report_pv_text(const std::uint16_t* pv, char* text) {
   return length;
 }
 
+// " tbhits N" while tables are loaded, else nothing: the lines keep their
+// old form for engines set up without tables.
+static void tbhits_text(char* text, std::size_t size) {
+  text[0] = '\0';
+  if (tablebase_largest > 0)
+    std::snprintf(text, size, " tbhits %llu", static_cast<unsigned long long>(tablebase_hits_total()));
+}
+
 static void print_entry(int number, const report_line& entry) {
   static const char* const bound_words[4] = {"", " upperbound", " lowerbound", ""};
   const char* word = bound_words[entry.bound & 3];
   long long nodes = static_cast<long long>(entry.nodes);
+  char hits[32];
+  tbhits_text(hits, sizeof hits);
   if (entry.mate == 0)
-    send_line("info multipv %d depth %d seldepth %d score cp %d%s time %.0f nodes %lld pv %s", number, entry.depth,
-              entry.seldepth, entry.value, word, entry.time_ms, nodes, entry.pv_text);
+    send_line("info multipv %d depth %d seldepth %d score cp %d%s time %.0f nodes %lld%s pv %s", number, entry.depth,
+              entry.seldepth, entry.value, word, entry.time_ms, nodes, hits, entry.pv_text);
   else
-    send_line("info multipv %d depth %d seldepth %d score mate %d%s time %.0f nodes %lld pv %s", number, entry.depth,
-              entry.seldepth, entry.mate, word, entry.time_ms, nodes, entry.pv_text);
+    send_line("info multipv %d depth %d seldepth %d score mate %d%s time %.0f nodes %lld%s pv %s", number,
+              entry.depth, entry.seldepth, entry.mate, word, entry.time_ms, nodes, hits, entry.pv_text);
 }
 
 void report_status_lines() {
   const search_status_record& main_status = search_status[0];
-  send_line("info time %.0f nodes %lld nps %.0f cpuload %.0f", main_status.time * 1000.0,
-            static_cast<long long>(nodes_total()), speed_total(), main_status.cpu_load * 1000.0);
+  char hits[32];
+  tbhits_text(hits, sizeof hits);
+  send_line("info time %.0f nodes %lld nps %.0f cpuload %.0f%s", main_status.time * 1000.0,
+            static_cast<long long>(nodes_total()), speed_total(), main_status.cpu_load * 1000.0, hits);
   send_line("info hashfull %.0f", hash_fill_permille());
 }
 
@@ -116,10 +131,11 @@ void report_pv(int thread) {
   report_line& entry = report_lines[k];
   if (k == 0 && line.depth > entry.depth) keep_previous_depth(last);
   entry.move = line.move;
-  entry.mate = report_mate_distance(line.value);
+  const int shown = root_tablebase_report_value(line.value);
+  entry.mate = report_mate_distance(shown);
   entry.depth = line.depth;
   entry.seldepth = search_thread[0].seldepth;
-  entry.value = line.value;
+  entry.value = shown;
   entry.bound = line.bound;
   entry.time_ms = status.time * 1000;
   // Every thread's nodes, as the summary and status lines count them.

@@ -2,8 +2,10 @@
 
 #include "base/services.h"
 #include "control/root_search.h"
+#include "control/tablebase_root.h"
 #include "search/move_order.h"
 #include "search/params.h"
+#include "search/tablebase.h"
 
 search_limits_record search_limits;
 search_status_record search_status[max_threads];
@@ -21,8 +23,10 @@ void search_reset() {
   search_limits.quiet = 0;
   search_limits.start_time = 0;
   search_limits.node_limit = 0;
+  root_tablebase = root_tablebase_record{};
   for (int t = 0; t < max_threads; ++t) {
     search_thread_reset(t);
+    tablebase_hits[t].hits = 0;
     search_status_record& status = search_status[t];
     status.time = 0;
     status.speed = 0;

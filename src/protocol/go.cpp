@@ -11,6 +11,7 @@
 #include "board/movegen.h"
 #include "control/report.h"
 #include "control/search_state.h"
+#include "control/tablebase_root.h"
 #include "control/workers.h"
 #include "protocol/best_move.h"
 #include "protocol/book.h"
@@ -19,6 +20,7 @@
 #include "protocol/options.h"
 #include "search/hash_table.h"
 #include "search/params.h"
+#include "search/tablebase.h"
 
 namespace {
 
@@ -275,6 +277,11 @@ void parse_go(char* line, double started) {
 
   // Step 6: the search, on every thread.
   if (!from_book) {
+    // A root the tables know is searched over the moves that keep its
+    // result only.
+    const option_records records = options_read();
+    tablebase_configure(records.tablebase);
+    root_tablebase_rank(search_limits.board, root_moves);
     if (search_limits.multipv >= root_moves.count) search_limits.multipv = root_moves.count - 1;
     // A forced move is answered quickly; a root the user narrowed to one
     // move is analysed as deep as asked.
@@ -284,7 +291,7 @@ void parse_go(char* line, double started) {
     }
     hash_new_search();
     // Shared by every thread and read-only while they search: set once here.
-    search_setup(options_read().search);
+    search_setup(records.search);
     workers_wake();
     iterate_main();
     workers_stop();

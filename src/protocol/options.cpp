@@ -15,6 +15,7 @@
 #include "protocol/book.h"
 #include "protocol/command_loop.h"
 #include "protocol/option_records.h"
+#include "search/tablebase.h"
 #include "search/hash_table.h"
 
 static_assert(hash_max_megabytes == 65536 || hash_max_megabytes == 1024);
@@ -60,6 +61,10 @@ option_entry option_table[] = {
     {"Move Overhead", 1, "1000", "spin", "min 0 max 5000", 0, 5000, nullptr},
     {"Clear Hash", 1, "", "button", "", 0, 0, nullptr},
     {"UCI_Chess960", 1, "false", "check", "", 0, 0, nullptr},
+    {"SyzygyPath", 1, "<empty>", "string", "", 0, 0, nullptr},
+    {"SyzygyProbeDepth", 1, "1", "spin", "min 1 max 100", 1, 100, nullptr},
+    {"Syzygy50MoveRule", 1, "true", "check", "", 0, 0, nullptr},
+    {"SyzygyProbeLimit", 1, "7", "spin", "min 0 max 7", 0, 7, nullptr},
     {nullptr, 0, nullptr, nullptr, nullptr, 0, 0, nullptr},
 };
 
@@ -233,6 +238,17 @@ void handle_setoption(char* line) {
         bitbases_open(option_get("Bitbases Path"), option_spin("Bitbases Cache Size"));
         send_line("info string bitbases %s from %s", bitbases_loaded ? "loaded" : "not loaded",
                   option_get("Bitbases Path"));
+      }
+      if (text_equal_nocase(name, "SyzygyPath")) {
+        tablebase_configure(options_read().tablebase);
+        const char* path = option_get("SyzygyPath");
+        const tablebase_summary found = tablebase_load(path);
+        if (path[0] != '\0' && std::strcmp(path, "<empty>") != 0)
+          send_line("info string Syzygy tables: %d WDL and %d DTZ found, up to %d men", found.wdl_tables,
+                    found.dtz_tables, found.men);
+      } else if (text_equal_nocase(name, "SyzygyProbeLimit") || text_equal_nocase(name, "SyzygyProbeDepth") ||
+                 text_equal_nocase(name, "Syzygy50MoveRule")) {
+        tablebase_configure(options_read().tablebase);
       }
       if (init_done) {
         const option_records records = options_read();
