@@ -7,11 +7,14 @@
 #include "board/move_text.h"
 #include "control/search_state.h"
 #include "control/tablebase_root.h"
+#include "control/win_draw_loss.h"
 #include "eval/score.h"
 #include "search/hash_table.h"
 #include "search/tablebase.h"
 
 report_line report_lines[max_lines];
+bool report_show_wdl = false;
+bool report_root_known_draw = false;
 
 namespace {
 
@@ -103,29 +106,37 @@ static void print_entry(int number, const report_line& entry) {
   long long nodes = static_cast<long long>(entry.nodes);
   char hits[32];
   tbhits_text(hits, sizeof hits);
+  // The estimate follows the score itself, before its bound, as GUIs that
+  // draw it expect.
+  char wdl_text[32] = "";
+  if (report_show_wdl) {
+    const wdl_record wdl = report_root_known_draw && entry.mate == 0
+                               ? wdl_known_draw
+                               : wdl_from_score(entry.value, wdl_material(search_limits.board));
+    std::snprintf(wdl_text, sizeof wdl_text, " wdl %d %d %d", wdl.win, wdl.draw, wdl.loss);
+  }
   if (entry.mate == 0)
-    send_line("info multipv %d depth %d seldepth %d score cp %d%s time %.0f nodes %lld%s pv %s", number, entry.depth,
-              entry.seldepth, entry.value, word, entry.time_ms, nodes, hits, entry.pv_text);
+    send_line("info multipv %d depth %d seldepth %d score cp %d%s%s time %.0f nodes %lld%s pv %s", number,
+              entry.depth, entry.seldepth, entry.value, wdl_text, word, entry.time_ms, nodes, hits, entry.pv_text);
   else
-    send_line("info multipv %d depth %d seldepth %d score mate %d%s time %.0f nodes %lld%s pv %s", number,
-              entry.depth, entry.seldepth, entry.mate, word, entry.time_ms, nodes, hits, entry.pv_text);
+    send_line("info multipv %d depth %d seldepth %d score mate %d%s%s time %.0f nodes %lld%s pv %s", number,
+              entry.depth, entry.seldepth, entry.mate, wdl_text, word, entry.time_ms, nodes, hits, entry.pv_text);
 }
 
 void report_status_lines() {
-  const search_status_record& main_status = search_status[0];
+  const thread_record& main = threads[0];
   char hits[32];
   tbhits_text(hits, sizeof hits);
-  send_line("info time %.0f nodes %lld nps %.0f cpuload %.0f%s", main_status.time * 1000.0,
-            static_cast<long long>(nodes_total()), speed_total(), main_status.cpu_load * 1000.0, hits);
+  send_line("info time %.0f nodes %lld nps %.0f cpuload %.0f%s", main.time * 1000.0,
+            static_cast<long long>(nodes_total()), speed_total(), main.cpu_load * 1000.0, hits);
   send_line("info hashfull %.0f", hash_fill_permille());
 }
 
-void report_pv(int thread) {
+void report_pv(thread_record& thread) {
   status_update(thread);
-  if (thread != 0) return;
-  const search_status_record& status = search_status[0];
-  const int k = status.pv_index;
-  const pv_line_record& line = pv_line[0][k];
+  if (thread.search.index != 0) return;
+  const int k = thread.pv_index;
+  const pv_line_record& line = thread.lines[k];
 
   const int last = search_limits.multipv;
   report_line& entry = report_lines[k];
@@ -134,10 +145,10 @@ void report_pv(int thread) {
   const int shown = root_tablebase_report_value(line.value);
   entry.mate = report_mate_distance(shown);
   entry.depth = line.depth;
-  entry.seldepth = search_thread[0].seldepth;
+  entry.seldepth = thread.search.seldepth;
   entry.value = shown;
   entry.bound = line.bound;
-  entry.time_ms = status.time * 1000;
+  entry.time_ms = thread.time * 1000;
   // Every thread's nodes, as the summary and status lines count them.
   entry.nodes = nodes_total();
   report_pv_text(line.pv, entry.pv_text);
@@ -151,7 +162,7 @@ void report_pv(int thread) {
   // Only the best line's fall in score means the root is in trouble; a
   // weaker second line always scores lower.
   if (k == 0 && line.depth > 1) {
-    root_state_record& root = root_state[0];
+    root_state_record& root = thread.root;
     if (line.value < root.previous_value - score_drop_margin) {
       root.score_dropped = 1;
       root.clear_best = 0;

@@ -21,6 +21,12 @@ struct report_line {
 // sorted by value.
 extern report_line report_lines[max_lines];
 
+// Whether each line carries the win/draw/loss estimate of its score, and
+// whether the root is a draw the engine knows (then 0/1000/0 but for mate
+// scores); both set before each search.
+extern bool report_show_wdl;
+extern bool report_root_known_draw;
+
 // Empties every entry, and those of the previous depth (done at every go).
 void report_lines_clear();
 
@@ -46,4 +52,4 @@ void report_status_lines();
 
 // Called whenever a root search improves one of the thread's lines. Only the
 // main thread's lines are printed; workers just refresh their statistics.
-void report_pv(int thread);
+void report_pv(thread_record& thread);

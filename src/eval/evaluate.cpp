@@ -513,10 +513,10 @@ constexpr int draw_mul_full = 16;    // sixteenths: a multiplier that keeps the 
 constexpr int draw_mul_opposite_bishops = 8;
 
 template <bool explain>
-int evaluate_impl(const board_state& board, int alpha, int beta, int thread, eval_breakdown* terms) {
+int evaluate_impl(const board_state& board, int alpha, int beta, const eval_tables& tables, eval_breakdown* terms) {
   // Step 1. The sums the tables keep: material, piece-square, pawn structure.
-  const material_entry& material = material_probe(board, thread);
-  const pawn_entry& pawns = pawn_probe(board, thread);
+  const material_entry& material = material_probe(board, tables);
+  const pawn_entry& pawns = pawn_probe(board, tables);
   const int phase = material.phase;
   int op = material.opening + board.pst_opening + pawns.pawn_opening;
   int eg = material.endgame + board.pst_endgame + pawns.pawn_endgame;
@@ -649,21 +649,22 @@ void eval_apply_weights(const eval_weights_record& weights) {
   eval_setup(weights);
 }
 
-void eval_prefetch(const board_state& board, int thread) {
-  material_prefetch(board, thread);
-  pawn_prefetch(board, thread);
+void eval_prefetch(const board_state& board, const eval_tables& tables) {
+  material_prefetch(board, tables);
+  pawn_prefetch(board, tables);
 }
 
 int king_shelter(const board_state& board, int square, int colour) {
   return shelter_only(board, square, colour) + storm_around(board, sq_file(square), colour ^ 1);
 }
 
-int evaluate(const board_state& board, int alpha, int beta, int thread) {
-  return evaluate_impl<false>(board, alpha, beta, thread, nullptr);
+int evaluate(const board_state& board, int alpha, int beta, const eval_tables& tables) {
+  return evaluate_impl<false>(board, alpha, beta, tables, nullptr);
 }
 
-int evaluate_explained(const board_state& board, int alpha, int beta, int thread, eval_breakdown& terms) {
-  const int score = evaluate_impl<true>(board, alpha, beta, thread, &terms);
+int evaluate_explained(const board_state& board, int alpha, int beta, const eval_tables& tables,
+                       eval_breakdown& terms) {
+  const int score = evaluate_impl<true>(board, alpha, beta, tables, &terms);
   terms.score = score;
   return score;
 }

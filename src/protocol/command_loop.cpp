@@ -10,8 +10,6 @@
 #include "control/search_state.h"
 #include "control/workers.h"
 #include "eval/evaluate.h"
-#include "eval/material.h"
-#include "eval/pawns.h"
 #include "protocol/best_move.h"
 #include "protocol/bitbases.h"
 #include "protocol/book.h"
@@ -22,7 +20,7 @@
 #include "protocol/position_command.h"
 #include "protocol/uci_poll.h"
 #include "search/hash_table.h"
-#include "search/move_order.h"
+#include "search/history.h"
 
 std::uint8_t init_done = 0;
 std::uint8_t searching = 0;
@@ -120,8 +118,7 @@ void engine_init() {
   if (book_file != nullptr) book_close();
   if (option_bool("OwnBook")) book_open();
   hash_allocate_announced();
-  pawn_tables_allocate(thread_count);
-  material_tables_allocate(thread_count);
+  thread_tables_allocate(thread_count);
   eval_apply_weights(records.eval);
   board_refresh_pst(search_limits.board);
   search_limits.workers_exit = 0;
@@ -130,9 +127,8 @@ void engine_init() {
 
 void engine_forget_games() {
   hash_clear();
-  material_tables_clear();
-  pawn_tables_clear();
-  for (int t = 0; t < max_threads; ++t) ordering_reset(t);
+  thread_tables_clear();
+  for (thread_record& thread : threads) ordering_reset(thread.search.ordering);
 }
 
 static void quit_now() {
@@ -193,7 +189,7 @@ void command_execute(char* raw_line) {
   }
   if (first_word_is(line, "stop")) {
     if (searching) {
-      for (search_thread_record& record : search_thread) record.stop = 1;
+      for (thread_record& thread : threads) thread.search.stop = 1;
       hold_bestmove = 0;
     } else if (bestmove_pending) {
       report_best_move();

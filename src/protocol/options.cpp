@@ -8,6 +8,7 @@
 #include "base/bitbase_library.h"
 #include "base/services.h"
 #include "board/board.h"
+#include "control/playing_level.h"
 #include "control/search_state.h"
 #include "control/workers.h"
 #include "eval/evaluate.h"
@@ -61,6 +62,10 @@ option_entry option_table[] = {
     {"Move Overhead", 1, "1000", "spin", "min 0 max 5000", 0, 5000, nullptr},
     {"Clear Hash", 1, "", "button", "", 0, 0, nullptr},
     {"UCI_Chess960", 1, "false", "check", "", 0, 0, nullptr},
+    {"UCI_LimitStrength", 1, "false", "check", "", 0, 0, nullptr},
+    {"UCI_Elo", 1, "2700", "spin", "min 800 max 2700", level_elo_min, level_elo_max, nullptr},
+    {"UCI_ShowWDL", 1, "false", "check", "", 0, 0, nullptr},
+    {"Random Seed", 1, "0", "spin", "min 0 max 2147483647", 0, 2147483647, nullptr},
     {"SyzygyPath", 1, "<empty>", "string", "", 0, 0, nullptr},
     {"SyzygyProbeDepth", 1, "1", "spin", "min 1 max 100", 1, 100, nullptr},
     {"Syzygy50MoveRule", 1, "true", "check", "", 0, 0, nullptr},
@@ -170,6 +175,7 @@ static void rerun_setups() {
   if (book_file != nullptr) book_close();
   if (option_bool("OwnBook")) book_open();
   eval_apply_weights(options_read().eval);
+  thread_tables_clear();
   board_refresh_pst(search_limits.board);
 }
 

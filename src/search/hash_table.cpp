@@ -84,15 +84,20 @@ void set_ages() {
   for (int g = 0; g < 16; g++) hash_table.age_of[g] = (hash_table.generation - g + 16) % 16;
 }
 
+void zero_fresh_writes() {
+  for (search_thread_record* record : search_thread_parts)
+    if (record) record->fresh_writes = 0;
+}
+
 void hash_reset_counters() {
   hash_table.generation = 0;
   set_ages();
-  for (search_thread_record& record : search_thread) record.fresh_writes = 0;
+  zero_fresh_writes();
 }
 
 // Only the owning thread writes its count, in the record it writes at every
 // node anyway: a load and a store on a line it holds, no locked instruction.
-inline void count_fresh_write(int thread) { ++search_thread[thread].fresh_writes; }
+inline void count_fresh_write(search_thread_record& writer) { ++writer.fresh_writes; }
 
 }  // namespace
 
@@ -184,7 +189,7 @@ void hash_new_search() {
   hash_table.touched = true;
   hash_table.generation = (hash_table.generation + 1) % 16;
   set_ages();
-  for (search_thread_record& record : search_thread) record.fresh_writes = 0;
+  zero_fresh_writes();
 }
 
 bool hash_probe(std::uint64_t key, hash_entry& out) {
@@ -200,7 +205,7 @@ bool hash_probe(std::uint64_t key, hash_entry& out) {
   return false;
 }
 
-void hash_write(std::uint64_t key, int move, int depth, int bound, int value, int thread) {
+void hash_write(std::uint64_t key, int move, int depth, int bound, int value, search_thread_record& writer) {
   hash_cell* cluster = hash_table.entries + (static_cast<std::uint32_t>(key) & hash_table.index_mask);
   const int generation = hash_table.generation;
   // The entry of the same key, if the cluster holds one, is updated.
@@ -212,7 +217,7 @@ void hash_write(std::uint64_t key, int move, int depth, int bound, int value, in
     if ((check ^ scramble(data)) == key) {
       hash_entry e;
       unpack(key, data, e);
-      if ((e.gen_bound >> 4) != generation) count_fresh_write(thread);
+      if ((e.gen_bound >> 4) != generation) count_fresh_write(writer);
       if (e.depth > depth) {
         int kept_move = e.move != 0 ? e.move : move;
         store_cell(cluster[i], key, pack_data(kept_move, e.depth, generation << 4 | (e.gen_bound & 3), e.value));
@@ -238,7 +243,7 @@ void hash_write(std::uint64_t key, int move, int depth, int bound, int value, in
     best += (i - best) & better;
     best_score += (score_of[i] - best_score) & better;
   }
-  if ((static_cast<std::uint8_t>(data_of[best] >> 24) >> 4) != generation) count_fresh_write(thread);
+  if ((static_cast<std::uint8_t>(data_of[best] >> 24) >> 4) != generation) count_fresh_write(writer);
   store_cell(cluster[best], key, pack_data(move, depth, generation << 4 | bound, value));
 }
 
@@ -277,7 +282,8 @@ int score_from_hash(int v, int h) {
 double hash_fill_permille() {
   if (hash_table.entry_count == 0) return 0.0;
   std::uint64_t writes = 0;
-  for (const search_thread_record& record : search_thread) writes += record.fresh_writes;
+  for (const search_thread_record* record : search_thread_parts)
+    if (record) writes += record->fresh_writes;
   double fill = 1000.0 * static_cast<double>(writes) / static_cast<double>(hash_table.entry_count);
   return fill < 1000.0 ? fill : 1000.0;
 }

@@ -20,6 +20,7 @@
 
 #include "board/types.h"
 #include "eval/score.h"
+#include "search/thread_record.h"
 
 constexpr int bound_upper = 1;
 constexpr int bound_lower = 2;
@@ -127,9 +128,9 @@ inline void hash_prefetch(std::uint64_t key) {
   __builtin_prefetch(cluster + 3);
 }
 // Stores a result for key, keeping a deeper one's depth, value and bound
-// (and a move where the new result has none); thread is the writer's
-// index, for the fill count.
-void hash_write(std::uint64_t key, int move, int depth, int bound, int value, int thread = 0);
+// (and a move where the new result has none); writer is the writing
+// thread's record, whose fresh-write count the fill count reads.
+void hash_write(std::uint64_t key, int move, int depth, int bound, int value, search_thread_record& writer);
 
 // A score as the table keeps it: mates counted from the node, not the root,
 // and known results (beyond score_known) moved 40 a ply of height, never
@@ -138,6 +139,7 @@ void hash_write(std::uint64_t key, int move, int depth, int bound, int value, in
 int score_to_hash(int score, int height);
 int score_from_hash(int value, int height);
 
+// Per mille of the table the registered threads claimed in this search.
 double hash_fill_permille();
 
 // Reads entry i of the table as stored, without a key check (for tests and
