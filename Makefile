@@ -60,19 +60,24 @@ test-fuzz: deps
 	  cd build-fuzz && ctest --output-on-failure -j $(JOBS) -L fuzz; \
 	else echo "test-fuzz: clang++ with libFuzzer not found (packages clang, libclang-rt-14-dev), skipped"; fi
 
-# 32-bit build in build-32/ (g++ -m32 from g++-multilib), GoogleTest built
+# 32-bit build in build-32/ (g++ -m32 from g++-12-multilib), GoogleTest built
 # from its Debian source package for that target; runs the tests matching
 # TESTS_32. Skipped without the multilib compiler. g++ 12 gives false
 # -Wrestrict reports inside std::string for -m32 -O3; the 64-bit builds
-# keep that warning.
+# keep that warning. The kernel's <asm/...> headers serve both word sizes;
+# without the unversioned gcc-multilib (which cannot be installed beside the
+# ARM cross compilers) -m32 does not find them, so they are searched last in
+# the 64-bit multiarch folder.
 TESTS_32 ?= board_|perft|eval|exchange|material|pawn|hash_
+M32_FLAGS := -m32 -idirafter /usr/include/$(shell $(CXX) -print-multiarch 2>/dev/null)
 test-32: deps
-	@if echo 'int main() { return 0; }' | $(CXX) -m32 -x c++ - -o /dev/null 2>/dev/null; then \
-	  cmake -S /usr/src/googletest -B build-32/googletest -DCMAKE_CXX_FLAGS=-m32 -DCMAKE_C_FLAGS=-m32 \
+	@if printf '#include <cerrno>\n#include <thread>\nint main() { return errno; }\n' | \
+	    $(CXX) $(M32_FLAGS) -x c++ - -o /dev/null 2>/dev/null; then \
+	  cmake -S /usr/src/googletest -B build-32/googletest -DCMAKE_CXX_FLAGS="$(M32_FLAGS)" -DCMAKE_C_FLAGS="$(M32_FLAGS)" \
 	    -DCMAKE_INSTALL_PREFIX=$(CURDIR)/build-32/gtest-install >/dev/null && \
 	  cmake --build build-32/googletest -j $(JOBS) >/dev/null && \
 	  cmake --install build-32/googletest >/dev/null && \
-	  cmake -S . -B build-32 -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS="-m32 -Wno-restrict" \
+	  cmake -S . -B build-32 -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS="$(M32_FLAGS) -Wno-restrict" \
 	    -DCMAKE_PREFIX_PATH=$(CURDIR)/build-32/gtest-install -DVELMOR_TESTS=ON -DVELMOR_TEST_FILTER='$(TESTS_32)' >/dev/null && \
 	  cmake --build build-32 --target velmor velmor_tests -j $(JOBS) && \
 	  cd build-32 && ctest --output-on-failure -j $(JOBS) -R '$(TESTS_32)'; \

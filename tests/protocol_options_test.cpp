@@ -210,9 +210,11 @@ TEST(protocol_options, uci_listing_before_and_after_setoption) {
       &status);
   EXPECT_EQ(status, 0);
   std::vector<std::string> options = option_lines(lines);
-  ASSERT_EQ(options.size(), 90u);
-  std::vector<std::string> before(options.begin(), options.begin() + 45);
-  std::vector<std::string> after(options.begin() + 45, options.end());
+  // Two listings of the same options.
+  ASSERT_EQ(options.size() % 2, 0u);
+  const auto half = static_cast<std::ptrdiff_t>(options.size() / 2);
+  std::vector<std::string> before(options.begin(), options.begin() + half);
+  std::vector<std::string> after(options.begin() + half, options.end());
   // Table order, defaults first.
   std::vector<std::string> expected_before;
   for (int i = 0; i < row_count(); ++i) {

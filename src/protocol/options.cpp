@@ -65,7 +65,7 @@ option_entry option_table[] = {
     {"UCI_LimitStrength", 1, "false", "check", "", 0, 0, nullptr},
     {"UCI_Elo", 1, "2700", "spin", "min 800 max 2700", level_elo_min, level_elo_max, nullptr},
     {"UCI_ShowWDL", 1, "false", "check", "", 0, 0, nullptr},
-    {"Random Seed", 1, "0", "spin", "min 0 max 2147483647", 0, 2147483647, nullptr},
+    {"Random Seed", 1, "0", "spin", "min 0 max 999999999", 0, 999999999, nullptr},
     {"SyzygyPath", 1, "<empty>", "string", "", 0, 0, nullptr},
     {"SyzygyProbeDepth", 1, "1", "spin", "min 1 max 100", 1, 100, nullptr},
     {"Syzygy50MoveRule", 1, "true", "check", "", 0, 0, nullptr},

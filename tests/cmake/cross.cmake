@@ -67,6 +67,15 @@ foreach(row ${velmor_cross_table})
     endif()
     set(fixture wine_prefix)
   endif()
+  # A whole game at 10 s + 0.1 s against the native build: minutes long, so
+  # only in `ctest -C slow -L slow`.
+  add_test(NAME cross_game_${name} CONFIGURATIONS slow COMMAND velmor_cross_tests
+    --gtest_also_run_disabled_tests --gtest_filter=cross_game.*)
+  set_tests_properties(cross_game_${name} PROPERTIES LABELS "cross;slow" TIMEOUT 1800
+    ENVIRONMENT "${environment}")
+  if(fixture)
+    set_tests_properties(cross_game_${name} PROPERTIES FIXTURES_REQUIRED ${fixture})
+  endif()
   foreach(suite cross_bench cross_perft cross_uci cross_binary)
     add_test(NAME ${suite}_${name} COMMAND velmor_cross_tests --gtest_filter=${suite}.*)
     set_tests_properties(${suite}_${name} PROPERTIES LABELS cross TIMEOUT 1200 ENVIRONMENT "${environment}")

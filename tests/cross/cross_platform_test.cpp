@@ -10,7 +10,9 @@
 //   VELMOR_CROSS_INSPECT   readelf or objdump of the target's binutils
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -263,4 +265,136 @@ TEST(cross_binary, needs_nothing_beside_it) {
                             "Tag_ABI_HardFP_use"})
       EXPECT_EQ(attributes.find(tag), std::string::npos) << tag << " in\n" << attributes;
   }
+}
+
+namespace {
+
+// A native engine process that knows the rules: after each move it gives
+// the position's legal moves, its key and its FEN.
+struct referee_view {
+  std::set<std::string> moves;
+  std::string key;
+  std::string fen;
+};
+
+bool referee_look(uci_process& referee, const std::string& moves, referee_view& view) {
+  view = referee_view();
+  if (!uci_send(referee, "position startpos" + (moves.empty() ? "" : " moves" + moves))) return false;
+  if (!uci_send(referee, "d") || !uci_send(referee, "go perft 1")) return false;
+  std::vector<std::string> lines;
+  if (!uci_wait_for(referee, "Nodes searched:", &lines, reply_timeout_ms)) return false;
+  for (const std::string& line : lines) {
+    if (line.compare(0, 5, "Fen: ") == 0) {
+      view.fen = line.substr(5);
+    } else if (line.compare(0, 5, "Key: ") == 0) {
+      view.key = line.substr(5);
+    } else if (line.size() > 5 && line.find(": ") != std::string::npos && line.compare(0, 5, "Nodes") != 0) {
+      view.moves.insert(line.substr(0, line.find(':')));
+    }
+  }
+  return !view.fen.empty() && !view.key.empty();
+}
+
+// Only kings, or kings and one knight or bishop: no one can mate.
+bool mating_material_gone(const std::string& fen) {
+  int others = 0;
+  bool minor_only = true;
+  for (char c : fen.substr(0, fen.find(' '))) {
+    if (std::isalpha(static_cast<unsigned char>(c)) == 0 || c == 'k' || c == 'K') continue;
+    ++others;
+    if (c != 'n' && c != 'N' && c != 'b' && c != 'B') minor_only = false;
+  }
+  return others == 0 || (others == 1 && minor_only);
+}
+
+int halfmove_clock(const std::string& fen) {
+  std::vector<std::string> fields = words_of(fen);
+  return fields.size() >= 5 ? std::atoi(fields[4].c_str()) : 0;
+}
+
+}  // namespace
+
+// A whole game at 10 s + 0.1 s a move, the cross build with White against
+// the native build, the clocks kept here from writing go to reading
+// bestmove. The game ends in mate, stalemate, threefold repetition, the
+// fifty-move rule, bare material or at 400 plies. Minutes long: run with
+// the label slow.
+TEST(cross_game, DISABLED_whole_game_against_native_at_ten_seconds_plus_a_tenth) {
+  ASSERT_NO_FATAL_FAILURE(expect_configured());
+  constexpr double initial_ms = 10000.0;
+  constexpr double increment_ms = 100.0;
+  constexpr int max_plies = 400;
+
+  uci_process players[2];
+  players[0].launcher = target().launcher;
+  ASSERT_TRUE(uci_start(players[0], {}, "", target().binary));
+  ASSERT_TRUE(uci_start(players[1]));
+  const std::string line_ends[2] = {target().line_end, "\n"};
+  for (int side = 0; side < 2; ++side) {
+    for (const char* line : {"uci", "setoption name Ponder value false", "ucinewgame", "isready"})
+      ASSERT_TRUE(uci_send_raw(players[side], line + line_ends[side]));
+    ASSERT_TRUE(uci_wait_for(players[side], "readyok", nullptr, reply_timeout_ms)) << "side " << side;
+  }
+  uci_process referee;
+  ASSERT_TRUE(uci_start(referee));
+
+  double clock_ms[2] = {initial_ms, initial_ms};
+  double lowest_ms[2] = {initial_ms, initial_ms};
+  std::vector<std::string> keys;
+  std::string moves, ending = "400 plies";
+  referee_view view;
+  int ply = 0;
+  for (; ply < max_plies; ++ply) {
+    // Is the game over?
+    ASSERT_TRUE(referee_look(referee, moves, view)) << "referee, ply " << ply;
+    keys.push_back(view.key);
+    if (view.moves.empty()) {
+      ending = "mate or stalemate";
+      break;
+    }
+    if (std::count(keys.begin(), keys.end(), view.key) >= 3) {
+      ending = "threefold repetition";
+      break;
+    }
+    if (halfmove_clock(view.fen) >= 100) {
+      ending = "fifty moves";
+      break;
+    }
+    if (mating_material_gone(view.fen)) {
+      ending = "no mating material";
+      break;
+    }
+
+    // The side to move answers on its clock.
+    const int side = ply % 2;
+    uci_process& engine = players[side];
+    ASSERT_TRUE(uci_send_raw(engine, "position startpos" + (moves.empty() ? "" : " moves" + moves) + line_ends[side]));
+    ASSERT_TRUE(uci_send_raw(engine, "isready" + line_ends[side]));
+    ASSERT_TRUE(uci_wait_for(engine, "readyok", nullptr, reply_timeout_ms)) << "ply " << ply;
+    char go[128];
+    std::snprintf(go, sizeof go, "go wtime %.0f btime %.0f winc %.0f binc %.0f", clock_ms[0], clock_ms[1],
+                  increment_ms, increment_ms);
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(uci_send_raw(engine, go + line_ends[side]));
+    std::vector<std::string> seen;
+    const bool answered = uci_wait_for(engine, "bestmove", &seen, static_cast<int>(clock_ms[side]) + 5000);
+    const double used = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    ASSERT_TRUE(answered) << "no bestmove at ply " << ply << ", side " << side << "\n" << uci_read_stderr(engine);
+    clock_ms[side] -= used;
+    ASSERT_GT(clock_ms[side], 0.0) << "lost on time at ply " << ply << ", side " << side << ", used " << used << " ms";
+    lowest_ms[side] = std::min(lowest_ms[side], clock_ms[side]);
+    clock_ms[side] += increment_ms;
+    const std::vector<std::string> words = words_of(without_carriage_return(seen.back()));
+    const std::string move = words.size() >= 2 ? words[1] : "";
+    ASSERT_TRUE(view.moves.count(move)) << "illegal move '" << move << "' at ply " << ply << ", side " << side
+                                        << " in " << view.fen;
+    moves += " " + move;
+  }
+  for (int side = 0; side < 2; ++side) {
+    ASSERT_TRUE(uci_send_raw(players[side], "quit" + line_ends[side]));
+    EXPECT_EQ(uci_wait_exit(players[side], reply_timeout_ms), 0) << "side " << side;
+  }
+  std::printf("%s: %d plies (%s); lowest clock %.0f ms (%s), %.0f ms (native)\n", target().name.c_str(), ply,
+              ending.c_str(), lowest_ms[0], target().name.c_str(), lowest_ms[1]);
+  std::printf("moves:%s\n", moves.c_str());
 }
