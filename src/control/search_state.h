@@ -162,27 +162,3 @@ std::uint64_t nodes_total();
 // Nodes per second of the whole search: nodes_total over the main thread's
 // time (as of its last status_update); 0 before any time has passed.
 double speed_total();
-
-// Aspiration window of one principal variation. delta is the widening step,
-// one per search: it only grows.
-struct search_window {
-  int alpha = -score_mate;
-  int beta = score_mate;
-};
-
-// Decides what a line searched with window w and ending with value v asks
-// for. Returns true when the line is done (w then holds the window for the
-// next search of this line: v -/+ delta around an exact value, unchanged
-// after an exact mate score); false when it must be searched again with the
-// widened w and delta doubled. A mate score that is only a bound opens its
-// side to the mate score (delta doubles all the same); a side that cannot
-// widen any more ends the line as it stands.
-bool window_update(search_window& w, int& delta, int value);
-
-// Keeps a window inside the mate scores, so that repeated widening can never
-// leave the 16-bit score range.
-void window_clamp(search_window& w);
-
-// The main thread's iterative deepening; returns when the search is over,
-// stopped or aborted.
-void iterate_main();

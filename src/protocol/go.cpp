@@ -11,19 +11,15 @@
 #include "board/movegen.h"
 #include "control/playing_level.h"
 #include "control/report.h"
+#include "control/search_start.h"
 #include "control/search_state.h"
-#include "control/tablebase_root.h"
-#include "control/workers.h"
+#include "eval/recognisers.h"
 #include "protocol/best_move.h"
 #include "protocol/book.h"
 #include "protocol/command_loop.h"
 #include "protocol/option_records.h"
 #include "protocol/options.h"
-#include "search/hash_table.h"
-#include "search/params.h"
-#include "search/tablebase.h"
 #include "search/search.h"
-#include "eval/recognisers.h"
 
 namespace {
 
@@ -221,35 +217,32 @@ time_allocation go_time_limits(const go_arguments& args, int side, int search_ti
   return limits;
 }
 
-void parse_go(char* line, double started) {
+void run_go_command(char* line, double started) {
   // Step 1: the arguments. A typo must not end the session: the go runs
   // without the keyword that lacks its argument.
   go_arguments args;
   if (!parse_go_arguments(line, args)) refuse_input("parse_go(): missing argument\n");
 
   // Step 2: the depth, time and node limits, timed from the line's arrival.
-  search_reset();
-  search_limits.start_time = started;
-  int depth_limit = go_depth_limit(args, option_spin("Search Depth"));
-  if (depth_limit >= 0) {
-    search_limits.has_depth_limit = 1;
-    search_limits.max_depth = depth_limit;
-  }
+  search_request request;
+  request.start_time = started;
+  request.depth_limit = go_depth_limit(args, option_spin("Search Depth"));
   time_allocation limits = go_time_limits(args, search_limits.board.side_to_move, option_spin("Search Time"),
                                           option_bool("Ponder"), option_spin("Move Overhead") * 0.001);
-  search_limits.has_time_limit = limits.has_time_limit ? 1 : 0;
-  search_limits.time_planned = limits.time_planned;
-  search_limits.time_max = limits.time_max;
-  search_limit_nodes(go_node_limit(args));
+  request.has_time_limit = limits.has_time_limit;
+  request.time_planned = limits.time_planned;
+  request.time_max = limits.time_max;
+  request.node_limit = go_node_limit(args);
+  request.lines = option_spin("MultiPV");
+  const option_records records = options_read();
+  request.options = records.search;
+  request.tablebase = records.tablebase;
 
-  // Step 3: the command loop's flags and the report lines.
+  // Step 3: the command loop's flags.
   searching = 1;
   hold_bestmove = args.ponder || args.infinite ? 1 : 0;
   bestmove_pending = 0;
-  if (hold_bestmove) search_limits.infinite.store(1, std::memory_order_relaxed);
-
-  report_lines_clear();
-  search_limits.multipv = option_spin("MultiPV") - 1;
+  request.infinite = hold_bestmove != 0;
 
   // Step 3a: the win/draw/loss estimate, when shown: a root the bitbases or
   // the recognisers call drawn is a draw whatever its score.
@@ -261,68 +254,33 @@ void parse_go(char* line, double started) {
   go_level = level_record{};
   if (option_bool("UCI_LimitStrength") && !args.infinite) go_level = level_for_elo(option_spin("UCI_Elo"));
   if (go_level.active) {
-    const std::uint64_t asked = search_limits.node_limit;
-    search_limit_nodes(asked == 0 || asked > go_level.node_limit ? go_level.node_limit : asked);
-    if (search_limits.multipv < go_level.candidate_lines - 1) search_limits.multipv = go_level.candidate_lines - 1;
+    const std::uint64_t asked = request.node_limit;
+    request.node_limit = asked == 0 || asked > go_level.node_limit ? go_level.node_limit : asked;
+    if (request.lines < go_level.candidate_lines) request.lines = go_level.candidate_lines;
   }
-  for (thread_record& thread : threads) thread.pv_index = 0;
 
   // Step 4: the root, every legal move or those of them the go lists.
-  move_list& root_moves = search_limits.root_moves;
-  list_legal(search_limits.board, root_moves);
-  const int legal_count = root_moves.count;
+  move_list listed;
   bool restricted = false;
   if (args.searchmove_count > 0) {
-    restricted = root_moves_restrict(root_moves, search_limits.board, args.searchmoves, args.searchmove_count) > 0;
+    list_legal(search_limits.board, listed);
+    restricted = root_moves_restrict(listed, search_limits.board, args.searchmoves, args.searchmove_count) > 0;
     if (!restricted) send_line("info string no legal move among searchmoves, searching every move");
   }
+  if (restricted) request.root_moves = &listed;
 
   // Step 5: the book. Its keys and moves are for standard chess only, and
   // its move may be none of the listed ones: a restricted root is searched.
-  bool from_book = false;
-  if (option_bool("OwnBook") && !search_limits.board.chess960 &&
-      search_limits.infinite.load(std::memory_order_relaxed) == 0 && !restricted && book_file != nullptr &&
-      book_entry_count > 0) {
-    int move = book_pick(search_limits.board);
-    if (move != no_move) {
-      // No search runs for a book move: its report shows no time rather
-      // than the clock of the previous search.
-      threads[0].timer = search_timer{};
-      pv_line_record& line0 = threads[0].lines[0];
-      line0.move = move;
-      line0.value = 1;
-      line0.bound = bound_exact_line;
-      line0.depth = 1;
-      line0.pv[0] = static_cast<std::uint16_t>(move);
-      line0.pv[1] = no_move;
-      report_pv(threads[0]);
-      from_book = true;
-    }
-  }
+  int book_move = no_move;
+  if (option_bool("OwnBook") && !search_limits.board.chess960 && !request.infinite && !restricted &&
+      book_file != nullptr && book_entry_count > 0)
+    book_move = book_pick(search_limits.board);
 
-  // Step 6: the search, on every thread.
-  if (!from_book) {
-    // A root the tables know is searched over the moves that keep its
-    // result only.
-    const option_records records = options_read();
-    tablebase_configure(records.tablebase);
-    root_tablebase_rank(search_limits.board, root_moves);
-    if (search_limits.multipv >= root_moves.count) search_limits.multipv = root_moves.count - 1;
-    // A forced move is answered quickly; a root the user narrowed to one
-    // move is analysed as deep as asked.
-    if (legal_count < 2) {
-      search_limits.has_depth_limit = 1;
-      search_limits.max_depth = 4;
-    }
-    hash_new_search();
-    // Shared by every thread and read-only while they search: set once here.
-    search_setup(records.search);
-    workers_wake();
-    iterate_main();
-    workers_stop();
-    // Final statistics of every thread, now that all have stopped.
-    for (int t = 0; t < thread_count; ++t) status_update(threads[t]);
-  }
+  // Step 6: the answer from the book, or the search on every thread.
+  if (book_move != no_move)
+    search_answer(request, book_move);
+  else
+    search_start(request);
 
   // Step 7: the report, now or when stop or ponderhit releases it.
   searching = 0;

@@ -69,10 +69,11 @@ int root_moves_restrict(move_list& list, const board_state& board, const char* c
 // to a single node.
 std::uint64_t go_node_limit(const go_arguments& args);
 
-// Serves one go line from start to end; returns when the search is over.
-// started is the now_real() reading when the line was read: the time limits
-// run from there.
-void parse_go(char* line, double started);
+// Runs one go line from start to end: reads its arguments, answers from the
+// book or searches, and reports the best move unless ponder or infinite
+// holds it back; returns when the search is over. started is the
+// now_real() reading when the line was read: the time limits run from there.
+void run_go_command(char* line, double started);
 
 // The playing level of the search last started by go: inactive at full
 // strength and for analysis.
