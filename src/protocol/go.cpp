@@ -135,10 +135,7 @@ bool parse_go_arguments(const char* line, go_arguments& args) {
   }
 }
 
-std::uint64_t go_node_limit(const go_arguments& args) {
-  if (!args.has_nodes) return 0;
-  return args.nodes < 1 ? 1 : static_cast<std::uint64_t>(args.nodes);
-}
+std::uint64_t go_node_limit(const go_arguments& args) { return time_node_limit(args.has_nodes, args.nodes); }
 
 int root_moves_restrict(move_list& list, const board_state& board, const char* const* texts, int count) {
   int wanted[max_searchmoves];
@@ -167,54 +164,30 @@ int root_moves_restrict(move_list& list, const board_state& board, const char* c
 }
 
 int go_depth_limit(const go_arguments& args, int search_depth_option) {
-  if (search_depth_option > 0) return search_depth_option;
-  if (args.depth >= 0) return args.depth;
-  if (args.mate >= 0) {
-    long long plies = 2LL * args.mate - 1;
-    // mate 0 gives -1 plies, still a limit in force: the search ends after
-    // its first iteration, exactly as with a limit of 0. Returning -1 here
-    // would mean "no limit" and search until stopped.
-    if (plies < 0) plies = 0;
-    return plies > INT_MAX ? INT_MAX : static_cast<int>(plies);
+  return time_depth_limit(args.depth, args.mate, search_depth_option);
+}
+
+time_clock_record go_clock(const go_arguments& args, int side, int search_time_option, bool ponder_option,
+                           double move_overhead) {
+  time_clock_record clock;
+  clock.has_movetime = args.has_movetime;
+  clock.movetime = args.movetime;
+  if (search_time_option > 0) {
+    clock.has_movetime = true;
+    clock.movetime = search_time_option;
   }
-  return -1;
+  clock.has_clock = side == 0 ? args.has_wtime : args.has_btime;
+  clock.clock = side == 0 ? args.wtime : args.btime;
+  clock.increment = side == 0 ? args.winc : args.binc;
+  clock.moves_to_go = args.movestogo;
+  clock.ponder = ponder_option;
+  clock.move_overhead = move_overhead;
+  return clock;
 }
 
 time_allocation go_time_limits(const go_arguments& args, int side, int search_time_option, bool ponder_option,
                                double move_overhead) {
-  time_allocation limits;
-  bool has_movetime = args.has_movetime;
-  double movetime = args.movetime;
-  if (search_time_option > 0) {
-    has_movetime = true;
-    movetime = search_time_option;
-  }
-  if (has_movetime) {
-    // A negative move time cannot be met any better than a zero one.
-    if (movetime < 0.0) movetime = 0.0;
-    limits.has_time_limit = true;
-    limits.time_planned = 5.0 * movetime;
-    limits.time_max = movetime;
-    return limits;
-  }
-  bool has_clock = side == 0 ? args.has_wtime : args.has_btime;
-  if (!has_clock) return limits;
-  double clock = side == 0 ? args.wtime : args.btime;
-  double increment = side == 0 ? args.winc : args.binc;
-  // A clock already run out still asks for a move, at once.
-  if (clock < 0.0) clock = 0.0;
-  int moves_to_go = args.movestogo >= 1 && args.movestogo <= 30 ? args.movestogo : 30;
-  double available = clock * 0.95 - move_overhead;
-  if (!(available >= 0.0)) available = 0.0;
-  double inc = increment >= 0.0 ? increment : 0.0;
-  double total = (moves_to_go - 1) * inc + available;
-  double allotted = total / moves_to_go * (ponder_option ? 1.25 : 1.0);
-  limits.time_planned = allotted <= available ? allotted : available;
-  double half = total * 0.5;
-  double most = limits.time_planned >= half ? limits.time_planned : half;
-  limits.time_max = most <= available ? most : available;
-  limits.has_time_limit = true;
-  return limits;
+  return time_allocate(go_clock(args, side, search_time_option, ponder_option, move_overhead));
 }
 
 void run_go_command(char* line, double started) {
