@@ -280,6 +280,10 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
     int value = 0;
     if (type != node_pv && table_cutoff(hit, depth, height, alpha0, beta0, value)) return value;
   }
+  // The entries of the positions searched first, after a null move and
+  // after the table move, start loading while the steps before them run.
+  if (null_move_enabled && type != node_pv && depth > 1) hash_prefetch(key_after_null(board));
+  if (hash_move != 0) hash_prefetch(key_after_move(board, hash_move));
 
   // Step 7. Too deep to go on: the static score.
   if (height > max_search_height) return evaluate(board, alpha0, beta0, thread.eval);
