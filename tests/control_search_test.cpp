@@ -17,6 +17,7 @@
 #include "control/root_search.h"
 #include "control/search_start.h"
 #include "control/search_state.h"
+#include "control/time_manager.h"
 #include "protocol/best_move.h"
 #include "protocol/command_loop.h"
 #include "protocol/option_records.h"
@@ -257,38 +258,6 @@ TEST(control_report, depth_one_prints_only_with_its_last_line_and_mates_in_moves
   EXPECT_NE(printed[1].find("score mate -1 time"), std::string::npos) << printed[1];
 }
 
-TEST(control_report, score_drop_is_judged_on_the_best_line_only) {
-  engine_reset();
-  struct drop_case {
-    int k, depth, value, previous;
-    int dropped;
-  };
-  const drop_case cases[] = {
-      {0, 6, 50, 100, 1},    // 50 below: dropped
-      {0, 6, 51, 100, 0},    // 49 below: not
-      {0, 1, -500, 100, 0},  // depth 1 never counts
-      {1, 6, -500, 100, 0},  // a weaker second line is no drop
-  };
-  for (const drop_case& c : cases) {
-    search_reset();
-    report_lines_clear();
-    search_limits.quiet = 1;
-    search_limits.multipv = 1;
-    threads[0].root.previous_value = c.previous;
-    threads[0].root.clear_best = 1;
-    threads[0].root.limit_reached = 1;
-    threads[0].lines[c.k].value = c.value;
-    threads[0].lines[c.k].depth = c.depth;
-    threads[0].lines[c.k].bound = 3;
-    threads[0].pv_index = c.k;
-    report_pv(threads[0]);
-    SCOPED_TRACE(testing::Message() << "line " << c.k << " value " << c.value);
-    EXPECT_EQ(threads[0].root.score_dropped, c.dropped);
-    EXPECT_EQ(threads[0].root.clear_best, c.dropped ? 0 : 1);
-    EXPECT_EQ(threads[0].root.limit_reached, c.dropped ? 0 : 1);
-  }
-}
-
 TEST(control_root, sort_keeps_equal_scores_in_order) {
   move_list list;
   list.count = 6;
@@ -420,7 +389,6 @@ TEST(control_state, reset_clears_every_line_of_every_thread) {
     threads[t].pv_index = t % max_lines;
     threads[t].search.nodes = 1234;
     threads[t].search.stop = 1;
-    threads[t].root.limit_reached = 1;
     for (pv_line_record& line : threads[t].lines) {
       line.move = 777;
       line.value = 55;
@@ -431,14 +399,17 @@ TEST(control_state, reset_clears_every_line_of_every_thread) {
   }
   search_limits.infinite = 1;
   search_limits.multipv = 4;
+  stop_state.limit_reached = 1;
+  stop_state.clear_best = 1;
   search_reset();
+  EXPECT_EQ(stop_state.limit_reached, 0);
+  EXPECT_EQ(stop_state.clear_best, 0);
   EXPECT_EQ(search_limits.infinite, 0);
   EXPECT_EQ(search_limits.multipv, 4);
   for (int t = 0; t < max_threads; ++t) {
     EXPECT_EQ(static_cast<std::uint64_t>(threads[t].search.nodes), 0u);
     EXPECT_EQ(threads[t].search.stop, 0);
     EXPECT_EQ(threads[t].search.poll_countdown, 10000);
-    EXPECT_EQ(threads[t].root.limit_reached, 0);
     for (int k = 0; k < max_lines; ++k) {
       const pv_line_record& line = threads[t].lines[k];
       EXPECT_EQ(line.move, 0) << t << " " << k;

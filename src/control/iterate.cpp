@@ -2,6 +2,7 @@
 
 #include "base/services.h"
 #include "control/root_search.h"
+#include "control/time_manager.h"
 #include "search/history.h"
 #include "search/params.h"
 
@@ -69,11 +70,9 @@ void search_line(thread_record& thread, int d, int k, search_window& w, int& del
 }
 
 // After line k of depth d (of lines 0..last) of the main thread: the
-// summary line, the abort armed, the facts the early stops need, then the
-// stopping rules. True when the search ends here.
+// summary line, the abort armed, then the time manager's stopping rules.
+// True when the search ends here.
 bool line_completed(thread_record& main, int d, int k, int last) {
-  root_state_record& root = main.root;
-
   // The summary, once per depth, after its last line.
   status_update(main);
   if (k == last && !search_limits.quiet)
@@ -81,28 +80,17 @@ bool line_completed(thread_record& main, int d, int k, int last) {
               static_cast<long long>(nodes_total()), speed_total());
   main.abort_armed = 1;
 
-  // Depth 1 decides whether the best move is clear; later depths carry the
-  // score drop of the best line over to the next.
-  if (d == 1) {
-    root.clear_best = root.list.count > 1 && root.list.scores[1] + clear_best_margin < root.list.scores[0];
-  } else if (k == 0) {
-    root.score_dropped_before = root.score_dropped;
-    root.score_dropped = 0;
-  }
-  root.previous_value = main.lines[0].value;
-
-  // The depth limit after the last line; the planned time, shortened for a
-  // clear best move or a stable search, unless the score just dropped.
-  if (search_limits.has_depth_limit && k >= last && search_limits.max_depth <= d) root.limit_reached = 1;
-  if (search_limits.has_time_limit) {
-    const double t0 = main.time;
-    const double planned = search_limits.time_planned;
-    if (t0 >= planned && !root.score_dropped_before) root.limit_reached = 1;
-    if (t0 >= clear_best_time_share * planned && root.clear_best) root.limit_reached = 1;
-    if (t0 >= stable_time_share * planned && !root.score_dropped_before && !root.best_changed) root.limit_reached = 1;
-  }
-  if (main.search.stop) return true;
-  return root.limit_reached && !search_limits.infinite;
+  line_facts facts;
+  facts.depth = d;
+  facts.last_line = k >= last;
+  facts.has_depth_limit = search_limits.has_depth_limit != 0;
+  facts.max_depth = search_limits.max_depth;
+  facts.has_time_limit = search_limits.has_time_limit != 0;
+  facts.elapsed = main.time;
+  facts.time_planned = search_limits.time_planned;
+  facts.stop = main.search.stop.load(std::memory_order_relaxed) != 0;
+  facts.infinite = search_limits.infinite.load(std::memory_order_relaxed) != 0;
+  return time_line_completed(k, main.root.list, main.lines[0].value, facts);
 }
 
 void iterate_depths(thread_record& thread) {
@@ -133,10 +121,7 @@ void iterate_depths(thread_record& thread) {
     for (int k = 0; k <= last; ++k) {
       thread.pv_index = k;
       thread.search.depth = d;
-      // Only the best line can show the root in trouble, so its flags carry
-      // through the weaker lines of the same depth.
-      if (k == 0) root.score_dropped = 0;
-      root.best_changed = 0;
+      if (main) time_line_started(k);
       search_window& w = windows[k];
       if (d <= full_window_last_depth) w = search_window{};
       search_line(thread, d, k, w, delta);

@@ -3,13 +3,11 @@
 #include "control/iterate.h"
 #include "control/report.h"
 #include "control/search_state.h"
+#include "control/time_manager.h"
 #include "control/workers.h"
 #include "search/hash_table.h"
 
 namespace {
-
-// A forced move is answered quickly.
-constexpr int forced_move_depth = 4;
 
 // Limits, root and result lines for the request; returns the count of legal
 // moves of the root, whatever the request narrowed it to.

@@ -29,7 +29,7 @@ struct search_request {
 // Searches as asked on every thread and returns when the search is over
 // (stopped, out of its limits, or at the last depth), the results in every
 // thread's record and the statistics fresh. A root with a single legal move
-// is searched to depth 4 at most: the move is answered quickly.
+// is searched to forced_move_depth at most: the move is answered quickly.
 void search_start(const search_request& request);
 
 // Sets up the results as a search of the request would, but with move (a

@@ -1,6 +1,7 @@
 #include "control/search_state.h"
 
 #include "base/services.h"
+#include "control/time_manager.h"
 #include "search/history.h"
 #include "search/params.h"
 
@@ -32,12 +33,6 @@ void thread_record_clear(thread_record& thread) {
   root_state_record& root = thread.root;
   root.depth = 0;
   root.current_move_index = 0;
-  root.previous_value = 0;
-  root.score_dropped = 0;
-  root.score_dropped_before = 0;
-  root.best_changed = 0;
-  root.clear_best = 0;
-  root.limit_reached = 0;
   // Every line, not just the current one: a root without legal moves must
   // not report what an earlier search with more lines left behind.
   for (pv_line_record& line : thread.lines) {
@@ -82,15 +77,8 @@ void search_reset() {
   search_limits.quiet = 0;
   search_limits.start_time = 0;
   search_limits.node_limit = 0;
+  stop_state_clear();
   for (thread_record& thread : threads) thread_record_clear(thread);
-}
-
-int search_poll_interval(bool has_time_limit, double time_max, std::uint64_t node_limit) {
-  // A limit below the interval is checked when it is reached.
-  if (node_limit != 0 && node_limit < static_cast<std::uint64_t>(node_limit_poll_nodes))
-    return static_cast<int>(node_limit);
-  if (node_limit != 0 || (has_time_limit && time_max < short_time_max_seconds)) return node_limit_poll_nodes;
-  return poll_interval_nodes;
 }
 
 void search_limit_nodes(std::uint64_t limit) {

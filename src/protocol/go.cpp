@@ -44,6 +44,13 @@ const char* token_end(const char* p) {
   return p;
 }
 
+// A number as the keywords take it: an optional sign, then a digit (what
+// follows the digits is ignored, as strtol does).
+bool begins_number(const char* token) {
+  if (*token == '+' || *token == '-') ++token;
+  return *token >= '0' && *token <= '9';
+}
+
 bool token_is(const char* token, const char* end, const char* word) {
   std::size_t length = static_cast<std::size_t>(end - token);
   return std::strlen(word) == length && std::strncmp(token, word, length) == 0;
@@ -68,10 +75,11 @@ bool parse_go_arguments(const char* line, go_arguments& args) {
     return nullptr;
   };
   bool in_searchmoves = false;
+  bool complete = true;
   const char* p = token_end(skip_blanks(line));
   for (;;) {
     const char* token = skip_blanks(p);
-    if (*token == '\0') return true;
+    if (*token == '\0') return complete;
     const char* end = token_end(token);
     p = end;
     const char* keyword = keyword_of(token, end);
@@ -96,9 +104,15 @@ bool parse_go_arguments(const char* line, go_arguments& args) {
       continue;
     }
     if (keyword == nullptr) continue;  // unknown tokens
+    // A keyword consumes the next token whatever it is; one that is not a
+    // number drops the keyword, as a missing one does.
     const char* argument = skip_blanks(end);
     if (*argument == '\0') return false;
     p = token_end(argument);
+    if (!begins_number(argument)) {
+      complete = false;
+      continue;
+    }
     if (std::strcmp(keyword, "binc") == 0) {
       args.has_binc = true;
       args.binc = token_seconds(argument);
@@ -124,21 +138,13 @@ bool parse_go_arguments(const char* line, go_arguments& args) {
     } else if (std::strcmp(keyword, "movestogo") == 0) {
       args.movestogo = token_int(argument);
     } else if (std::strcmp(keyword, "nodes") == 0) {
-      // A count without digits is no count: dropped like a missing one,
-      // rather than read as a one-node search.
-      char* digits_end = nullptr;
-      const long long nodes = std::strtoll(argument, &digits_end, 10);
-      if (digits_end == argument) return false;
       args.has_nodes = true;
-      args.nodes = nodes;
+      args.nodes = std::strtoll(argument, nullptr, 10);
     }
   }
 }
 
-std::uint64_t go_node_limit(const go_arguments& args) {
-  if (!args.has_nodes) return 0;
-  return args.nodes < 1 ? 1 : static_cast<std::uint64_t>(args.nodes);
-}
+std::uint64_t go_node_limit(const go_arguments& args) { return time_node_limit(args.has_nodes, args.nodes); }
 
 int root_moves_restrict(move_list& list, const board_state& board, const char* const* texts, int count) {
   int wanted[max_searchmoves];
@@ -167,54 +173,30 @@ int root_moves_restrict(move_list& list, const board_state& board, const char* c
 }
 
 int go_depth_limit(const go_arguments& args, int search_depth_option) {
-  if (search_depth_option > 0) return search_depth_option;
-  if (args.depth >= 0) return args.depth;
-  if (args.mate >= 0) {
-    long long plies = 2LL * args.mate - 1;
-    // mate 0 gives -1 plies, still a limit in force: the search ends after
-    // its first iteration, exactly as with a limit of 0. Returning -1 here
-    // would mean "no limit" and search until stopped.
-    if (plies < 0) plies = 0;
-    return plies > INT_MAX ? INT_MAX : static_cast<int>(plies);
+  return time_depth_limit(args.depth, args.mate, search_depth_option);
+}
+
+time_clock_record go_clock(const go_arguments& args, int side, int search_time_option, bool ponder_option,
+                           double move_overhead) {
+  time_clock_record clock;
+  clock.has_movetime = args.has_movetime;
+  clock.movetime = args.movetime;
+  if (search_time_option > 0) {
+    clock.has_movetime = true;
+    clock.movetime = search_time_option;
   }
-  return -1;
+  clock.has_clock = side == 0 ? args.has_wtime : args.has_btime;
+  clock.clock = side == 0 ? args.wtime : args.btime;
+  clock.increment = side == 0 ? args.winc : args.binc;
+  clock.moves_to_go = args.movestogo;
+  clock.ponder = ponder_option;
+  clock.move_overhead = move_overhead;
+  return clock;
 }
 
 time_allocation go_time_limits(const go_arguments& args, int side, int search_time_option, bool ponder_option,
                                double move_overhead) {
-  time_allocation limits;
-  bool has_movetime = args.has_movetime;
-  double movetime = args.movetime;
-  if (search_time_option > 0) {
-    has_movetime = true;
-    movetime = search_time_option;
-  }
-  if (has_movetime) {
-    // A negative move time cannot be met any better than a zero one.
-    if (movetime < 0.0) movetime = 0.0;
-    limits.has_time_limit = true;
-    limits.time_planned = 5.0 * movetime;
-    limits.time_max = movetime;
-    return limits;
-  }
-  bool has_clock = side == 0 ? args.has_wtime : args.has_btime;
-  if (!has_clock) return limits;
-  double clock = side == 0 ? args.wtime : args.btime;
-  double increment = side == 0 ? args.winc : args.binc;
-  // A clock already run out still asks for a move, at once.
-  if (clock < 0.0) clock = 0.0;
-  int moves_to_go = args.movestogo >= 1 && args.movestogo <= 30 ? args.movestogo : 30;
-  double available = clock * 0.95 - move_overhead;
-  if (!(available >= 0.0)) available = 0.0;
-  double inc = increment >= 0.0 ? increment : 0.0;
-  double total = (moves_to_go - 1) * inc + available;
-  double allotted = total / moves_to_go * (ponder_option ? 1.25 : 1.0);
-  limits.time_planned = allotted <= available ? allotted : available;
-  double half = total * 0.5;
-  double most = limits.time_planned >= half ? limits.time_planned : half;
-  limits.time_max = most <= available ? most : available;
-  limits.has_time_limit = true;
-  return limits;
+  return time_allocate(go_clock(args, side, search_time_option, ponder_option, move_overhead));
 }
 
 void run_go_command(char* line, double started) {
@@ -271,7 +253,7 @@ void run_go_command(char* line, double started) {
   // its move may be none of the listed ones: a restricted root is searched.
   int book_move = no_move;
   if (option_bool("OwnBook") && !search_limits.board.chess960 && !request.infinite && !restricted &&
-      book_file != nullptr && book_entry_count > 0)
+      book_is_open())
     book_move = book_pick(search_limits.board);
 
   // Step 6: the answer from the book, or the search on every thread.
