@@ -55,9 +55,10 @@ int bitbase_probe(const board_state& board) {
       square[n++] = sq_to_sq64[sq];
     }
   }
-  return search_bitbase_probe(board.side_to_move, sq_to_sq64[board.piece_list[white][0]],
-                              sq_to_sq64[board.piece_list[black][0]], piece[0], square[0], piece[1], square[1],
-                              piece[2], square[2]);
+  const int value = search_bitbase_probe(board.side_to_move, sq_to_sq64[board.piece_list[white][0]],
+                                         sq_to_sq64[board.piece_list[black][0]], piece[0], square[0], piece[1],
+                                         square[1], piece[2], square[2]);
+  return bitbase_value_meaningful(value) ? value : egbb_no_answer;
 }
 
 bool few_pieces_left(const board_state& board) {
@@ -314,6 +315,10 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
     int value = 0;
     if (type != node_pv && table_cutoff(hit, depth, height, alpha0, beta0, value)) return value;
   }
+  // The entries of the positions searched first, after a null move and
+  // after the table move, start loading while the steps before them run.
+  if (null_move_enabled && type != node_pv && depth > 1) hash_prefetch(key_after_null(board));
+  if (hash_move != 0) hash_prefetch(key_after_move(board, hash_move));
 
   // Step 7. Too deep to go on: the static score.
   if (height > max_search_height) return evaluate(board, alpha0, beta0, thread.eval);
