@@ -18,6 +18,8 @@ enum node_kind : int { node_all = -1, node_pv = 0, node_cut = 1 };
 constexpr node_kind child_kind(node_kind kind) { return static_cast<node_kind>(-kind); }
 
 // The search's fixed numbers, those that are not options.
+constexpr int tablebase_depth_margin = 6;      // a table result is stored this much deeper than found
+constexpr int hash_depth_max = 127;            // deepest depth a table entry holds
 constexpr int razor_depth = 4;                 // razoring below this depth
 constexpr int razor_margin_base = 261;         // razoring when the static score is below
 constexpr int razor_margin_per_ply = 39;       //   beta - base - per_ply x depth
