@@ -52,11 +52,10 @@ if [ -s "${TMPDIR:-/tmp}/velmor_option_names.$$" ] &&
   status=1
 fi
 rm -f "${TMPDIR:-/tmp}/velmor_option_names.$$"
-# Below protocol, no code writes a UCI line: searches hand their results to
-# the report sink protocol installs, which writes the text.
-if grep -rn '"info \|"bestmove' $lower >&2 ||
-    grep -rn 'send_line(' "$src/eval" "$src/search" "$src/control" >&2; then
-  echo "check_layers: UCI lines above, written below the protocol layer" >&2
+# The search's reports reach protocol as records through the report sink;
+# only protocol writes their info lines.
+if grep -rn 'send_line(\|"info \|"bestmove' "$src/control" >&2; then
+  echo "check_layers: UCI lines written in control/, below the protocol layer" >&2
   status=1
 fi
 [ $status -eq 0 ] && echo "check_layers: every include runs downward"

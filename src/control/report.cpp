@@ -1,9 +1,11 @@
 #include "control/report.h"
 
 #include "control/search_state.h"
+#include "control/tablebase_root.h"
 #include "control/win_draw_loss.h"
 #include "eval/score.h"
 #include "search/hash_table.h"
+#include "search/tablebase.h"
 
 report_line report_lines[max_lines];
 bool report_show_wdl = false;
@@ -14,7 +16,7 @@ namespace {
 void drop_depth_started(int) {}
 void drop_depth_done(const report_depth_record&) {}
 void drop_current_move(int, int) {}
-void drop_lines(const report_line* const*, int) {}
+void drop_lines(const report_block_record&) {}
 void drop_status(const report_status_record&) {}
 
 // The lines of the depth before the one being searched, best first, as its
@@ -92,6 +94,8 @@ void report_status() {
   status.nps = speed_total();
   status.cpu_load_permille = main.cpu_load * 1000.0;
   status.hash_full_permille = hash_fill_permille();
+  status.has_tbhits = tablebase_largest > 0;
+  if (status.has_tbhits) status.tbhits = tablebase_hits_total();
   report_sink.status(status);
 }
 
@@ -119,10 +123,11 @@ void report_pv(thread_record& thread) {
   report_line& entry = report_lines[k];
   if (k == 0 && line.depth > entry.depth) keep_previous_depth(last);
   entry.move = line.move;
-  entry.mate = report_mate_distance(line.value);
+  const int shown = root_tablebase_report_value(line.value);
+  entry.mate = report_mate_distance(shown);
   entry.depth = line.depth;
   entry.seldepth = thread.search.seldepth;
-  entry.value = line.value;
+  entry.value = shown;
   entry.bound = line.bound;
   entry.time_ms = thread.time * 1000;
   // Every thread's nodes, as the summary and status lines count them.
@@ -141,6 +146,13 @@ void report_pv(thread_record& thread) {
   if ((line.depth >= 2 || (line.depth == 1 && k == last)) && !search_limits.quiet && last >= 0) {
     const report_line* block[max_lines];
     const int size = report_block(report_lines, k, previous_lines, previous_count, last + 1, block);
-    if (size > 0) report_sink.lines(block, size);
+    report_block_record shown_block;
+    shown_block.lines = block;
+    shown_block.count = size;
+    // Table hits while tables are loaded; the lines keep their old form for
+    // an engine set up without tables.
+    shown_block.has_tbhits = tablebase_largest > 0;
+    if (shown_block.has_tbhits) shown_block.tbhits = tablebase_hits_total();
+    if (size > 0) report_sink.lines(shown_block);
   }
 }

@@ -33,6 +33,14 @@ struct report_depth_record {
   double nps = 0;           // nodes of every thread per second of the search
 };
 
+// One block of principal variations as a report shows them.
+struct report_block_record {
+  const report_line* const* lines = nullptr;  // best first
+  int count = 0;                              // >= 1
+  bool has_tbhits = false;                    // endgame tables are loaded
+  std::uint64_t tbhits = 0;                   // their hits in this search, every thread
+};
+
 // The status of the search as a whole.
 struct report_status_record {
   double time_ms = 0;
@@ -40,6 +48,8 @@ struct report_status_record {
   double nps = 0;
   double cpu_load_permille = 0;  // of the main thread
   double hash_full_permille = 0;
+  bool has_tbhits = false;  // endgame tables are loaded
+  std::uint64_t tbhits = 0;
 };
 
 // Where reports go: plain functions, installed by the owner of the search
@@ -51,8 +61,8 @@ struct report_sink_record {
   void (*depth_done)(const report_depth_record& depth);
   // The root move now searched, and its place in the root list from 1.
   void (*current_move)(int move, int number);
-  // One block of principal variations, best first (count >= 1).
-  void (*lines)(const report_line* const* block, int count);
+  // One block of principal variations.
+  void (*lines)(const report_block_record& block);
   // The status of the whole search.
   void (*status)(const report_status_record& status);
 };

@@ -28,7 +28,13 @@ void current_move(int move, int number) {
   send_line("info currmove %s currmovenumber %d", text, number);
 }
 
-void line(int number, const report_line& entry) {
+// " tbhits N" when the tables are loaded, else nothing.
+void tbhits_text(bool has_tbhits, std::uint64_t tbhits, char* text, std::size_t size) {
+  text[0] = '\0';
+  if (has_tbhits) std::snprintf(text, size, " tbhits %llu", static_cast<unsigned long long>(tbhits));
+}
+
+void line(int number, const report_line& entry, const char* hits) {
   static const char* const bound_words[4] = {"", " upperbound", " lowerbound", ""};
   const char* word = bound_words[entry.bound & 3];
   const long long nodes = static_cast<long long>(entry.nodes);
@@ -40,20 +46,24 @@ void line(int number, const report_line& entry) {
   char pv_text[info_pv_text_size];
   info_pv_text(entry.pv, pv_text);
   if (entry.mate == 0)
-    send_line("info multipv %d depth %d seldepth %d score cp %d%s%s time %.0f nodes %lld pv %s", number, entry.depth,
-              entry.seldepth, entry.value, wdl_text, word, entry.time_ms, nodes, pv_text);
+    send_line("info multipv %d depth %d seldepth %d score cp %d%s%s time %.0f nodes %lld%s pv %s", number, entry.depth,
+              entry.seldepth, entry.value, wdl_text, word, entry.time_ms, nodes, hits, pv_text);
   else
-    send_line("info multipv %d depth %d seldepth %d score mate %d%s%s time %.0f nodes %lld pv %s", number, entry.depth,
-              entry.seldepth, entry.mate, wdl_text, word, entry.time_ms, nodes, pv_text);
+    send_line("info multipv %d depth %d seldepth %d score mate %d%s%s time %.0f nodes %lld%s pv %s", number,
+              entry.depth, entry.seldepth, entry.mate, wdl_text, word, entry.time_ms, nodes, hits, pv_text);
 }
 
-void lines(const report_line* const* block, int count) {
-  for (int j = 0; j < count; ++j) line(j + 1, *block[j]);
+void lines(const report_block_record& block) {
+  char hits[32];
+  tbhits_text(block.has_tbhits, block.tbhits, hits, sizeof hits);
+  for (int j = 0; j < block.count; ++j) line(j + 1, *block.lines[j], hits);
 }
 
 void status(const report_status_record& status) {
-  send_line("info time %.0f nodes %lld nps %.0f cpuload %.0f", status.time_ms, static_cast<long long>(status.nodes),
-            status.nps, status.cpu_load_permille);
+  char hits[32];
+  tbhits_text(status.has_tbhits, status.tbhits, hits, sizeof hits);
+  send_line("info time %.0f nodes %lld nps %.0f cpuload %.0f%s", status.time_ms, static_cast<long long>(status.nodes),
+            status.nps, status.cpu_load_permille, hits);
   send_line("info hashfull %.0f", status.hash_full_permille);
 }
 
