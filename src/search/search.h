@@ -16,6 +16,8 @@ constexpr int node_all = -1;
 // The search's fixed numbers, those that are not options.
 constexpr int max_search_height = 254;         // deeper, a node returns its static score
 constexpr int bitbase_max_men = 5;             // the bitbases cover five men or fewer
+constexpr int tablebase_depth_margin = 6;     // a table result is stored this much deeper than found
+constexpr int hash_depth_max = 127;           // deepest depth a table entry holds
 constexpr int recogniser_max_men = 4;          // the recognised draws, four or fewer
 constexpr int razor_depth = 4;                 // razoring below this depth
 constexpr int razor_margin_base = 261;         // razoring when the static score is below
