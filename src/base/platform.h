@@ -59,8 +59,8 @@ void library_close(platform_library* library);
 
 // What the file system says of a path or an open file.
 struct file_status_record {
-  bool exists = false;     // the path names something the process may look at
-  bool regular = false;    // a plain file: positionable, with a fixed size
+  bool exists = false;   // the path names something the process may look at
+  bool regular = false;  // a plain file: positionable, with a fixed size
   bool directory = false;
   std::int64_t size = -1;  // bytes of a regular file, else -1
 };
@@ -79,6 +79,8 @@ bool file_seek(std::FILE* file, std::int64_t offset);
 
 // Reads up to size bytes of standard input as they arrive: returns the
 // count read (at least 1), 0 at end of input, or -1 when reading failed.
+// Where the system can tell, 0 also once standard output has lost its
+// reader while this call waited: a session nobody hears is over.
 long long standard_input_read(char* buffer, std::size_t size);
 
 // What the last failed call of this file met, as text for a message.

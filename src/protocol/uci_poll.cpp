@@ -1,11 +1,6 @@
 #include "protocol/uci_poll.h"
 
-#include <sys/select.h>
-
-#include <cerrno>
-#include <cstring>
-
-#include "base/services.h"
+#include "base/input_lines.h"
 #include "control/poll_rules.h"
 #include "protocol/command_loop.h"
 #include "search/thread_record.h"
@@ -22,13 +17,4 @@ void uci_poll(int thread) {
   poll_limits(0);
 }
 
-bool input_available() {
-  fd_set readable;
-  FD_ZERO(&readable);
-  FD_SET(0, &readable);
-  timeval no_wait{0, 0};
-  int result = select(1, &readable, nullptr, nullptr, &no_wait);
-  if (result > 0) return true;
-  if (result == 0 || errno == EINTR) return false;
-  fatal_error("input_available(): select(): %s\n", std::strerror(errno));
-}
+bool input_available() { return input_waiting(); }

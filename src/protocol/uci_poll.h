@@ -1,5 +1,5 @@
 // The command loop's poll, installed at start-up as the search's poll: it
-// lets a running search answer the commands waiting on standard input.
+// lets a running search answer the commands waiting in the input queue.
 #pragma once
 
 // Main thread: the status lines, then every command waiting on the input
@@ -8,5 +8,6 @@
 // search_abort when the search must end.
 void uci_poll(int thread);
 
-// True when standard input holds bytes that can be read without waiting.
+// True when a whole line (or the end of the input) waits in the input
+// queue: taking it does not wait. A partial line does not count.
 bool input_available();
