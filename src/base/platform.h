@@ -1,8 +1,8 @@
 // The operating system as the engine sees it: clocks, memory pages,
 // threads, libraries, files and the bytes of standard input. Each function
 // has one implementation for POSIX systems (platform_posix.cpp) and one for
-// Windows (platform_windows.cpp), chosen at compile time; no file outside
-// those two names a system header.
+// Windows (platform_windows.cpp), chosen at compile time. No file above
+// base/ names a system header.
 #pragma once
 
 #include <cstddef>
@@ -27,10 +27,15 @@ void release_zeroed_pages(void* block, std::size_t size);
 // its pages are handed back and come back zeroed on their next touch.
 void rezero_pages(void* block, std::size_t size);
 
-// Asks the system to back the block of zeroed_pages with large pages from
-// its next touches on. A hint: its failure changes nothing. Returns false
-// where the system has no such hint (nothing was asked).
-bool pages_hint_large(void* block, std::size_t size);
+// Puts every page of a block of zeroed_pages in place now, large pages where
+// the system gives them, so that touching the block later never waits for
+// the system: a large page taken on first touch in mid-search may stop the
+// thread for milliseconds while the system zeroes or compacts memory for
+// it. Large pages are asked for only here, on a block no one has touched
+// yet (it must begin on a large-page boundary for them to fit); a block
+// partly touched already keeps the small pages it has. Takes as long as
+// writing the whole block once.
+void settle_pages(void* block, std::size_t size);
 
 // A running thread, owned by whoever started it until thread_join.
 struct platform_thread;

@@ -70,15 +70,17 @@ void rezero_pages(void* block, std::size_t size) {
   std::memset(block, 0, size);
 }
 
-bool pages_hint_large(void* block, std::size_t size) {
+void settle_pages(void* block, std::size_t size) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-  madvise(block, size, MADV_HUGEPAGE);
-  return true;
-#else
-  (void)block;
-  (void)size;
-  return false;
+  madvise(block, size, MADV_HUGEPAGE);  // a hint: its failure leaves small pages
 #endif
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+  if (madvise(block, size, MADV_POPULATE_WRITE) == 0) return;
+#endif
+  // One write per small page brings each page in, large or small.
+  constexpr std::size_t small_page_bytes = 4096;
+  volatile char* bytes = static_cast<volatile char*>(block);
+  for (std::size_t i = 0; i < size; i += small_page_bytes) bytes[i] = 0;
 }
 
 struct platform_thread {

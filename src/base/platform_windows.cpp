@@ -64,12 +64,12 @@ void rezero_pages(void* block, std::size_t size) {
   std::memset(block, 0, size);
 }
 
-bool pages_hint_large(void* block, std::size_t size) {
+void settle_pages(void* block, std::size_t size) {
   // Large pages need a user privilege and memory taken at allocation:
-  // there is no hint to give.
-  (void)block;
-  (void)size;
-  return false;
+  // there is no hint to give. One write per small page brings each in.
+  constexpr std::size_t small_page_bytes = 4096;
+  volatile char* bytes = static_cast<volatile char*>(block);
+  for (std::size_t i = 0; i < size; i += small_page_bytes) bytes[i] = 0;
 }
 
 struct platform_thread {

@@ -1,5 +1,6 @@
-// State of a search: the shared limits, the per-thread control flags, clocks,
-// root lists and result lines, and the main thread's iterative deepening.
+// State of a search: the shared limits, one record per thread (its search
+// part, board, clock, root list and result lines), and the main thread's
+// iterative deepening.
 #pragma once
 
 #include <atomic>
@@ -22,10 +23,6 @@ constexpr int bound_exact_line = 3;
 constexpr int last_iteration = 63;             // the deepest iteration of any search
 constexpr int full_window_last_depth = 4;      // aspiration windows from the next depth on
 constexpr int aspiration_first_step = 16;      // the window's half-width at its first use
-constexpr int clear_best_margin = 149;         // depth 1 best this far ahead: a clear best move
-constexpr int score_drop_margin = 49;          // a best line falling by more: the score dropped
-constexpr double clear_best_time_share = 0.2;  // of the planned time, enough for a clear best
-constexpr double stable_time_share = 0.6;      // enough when neither score nor best move moved
 
 struct search_limits_record {
   board_state board;      // the root position; set by position, searched by go
@@ -46,18 +43,6 @@ struct search_limits_record {
   std::uint64_t node_limit = 0;
 };
 
-// Nodes between two polls of each thread while a node limit is in force (a
-// limit is overshot by at most about this many nodes per thread), or while
-// the hard time limit is below short_time_max_seconds: at bullet the
-// default interval is several milliseconds of a reserve of a few dozen.
-constexpr int node_limit_poll_nodes = 1000;
-constexpr double short_time_max_seconds = 1.0;
-
-// The poll interval of a search (every thread) under its limits: the
-// default poll_interval_nodes, node_limit_poll_nodes under a node limit or
-// a short hard time limit, and a node limit smaller still when it is.
-int search_poll_interval(bool has_time_limit, double time_max, std::uint64_t node_limit);
-
 struct search_timer {
   double start_real = 0;
   double start_cpu = 0;
@@ -66,32 +51,10 @@ struct search_timer {
   std::uint8_t running = 0;
 };
 
-// One thread's search as control sees it: its board, clock, statistics and
-// flags. The stop flag and the counters the search writes at every node
-// are in its search_thread record.
-struct search_status_record {
-  board_state board;  // the thread's working board
-  search_timer timer;
-  int pv_index = 0;
-  double time = 0;
-  relaxed_value<double> speed;
-  double cpu_load = 0;
-  double last_report_time = 0;  // of the main thread's last status lines
-  flag_byte abort_armed{0};     // a poll may abort: the first line is complete
-  flag_byte done{0};            // the worker finished its search (release)
-  flag_byte exited{0};          // the worker left its thread body (release)
-};
-
 struct root_state_record {
   move_list list;  // root moves with their latest scores
   int depth = 0;
   int current_move_index = 0;
-  int previous_value = 0;
-  std::uint8_t score_dropped = 0;
-  std::uint8_t score_dropped_before = 0;
-  std::uint8_t best_changed = 0;
-  std::uint8_t clear_best = 0;
-  std::uint8_t limit_reached = 0;
 };
 
 struct pv_line_record {
@@ -102,16 +65,60 @@ struct pv_line_record {
   std::uint16_t pv[max_pv_length] = {};
 };
 
+// Everything one search thread owns: the search part the search frames
+// receive (counters, stop flag, ordering memory, evaluation tables), then
+// control's part: the thread's board, clock, statistics and flags, its root
+// list and its result lines. Records start on their own cache lines, so
+// that no two threads ever write to the same line.
+struct thread_record {
+  search_thread_record search;
+  board_state board;  // the thread's working board
+  search_timer timer;
+  int pv_index = 0;
+  double time = 0;
+  relaxed_value<double> speed;
+  double cpu_load = 0;
+  double last_report_time = 0;  // of the main thread's last status lines
+  flag_byte abort_armed{0};     // a poll may abort: the first line is complete
+  flag_byte done{0};            // the worker finished its search (release)
+  flag_byte exited{0};          // the worker left its thread body (release)
+  root_state_record root;
+  pv_line_record lines[max_lines];
+};
+static_assert(alignof(thread_record) % cache_line_bytes == 0);
+
 extern search_limits_record search_limits;
-extern search_status_record search_status[max_threads];
-extern root_state_record root_state[max_threads];
-extern pv_line_record pv_line[max_threads][max_lines];
+// By index: 0 is the main thread. Each record's search part is registered
+// in search_thread_parts from the start of the process.
+extern thread_record threads[max_threads];
+
+// The record whose search part this is.
+inline thread_record& record_of(search_thread_record& part) { return threads[part.index]; }
 
 // Number of search threads, 1..max_threads (main thread included).
 extern int thread_count;
 
-// Clears limits, flags, counters and every result line before a go.
+// Clears limits, and every thread's flags, counters and result lines,
+// before a go.
 void search_reset();
+
+// Clears the thread's flags, counters, root state and every result line:
+// what a new search must not inherit.
+void thread_record_clear(thread_record& thread);
+
+// The thread as at start-up: thread_record_clear, and its ordering memory,
+// line index, depth and quiescence check plies afresh (from the search
+// parameters already set). Its evaluation tables stay as they are.
+void thread_record_reset(thread_record& thread);
+
+// Evaluation tables for threads 0..count-1 (count brought into
+// 1..max_threads), kept where they exist, all emptied; every other
+// thread's tables are released.
+void thread_tables_allocate(int count);
+
+// Empties every thread's evaluation tables: needed whenever the weights
+// their entries were made with change.
+void thread_tables_clear();
 
 // Sets the node limit of the search about to start (0: none) and every
 // thread's poll interval from it and the time limits already set. After
@@ -119,41 +126,17 @@ void search_reset();
 void search_limit_nodes(std::uint64_t limit);
 
 // Refreshes time, speed and cpu_load of the thread from its timer.
-void status_update(int thread);
+void status_update(thread_record& thread);
 
 // Starts the thread's stopwatch from zero.
-void timer_start(int thread);
+void timer_start(thread_record& thread);
 
 // Starts the thread's stopwatch as if it had started at start_real (a
 // now_real() reading not in the future); 0 means now.
-void timer_start_from(int thread, double start_real);
+void timer_start_from(thread_record& thread, double start_real);
 
 // Sum over the running threads, read without synchronisation.
 std::uint64_t nodes_total();
 // Nodes per second of the whole search: nodes_total over the main thread's
 // time (as of its last status_update); 0 before any time has passed.
 double speed_total();
-
-// Aspiration window of one principal variation. delta is the widening step,
-// one per search: it only grows.
-struct search_window {
-  int alpha = -score_mate;
-  int beta = score_mate;
-};
-
-// Decides what a line searched with window w and ending with value v asks
-// for. Returns true when the line is done (w then holds the window for the
-// next search of this line: v -/+ delta around an exact value, unchanged
-// after an exact mate score); false when it must be searched again with the
-// widened w and delta doubled. A mate score that is only a bound opens its
-// side to the mate score (delta doubles all the same); a side that cannot
-// widen any more ends the line as it stands.
-bool window_update(search_window& w, int& delta, int value);
-
-// Keeps a window inside the mate scores, so that repeated widening can never
-// leave the 16-bit score range.
-void window_clamp(search_window& w);
-
-// The main thread's iterative deepening; returns when the search is over,
-// stopped or aborted.
-void iterate_main();

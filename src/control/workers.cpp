@@ -5,11 +5,7 @@
 #include <thread>
 
 #include "base/platform.h"
-#include "control/root_search.h"
-#include "eval/material.h"
-#include "eval/pawns.h"
-#include "search/move_order.h"
-#include "search/params.h"
+#include "control/iterate.h"
 
 namespace {
 
@@ -25,7 +21,6 @@ struct worker_wake_record {
 // condition variable must not be destroyed under its waiters.
 worker_wake_record* const worker_wake = new worker_wake_record[max_threads];
 platform_thread* worker_handle[max_threads];
-int worker_index[max_threads];
 // Workers 1 .. workers_started - 1 exist and must be joined at a rebuild.
 int workers_started = 1;
 
@@ -42,10 +37,9 @@ void workers_create() {
   workers_started = 1;
   for (int t = 1; t < thread_count; ++t) {
     worker_wake[t].pending = 0;
-    worker_index[t] = t;
-    search_status[t].done = 0;
-    search_status[t].exited = 0;
-    worker_handle[t] = thread_start(worker_main, &worker_index[t], search_stack_bytes);
+    threads[t].done = 0;
+    threads[t].exited = 0;
+    worker_handle[t] = thread_start(worker_main, &threads[t], search_stack_bytes);
     if (worker_handle[t] == nullptr) {
       // Search with the workers that did start rather than wait later for
       // one that does not exist.
@@ -66,11 +60,11 @@ void workers_wake() {
 }
 
 void workers_stop() {
-  for (int t = 1; t < workers_started; ++t) search_thread[t].stop.store(1, std::memory_order_relaxed);
+  for (int t = 1; t < workers_started; ++t) threads[t].search.stop.store(1, std::memory_order_relaxed);
   // The acquire pairs with the worker's release of done: its result lines
   // and counters are complete once done is seen.
   for (int t = 1; t < workers_started; ++t)
-    while (search_status[t].done.load(std::memory_order_acquire) == 0) std::this_thread::yield();
+    while (threads[t].done.load(std::memory_order_acquire) == 0) std::this_thread::yield();
 }
 
 void workers_exit() {
@@ -82,69 +76,29 @@ void thread_pool_resize(int requested_count) {
   search_limits.workers_exit.store(1, std::memory_order_relaxed);
   workers_wake();
   for (int t = 1; t < workers_started; ++t) {
-    while (search_status[t].exited.load(std::memory_order_acquire) == 0) std::this_thread::yield();
+    while (threads[t].exited.load(std::memory_order_acquire) == 0) std::this_thread::yield();
     thread_join(worker_handle[t]);
     worker_handle[t] = nullptr;
   }
   workers_started = 1;
   search_limits.workers_exit.store(0, std::memory_order_relaxed);
-  // Every slot, whatever count the tables were made for.
-  pawn_tables_free();
-  material_tables_free();
   thread_count = requested_count > max_threads ? max_threads : requested_count < 1 ? 1 : requested_count;
   search_reset();
   workers_create();
-  pawn_tables_allocate(thread_count);
-  material_tables_allocate(thread_count);
+  // Every slot, whatever count the tables were made for.
+  thread_tables_allocate(thread_count);
 }
 
 void worker_main(void* arg) {
-  int t = *static_cast<int*>(arg);
-  search_status[t].exited.store(0, std::memory_order_relaxed);
+  thread_record& thread = *static_cast<thread_record*>(arg);
+  thread.exited.store(0, std::memory_order_relaxed);
   for (;;) {
-    wait_for_wake_up(t);
+    wait_for_wake_up(thread.search.index);
     if (search_limits.workers_exit.load(std::memory_order_relaxed) != 0) {
-      search_status[t].exited.store(1, std::memory_order_release);
+      thread.exited.store(1, std::memory_order_release);
       return;
     }
-    iterate_worker(t);
-    search_status[t].done.store(1, std::memory_order_release);
-  }
-}
-
-void iterate_worker(int thread) {
-  search_status_record& status = search_status[thread];
-  root_state_record& root = root_state[thread];
-  try {
-    root.list = search_limits.root_moves;
-    status.board = search_limits.board;
-    timer_start(thread);
-    ordering_reset(thread);
-    search_setup_thread(root.list, status.board, thread);
-    search_thread[thread].depth = 1;
-    search_status[thread].abort_armed.store(1, std::memory_order_relaxed);
-    status.board = search_limits.board;
-    // The main thread's window rule, on the worker's single line.
-    int delta = aspiration_first_step;
-    search_window window;
-    for (int depth = 1; depth <= last_iteration; ++depth) {
-      for (;;) {
-        window_clamp(window);
-        if (depth == 1)
-          root_search_full(root.list, status.board, window.alpha, window.beta, depth, thread);
-        else
-          root_search_window(root.list, status.board, window.alpha, window.beta, depth, thread);
-        if (window_update(window, delta, pv_line[thread][0].value)) break;
-        status.board = search_limits.board;
-      }
-      status_update(thread);
-      if (depth == last_iteration) return;
-      search_thread[thread].depth = depth + 1;
-      search_status[thread].abort_armed.store(1, std::memory_order_relaxed);
-      status.board = search_limits.board;
-      if (depth + 1 <= full_window_last_depth) window = search_window{};
-    }
-  } catch (const search_abort&) {
-    status_update(thread);
+    iterate(thread);
+    thread.done.store(1, std::memory_order_release);
   }
 }

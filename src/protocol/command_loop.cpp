@@ -11,8 +11,6 @@
 #include "control/search_state.h"
 #include "control/workers.h"
 #include "eval/evaluate.h"
-#include "eval/material.h"
-#include "eval/pawns.h"
 #include "protocol/best_move.h"
 #include "protocol/bitbases.h"
 #include "protocol/book.h"
@@ -23,7 +21,7 @@
 #include "protocol/position_command.h"
 #include "protocol/uci_poll.h"
 #include "search/hash_table.h"
-#include "search/move_order.h"
+#include "search/history.h"
 
 std::uint8_t init_done = 0;
 std::uint8_t searching = 0;
@@ -80,7 +78,10 @@ void show_board(const board_state& board) {
   send_line("Key: %016llx", static_cast<unsigned long long>(board.hash_key));
 }
 
-// "go perft DEPTH": the perft tool's lines for the root.
+// "go perft DEPTH": the perft tool's lines for the root. The count runs as
+// a search does: the commands waiting on the input are run as it goes, so
+// isready is answered, quit and end of input end the engine, and stop ends
+// the count after the moves already counted, without their total.
 void go_perft(const char* line) {
   const char* argument = second_word(second_word(line));
   char text[16];
@@ -97,7 +98,12 @@ void go_perft(const char* line) {
   }
   static board_state perft_root;  // the root itself stays untouched
   perft_root = search_limits.board;
-  perft_divide_print(perft_root, depth);
+  threads[0].search.stop.store(0, std::memory_order_relaxed);
+  searching = 1;
+  const bool whole = perft_divide_print(perft_root, depth, uci_poll_commands);
+  searching = 0;
+  threads[0].search.stop.store(0, std::memory_order_relaxed);
+  if (!whole) send_line("info string go perft stopped");
 }
 
 }  // namespace
@@ -124,11 +130,10 @@ void engine_init() {
   init_done = 1;
   const option_records records = options_read();
   thread_count = records.thread_count;
-  if (book_file != nullptr) book_close();
+  book_close();
   if (option_bool("OwnBook")) book_open();
   hash_allocate_announced();
-  pawn_tables_allocate(thread_count);
-  material_tables_allocate(thread_count);
+  thread_tables_allocate(thread_count);
   eval_apply_weights(records.eval);
   board_refresh_pst(search_limits.board);
   search_limits.workers_exit = 0;
@@ -137,9 +142,8 @@ void engine_init() {
 
 void engine_forget_games() {
   hash_clear();
-  material_tables_clear();
-  pawn_tables_clear();
-  for (int t = 0; t < max_threads; ++t) ordering_reset(t);
+  thread_tables_clear();
+  for (thread_record& thread : threads) ordering_reset(thread.search.ordering);
 }
 
 static void quit_now() {
@@ -164,11 +168,16 @@ void command_execute(char* raw_line) {
     // time as they do on the GUI's clock.
     const double started = line_arrival != 0 ? line_arrival : now_real();
     if (!init_done) engine_init();
-    parse_go(line, started);
+    run_go_command(line, started);
     return;
   }
   if (first_word_is(line, "isready")) {
-    if (!searching && !bestmove_pending && !init_done) engine_init();
+    // The moment a GUI waits for the engine: the table's pages are set up
+    // here rather than in the next search.
+    if (!searching && !bestmove_pending) {
+      if (!init_done) engine_init();
+      hash_settle();
+    }
     send_line("readyok");
     return;
   }
@@ -196,7 +205,7 @@ void command_execute(char* raw_line) {
   }
   if (first_word_is(line, "stop")) {
     if (searching) {
-      for (search_thread_record& record : search_thread) record.stop = 1;
+      for (thread_record& thread : threads) thread.search.stop = 1;
       hold_bestmove = 0;
     } else if (bestmove_pending) {
       report_best_move();
@@ -230,7 +239,7 @@ void command_execute(char* raw_line) {
   // Silence would leave a user guessing whether the engine heard a typo.
   std::size_t word = 0;
   while (line[word] != '\0' && line[word] != ' ') ++word;
-  send_line("info string unknown command %.*s", static_cast<int>(word > 64 ? 64 : word), line);
+  send_line("info string unknown command %.*s", static_cast<int>(text_cut_length(line, word, echo_limit)), line);
 }
 
 void command_step() {
@@ -252,14 +261,15 @@ void command_step() {
 
 void engine_startup() {
   std::setvbuf(stdout, nullptr, _IONBF, 0);
-  std::srand(static_cast<unsigned>(std::time(nullptr)));
+  book_seed(static_cast<std::uint64_t>(std::time(nullptr)));
   send_line("Velmor 3.0 UCI chess engine, by the Velmor authors");
   send_line("Plays over the UCI protocol; see README.md for options and tools");
   option_defaults();
   // The rule tables of the board (squares, pieces, attacks, castling masks
   // and keys) are compile-time constants: nothing to build here.
   hash_clear();
-  bitbases_open("c:/egbb/", 16);
+  // Before any command: a plain notice, as the banner is.
+  if (bitbases_open("c:/egbb/", 16) == egbb_status::not_loaded) send_line("EgbbProbe not Loaded!");
   init_done = 0;
   searching = 0;
   hold_bestmove = 0;

@@ -8,6 +8,7 @@
 #include "base/bitbase_library.h"
 #include "base/services.h"
 #include "board/board.h"
+#include "control/playing_level.h"
 #include "control/search_state.h"
 #include "control/workers.h"
 #include "eval/evaluate.h"
@@ -15,6 +16,7 @@
 #include "protocol/book.h"
 #include "protocol/command_loop.h"
 #include "protocol/option_records.h"
+#include "search/tablebase.h"
 #include "search/hash_table.h"
 
 static_assert(hash_max_megabytes == 65536 || hash_max_megabytes == 1024);
@@ -60,6 +62,14 @@ option_entry option_table[] = {
     {"Move Overhead", 1, "1000", "spin", "min 0 max 5000", 0, 5000, nullptr},
     {"Clear Hash", 1, "", "button", "", 0, 0, nullptr},
     {"UCI_Chess960", 1, "false", "check", "", 0, 0, nullptr},
+    {"UCI_LimitStrength", 1, "false", "check", "", 0, 0, nullptr},
+    {"UCI_Elo", 1, "2700", "spin", "min 800 max 2700", level_elo_min, level_elo_max, nullptr},
+    {"UCI_ShowWDL", 1, "false", "check", "", 0, 0, nullptr},
+    {"Random Seed", 1, "0", "spin", "min 0 max 999999999", 0, 999999999, nullptr},
+    {"SyzygyPath", 1, "<empty>", "string", "", 0, 0, nullptr},
+    {"SyzygyProbeDepth", 1, "1", "spin", "min 1 max 100", 1, 100, nullptr},
+    {"Syzygy50MoveRule", 1, "true", "check", "", 0, 0, nullptr},
+    {"SyzygyProbeLimit", 1, "7", "spin", "min 0 max 7", 0, 7, nullptr},
     {nullptr, 0, nullptr, nullptr, nullptr, 0, 0, nullptr},
 };
 
@@ -162,9 +172,10 @@ void option_list() {
 // The weights and tables derived from options; run at the end of every
 // setoption, whatever the line held.
 static void rerun_setups() {
-  if (book_file != nullptr) book_close();
+  book_close();
   if (option_bool("OwnBook")) book_open();
   eval_apply_weights(options_read().eval);
+  thread_tables_clear();
   board_refresh_pst(search_limits.board);
 }
 
@@ -218,7 +229,8 @@ void handle_setoption(char* line) {
     const option_entry* row = find_option(name);
     if (row == nullptr) {
       const std::size_t length = std::strlen(name);
-      send_line("info string unknown option %.*s", static_cast<int>(length > 64 ? 64 : length), name);
+      send_line("info string unknown option %.*s", static_cast<int>(text_cut_length(name, length, echo_limit)),
+                name);
     } else if (std::strcmp(row->type, "button") == 0) {
       if (text_equal_nocase(name, "Clear Hash") && init_done) engine_forget_games();
     } else if (value != nullptr) {
@@ -230,9 +242,19 @@ void handle_setoption(char* line) {
         option_store(name, value);
       }
       if (text_equal_nocase(name, "Bitbases Path") || text_equal_nocase(name, "Bitbases Cache Size")) {
-        bitbases_open(option_get("Bitbases Path"), option_spin("Bitbases Cache Size"));
-        send_line("info string bitbases %s from %s", bitbases_loaded ? "loaded" : "not loaded",
-                  option_get("Bitbases Path"));
+        bitbases_report(bitbases_open(option_get("Bitbases Path"), option_spin("Bitbases Cache Size")),
+                        option_get("Bitbases Path"));
+      }
+      if (text_equal_nocase(name, "SyzygyPath")) {
+        tablebase_configure(options_read().tablebase);
+        const char* path = option_get("SyzygyPath");
+        const tablebase_summary found = tablebase_load(path);
+        if (path[0] != '\0' && std::strcmp(path, "<empty>") != 0)
+          send_line("info string Syzygy tables: %d WDL and %d DTZ found, up to %d men", found.wdl_tables,
+                    found.dtz_tables, found.men);
+      } else if (text_equal_nocase(name, "SyzygyProbeLimit") || text_equal_nocase(name, "SyzygyProbeDepth") ||
+                 text_equal_nocase(name, "Syzygy50MoveRule")) {
+        tablebase_configure(options_read().tablebase);
       }
       if (init_done) {
         const option_records records = options_read();
@@ -248,8 +270,9 @@ void handle_setoption(char* line) {
   if (value != nullptr && (text_equal_nocase(name, "BookFile") || text_equal_nocase(name, "OwnBook"))) {
     if (!option_bool("OwnBook"))
       send_line("info string book off");
-    else if (book_file != nullptr)
-      send_line("info string book %s opened, %ld entries", option_get("BookFile"), book_entry_count);
+    else if (book_is_open())
+      send_line("info string book %s opened, %lld entries", option_get("BookFile"),
+                static_cast<long long>(book_entry_count));
     else
       send_line("info string book %s not opened", option_get("BookFile"));
   }

@@ -9,9 +9,10 @@
 #include "eval/evaluate.h"
 #include "eval/recognisers.h"
 #include "search/hash_table.h"
-#include "search/move_order.h"
+#include "search/move_picker.h"
 #include "search/params.h"
 #include "search/quiescence.h"
+#include "search/tablebase.h"
 
 namespace {
 
@@ -54,9 +55,10 @@ int bitbase_probe(const board_state& board) {
       square[n++] = sq_to_sq64[sq];
     }
   }
-  return search_bitbase_probe(board.side_to_move, sq_to_sq64[board.piece_list[white][0]],
-                              sq_to_sq64[board.piece_list[black][0]], piece[0], square[0], piece[1], square[1],
-                              piece[2], square[2]);
+  const int value = search_bitbase_probe(board.side_to_move, sq_to_sq64[board.piece_list[white][0]],
+                                         sq_to_sq64[board.piece_list[black][0]], piece[0], square[0], piece[1],
+                                         square[1], piece[2], square[2]);
+  return bitbase_value_meaningful(value) ? value : egbb_no_answer;
 }
 
 bool few_pieces_left(const board_state& board) {
@@ -117,18 +119,18 @@ struct node_result {
 // After a null move failed high: the node's own moves at reduced depth.
 // Ends the node (table, killers, history) when the cut is confirmed.
 node_result verification_search(board_state& board, int alpha0, int beta0, int depth, int height, std::uint16_t* pv,
-                                const attack_info& check, int hash_move, int thread) {
+                                const attack_info& check, int hash_move, search_thread_record& thread) {
   count_node(thread);
   pv[0] = 0;
   note_height(height, thread);
   const int vd = depth - verification_reduction;
   move_picker picker;
-  picker_start(picker, board, check, vd, height, hash_move, thread);
+  picker_start(picker, board, check, vd, height, hash_move, thread.ordering);
   int alpha = alpha0;
   int best = score_none;
   int best_move = 0;
   std::uint16_t child[max_height];
-  for (int m; (m = picker_next(picker, thread)) != 0;) {
+  for (int m; (m = picker_next(picker, thread.ordering)) != 0;) {
     int nd = vd - 1;
     if (gives_check(board, m) && exchange_at_least(board, m, exchange_loss_limit)) nd = vd;
     undo_record undo;
@@ -141,9 +143,9 @@ node_result verification_search(board_state& board, int alpha0, int beta0, int d
   if (best == score_none) best = 0;
   if (best < beta0) return {false, 0};
   if (best_move != 0 && move_is_quiet(board, best_move)) {
-    record_best_move(board, best_move, depth, height, thread);
+    record_best_move(board, best_move, depth, height, thread.ordering);
     const std::uint16_t searched[1] = {static_cast<std::uint16_t>(best_move)};
-    record_cut(board, searched, 1, best_move, thread);
+    record_cut(board, searched, 1, best_move, thread.ordering);
   }
   hash_write(board.hash_key, best_move, depth, result_bound(best, alpha0, beta0), score_to_hash(best, height), thread);
   return {true, best};
@@ -153,13 +155,36 @@ node_result verification_search(board_state& board, int alpha0, int beta0, int d
 
 namespace {
 
-// Step 3 of a node: the outside bitbases, where the rule allows a probe
+// Step 3 of a node, first part: the Syzygy tables, asked only where the
+// caller found the node due (no castling rights, few enough men, the
+// fifty-move counter just reset, enough depth). A win or loss is a bound
+// (a mate may be better or worse still), a draw exact: true with the value
+// to return when that bound ends the node, which goes to the table as
+// well; otherwise value and bound tell what the node's result must respect.
+bool tablebase_result(board_state& board, int alpha, int beta, int depth, int height, search_thread_record& thread,
+                      int& value, int& bound) {
+  int wdl;
+  if (!tablebase_wdl(board, wdl)) return false;
+  tablebase_hits[thread.index].hits += 1;
+  if (wdl == 1 || wdl == -1) wdl = tablebase_options.fifty_move_rule ? 0 : 2 * wdl;
+  value = wdl > 0 ? score_from_hash(tablebase_win_value, height) : wdl < 0 ? score_from_hash(-tablebase_win_value, height) : 0;
+  bound = wdl > 0 ? bound_lower : wdl < 0 ? bound_upper : bound_exact;
+  if (bound == bound_exact || (bound == bound_lower && value >= beta) || (bound == bound_upper && value <= alpha)) {
+    const int stored_depth = depth + tablebase_depth_margin < hash_depth_max ? depth + tablebase_depth_margin : hash_depth_max;
+    hash_write(board.hash_key, 0, stored_depth, bound, score_to_hash(value, height), thread);
+    return true;
+  }
+  return false;
+}
+
+// Step 3 of a node, second part: the outside bitbases, where the rule allows a probe
 // (at five men only up to two thirds of the iteration depth; short of that
 // height only after a capture or a pawn move). The caller has checked that
 // a probe is installed and at most five men are left. True with the value
 // to return when the bitbases know the position.
-bool bitbase_result(board_state& board, const attack_info& check, bool in_check, int height, int thread, int& value) {
-  const int limit = (2 * search_thread[thread].depth) / 3;
+bool bitbase_result(board_state& board, const attack_info& check, bool in_check, int height,
+                    search_thread_record& thread, int& value) {
+  const int limit = (2 * thread.depth) / 3;
   if (board.men_total == bitbase_max_men && height > limit) return false;
   if (height < limit && board.recapture_sq == 0 && !code_is_pawn(board.last_mover)) return false;
   const int r = bitbase_probe(board);
@@ -201,13 +226,13 @@ bool table_cutoff(const hash_entry& hit, int depth, int height, int alpha0, int 
 // own moves, or ends the node with a score no better than the mate band.
 node_result null_move_search(board_state& board, int alpha0, int beta0, int depth, int height, std::uint16_t* pv,
                              int type, const attack_info& check, bool have_hit, const hash_entry& hit, int hash_move,
-                             int thread) {
+                             search_thread_record& thread) {
   const int me = board.side_to_move;
   const int r = null_reduction;
   const bool vetoed = have_hit && (hit.gen_bound & bound_upper) && hit.depth >= depth - r - 1 &&
                       score_from_hash(hit.value, height) < beta0;
   if (vetoed) return {false, 0};
-  if (null_move_fail_high && depth > r + 1 && evaluate(board, alpha0, beta0, thread) < beta0) return {false, 0};
+  if (null_move_fail_high && depth > r + 1 && evaluate(board, alpha0, beta0, thread.eval) < beta0) return {false, 0};
 
   std::uint16_t child[max_height];
   null_undo saved;
@@ -230,13 +255,11 @@ node_result null_move_search(board_state& board, int alpha0, int beta0, int dept
 }  // namespace
 
 int search_node(board_state& board, int alpha, int beta, int depth, int height, std::uint16_t* pv, int type, bool ext,
-                int thread) {
-  search_thread_record& status = search_thread[thread];
-
+                search_thread_record& thread) {
   // Step 1. Horizon: the quiescence search takes over, with quiet checks
   // for one ply more below a PV node.
   if (depth <= 0) {
-    status.check_ply_limit = type == node_pv ? -status.check_plies : 1 - status.check_plies;
+    thread.check_ply_limit = type == node_pv ? -thread.check_plies : 1 - thread.check_plies;
     return enter_quiescence(board, alpha, beta, 0, height, pv, thread);
   }
 
@@ -245,6 +268,17 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
   pv[0] = 0;
   note_height(height, thread);
   if (search_draw(board)) return 0;
+
+  // Step 3. The Syzygy tables first, where they know the position; a
+  // bound that does not end a PV node still bounds its result.
+  int tablebase_value = 0;
+  int tablebase_bound = 0;
+  if (board.men_total <= tablebase_probe_men && board.halfmove_clock == 0 && board.castle_rights == 0 &&
+      depth >= tablebase_options.probe_depth) {
+    if (tablebase_result(board, alpha, beta, depth, height, thread, tablebase_value, tablebase_bound))
+      return tablebase_value;
+    if (type != node_pv) tablebase_bound = 0;
+  }
 
   // The checkers are found here only for the steps before the table that
   // may ask for them (a bitbase probe, a window below a mate in two);
@@ -255,13 +289,13 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
   attack_info check;
   if (checkers_first) find_checkers(board, check);
 
-  // Step 3. Bitbases; step 4, when they gave no answer, the recognised
+  // Step 3, then the bitbases; step 4, when they gave no answer, the recognised
   // draws of the smallest endings.
   if (bitbase_due) {
     int value = 0;
     if (bitbase_result(board, check, check.checker_count > 0, height, thread, value)) return value;
   }
-  if (board.men_total <= recogniser_max_men && recognised_draw(board, thread)) return 0;
+  if (board.men_total <= recogniser_max_men && recognised_draw(board, thread.eval)) return 0;
 
   // Step 5. Mate distance: no line from here can beat a mate already found
   // nearer the root.
@@ -281,9 +315,13 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
     int value = 0;
     if (type != node_pv && table_cutoff(hit, depth, height, alpha0, beta0, value)) return value;
   }
+  // The entries of the positions searched first, after a null move and
+  // after the table move, start loading while the steps before them run.
+  if (null_move_enabled && type != node_pv && depth > 1) hash_prefetch(key_after_null(board));
+  if (hash_move != 0) hash_prefetch(key_after_move(board, hash_move));
 
   // Step 7. Too deep to go on: the static score.
-  if (height > max_search_height) return evaluate(board, alpha0, beta0, thread);
+  if (height > max_search_height) return evaluate(board, alpha0, beta0, thread.eval);
   if (!checkers_first) find_checkers(board, check);
   const bool in_check = check.checker_count > 0;
 
@@ -301,8 +339,8 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
   // score far below beta is checked by the quiescence search alone.
   if (type != node_pv && !in_check && hash_move == 0 && depth < razor_depth) {
     const int t = beta0 - razor_margin_per_ply * depth - razor_margin_base;
-    if (evaluate(board, t - 1, t, thread) < t) {
-      status.check_ply_limit = 1 - status.check_plies;
+    if (evaluate(board, t - 1, t, thread.eval) < t) {
+      thread.check_ply_limit = 1 - thread.check_plies;
       const int q = enter_quiescence(board, t - 1, t, 0, height, pv, thread);
       if (q < t) return q;
     }
@@ -320,7 +358,7 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
 
   // Step 11. The moves, in the picker's order.
   move_picker picker;
-  picker_start(picker, board, check, depth, height, hash_move, thread);
+  picker_start(picker, board, check, depth, height, hash_move, thread.ordering);
   const bool single_reply = in_check && picker.list.count == 1;
   const bool reductions_allowed = depth > reduction_shallowest;
   const bool shallow = !in_check && depth <= history_prune_depth;
@@ -335,7 +373,7 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
   std::uint16_t searched[max_moves];
   int searched_count = 0;
 
-  for (int m; (m = picker_next(picker, thread)) != 0;) {
+  for (int m; (m = picker_next(picker, thread.ordering)) != 0;) {
     const bool quiet = move_is_quiet(board, m);
     // The child's table entry starts loading while its depth is decided.
     hash_prefetch(key_after_move(board, m));
@@ -351,13 +389,13 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
     // the futility margin cannot reach alpha.
     if (nd < depth) {
       if (type != node_pv && shallow && searched_count > depth && !passed &&
-          picker_quiet_ratio_below(picker, m, history_limit, thread))
+          picker_quiet_ratio_below(picker, m, history_limit, thread.ordering))
         continue;
       if (futility_pruning && type != node_pv && !in_check && depth <= futility_depth && quiet && !passed) {
         if (!futility_known) {
           const int margin =
               depth == 1 ? futility_margin : extended_futility_margin + futility_odd_depth_bonus * (depth % 2);
-          futility_value = evaluate(board, alpha - margin, alpha, thread) + margin;
+          futility_value = evaluate(board, alpha - margin, alpha, thread.eval) + margin;
           futility_known = true;
         }
         if (futility_value <= alpha) {
@@ -386,7 +424,7 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
     // reduced move that beats the bound is searched again unreduced.
     undo_record undo;
     make_move(board, m, undo);
-    eval_prefetch(board, thread);
+    eval_prefetch(board, thread.eval);
     int v;
     if (type != node_pv || best == score_none) {
       v = -search_node(board, -beta0, -alpha, nd - r, height + 1, child, -type, cx, thread);
@@ -411,9 +449,11 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
   // Step 12. No move: mate or stalemate. Otherwise the result goes to the
   // ordering memory and the table.
   if (searched_count == 0 && best == score_none) return in_check ? height - score_mate : 0;
+  if (tablebase_bound == bound_lower && best < tablebase_value) best = tablebase_value;
+  if (tablebase_bound == bound_upper && best > tablebase_value) best = tablebase_value;
   if (best_move != 0 && move_is_quiet(board, best_move)) {
-    record_best_move(board, best_move, depth, height, thread);
-    if (best >= beta0) record_cut(board, searched, searched_count, best_move, thread);
+    record_best_move(board, best_move, depth, height, thread.ordering);
+    if (best >= beta0) record_cut(board, searched, searched_count, best_move, thread.ordering);
   }
   hash_write(board.hash_key, best_move, depth, result_bound(best, alpha0, beta0), score_to_hash(best, height), thread);
   return best;
