@@ -37,6 +37,14 @@ void rezero_pages(void* block, std::size_t size);
 // writing the whole block once.
 void settle_pages(void* block, std::size_t size);
 
+// Where large pages come only as a block of their own, taken whole at
+// allocation (Windows, for a process allowed to lock pages in memory): size
+// zeroed bytes on large pages, all in place, starting on a large-page
+// boundary. Null where the system refuses them, and always where
+// settle_pages gives large pages instead. Release with release_zeroed_pages
+// and the same size.
+void* large_zeroed_pages(std::size_t size);
+
 // A running thread, owned by whoever started it until thread_join.
 struct platform_thread;
 

@@ -70,6 +70,11 @@ void rezero_pages(void* block, std::size_t size) {
   std::memset(block, 0, size);
 }
 
+void* large_zeroed_pages(std::size_t size) {
+  (void)size;
+  return nullptr;
+}
+
 void settle_pages(void* block, std::size_t size) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
   madvise(block, size, MADV_HUGEPAGE);  // a hint: its failure leaves small pages
