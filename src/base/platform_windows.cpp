@@ -131,9 +131,7 @@ void thread_join(platform_thread* thread) {
   delete thread;
 }
 
-platform_library* library_open(const char* path) {
-  return reinterpret_cast<platform_library*>(LoadLibraryA(path));
-}
+platform_library* library_open(const char* path) { return reinterpret_cast<platform_library*>(LoadLibraryA(path)); }
 
 library_entry library_symbol(platform_library* library, const char* name) {
   // GetProcAddress returns one generic function type; void (*)() is the
