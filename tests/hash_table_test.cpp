@@ -8,7 +8,6 @@
 #include <thread>
 #include <vector>
 
-#include "protocol/option_records.h"
 #include "protocol/options.h"
 #include "search/hash_table.h"
 

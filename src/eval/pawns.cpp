@@ -6,7 +6,7 @@
 #include "eval/evaluate.h"
 #include "eval/thread_tables.h"
 
-int pawn_weight = 256;
+int pawn_weight;  // set by pawn_setup, before any evaluation
 
 namespace {
 

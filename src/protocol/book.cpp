@@ -13,7 +13,6 @@
 #include "base/services.h"
 #include "board/board.h"
 #include "board/movegen.h"
-#include "protocol/options.h"
 
 std::FILE* book_file = nullptr;
 long book_entry_count = 0;
@@ -40,8 +39,6 @@ void book_open_file(const char* name) {
   book_file = file;
   book_entry_count = size / 16;
 }
-
-void book_open() { book_open_file(option_get("BookFile")); }
 
 void book_close() {
   if (book_file == nullptr) return;

@@ -20,10 +20,8 @@ struct book_entry {
 extern std::FILE* book_file;
 extern long book_entry_count;
 
-// Opens the file named by option "BookFile" (relative to the working
-// directory). A missing or unreadable file simply means no book.
-void book_open();
-// The same with an explicit file name; a book still open is closed first.
+// Opens the named file (relative to the working directory); a book still
+// open is closed first. A missing or unreadable file simply means no book.
 void book_open_file(const char* name);
 // Closes an open book; no book afterwards.
 void book_close();

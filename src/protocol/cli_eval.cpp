@@ -10,7 +10,6 @@
 #include "eval/pawns.h"
 #include "eval/score.h"
 #include "protocol/cli.h"
-#include "protocol/option_records.h"
 #include "protocol/options.h"
 
 namespace {

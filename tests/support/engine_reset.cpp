@@ -9,7 +9,7 @@
 #include "eval/material.h"
 #include "eval/pawns.h"
 #include "protocol/command_loop.h"
-#include "protocol/option_records.h"
+#include "protocol/engine_settings.h"
 #include "protocol/options.h"
 #include "search/hash_table.h"
 #include "search/move_order.h"

@@ -8,7 +8,6 @@
 #include "board/movegen.h"
 #include "board/types.h"
 #include "eval/evaluate.h"
-#include "protocol/option_records.h"
 #include "protocol/options.h"
 #include "support/engine_reset.h"
 
