@@ -1,7 +1,8 @@
 # Thin wrapper over CMake: `make run` plays, `make test` checks everything.
 JOBS ?= $(shell n=$$(nproc 2>/dev/null || echo 2); [ $$n -gt 8 ] && n=8; echo $$n)
 
-.PHONY: all release run deps test test-release test-sanitize test-fuzz test-32 test-tsan clean
+.PHONY: all release run deps test test-native test-release test-sanitize test-fuzz test-32 test-tsan test-cross \
+  windows armel arm64 install uninstall dist clean
 
 all: release
 
@@ -17,7 +18,9 @@ release:
 run: release
 	./build/velmor
 
-test: test-release test-sanitize test-fuzz test-32 test-tsan
+# Everything; test-native leaves out the emulated cross builds (quicker).
+test: test-native test-cross
+test-native: test-release test-sanitize test-fuzz test-32 test-tsan
 
 # Debian packages the tests need (tools/debian-packages.txt, one per line,
 # '#' starts a comment): installed when missing, only when running as root.
@@ -57,23 +60,28 @@ test-fuzz: deps
 	  cd build-fuzz && ctest --output-on-failure -j $(JOBS) -L fuzz; \
 	else echo "test-fuzz: clang++ with libFuzzer not found (packages clang, libclang-rt-14-dev), skipped"; fi
 
-# 32-bit build in build-32/ (g++ -m32 from g++-multilib), GoogleTest built
+# 32-bit build in build-32/ (g++ -m32 from g++-12-multilib), GoogleTest built
 # from its Debian source package for that target; runs the tests matching
 # TESTS_32. Skipped without the multilib compiler. g++ 12 gives false
 # -Wrestrict reports inside std::string for -m32 -O3; the 64-bit builds
-# keep that warning.
+# keep that warning. The kernel's <asm/...> headers serve both word sizes;
+# without the unversioned gcc-multilib (which cannot be installed beside the
+# ARM cross compilers) -m32 does not find them, so they are searched last in
+# the 64-bit multiarch folder.
 TESTS_32 ?= board_|perft|eval|exchange|material|pawn|hash_
+M32_FLAGS := -m32 -idirafter /usr/include/$(shell $(CXX) -print-multiarch 2>/dev/null)
 test-32: deps
-	@if echo 'int main() { return 0; }' | $(CXX) -m32 -x c++ - -o /dev/null 2>/dev/null; then \
-	  cmake -S /usr/src/googletest -B build-32/googletest -DCMAKE_CXX_FLAGS=-m32 -DCMAKE_C_FLAGS=-m32 \
+	@if printf '#include <cerrno>\n#include <thread>\nint main() { return errno; }\n' | \
+	    $(CXX) $(M32_FLAGS) -x c++ - -o /dev/null 2>/dev/null; then \
+	  cmake -S /usr/src/googletest -B build-32/googletest -DCMAKE_CXX_FLAGS="$(M32_FLAGS)" -DCMAKE_C_FLAGS="$(M32_FLAGS)" \
 	    -DCMAKE_INSTALL_PREFIX=$(CURDIR)/build-32/gtest-install >/dev/null && \
 	  cmake --build build-32/googletest -j $(JOBS) >/dev/null && \
 	  cmake --install build-32/googletest >/dev/null && \
-	  cmake -S . -B build-32 -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS="-m32 -Wno-restrict" \
+	  cmake -S . -B build-32 -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS="$(M32_FLAGS) -Wno-restrict" \
 	    -DCMAKE_PREFIX_PATH=$(CURDIR)/build-32/gtest-install -DVELMOR_TESTS=ON -DVELMOR_TEST_FILTER='$(TESTS_32)' >/dev/null && \
 	  cmake --build build-32 --target velmor velmor_tests -j $(JOBS) && \
 	  cd build-32 && ctest --output-on-failure -j $(JOBS) -R '$(TESTS_32)'; \
-	else echo "test-32: no 32-bit compiler (package g++-multilib), skipped"; fi
+	else echo "test-32: no 32-bit compiler (package g++-12-multilib), skipped"; fi
 
 # ThreadSanitizer build in build-tsan/: only the thread and poll tests run,
 # as the CTest entry labelled tsan.
@@ -84,5 +92,93 @@ test-tsan: deps
 	cmake --build build-tsan --target velmor velmor_thread_tests -j $(JOBS)
 	cd build-tsan && ctest --output-on-failure -L tsan
 
+# Cross builds from Debian's tool-chains (cmake/toolchain-*.cmake): plain
+# -O3 with link-time optimisation, no profile (its training run would need
+# the emulator), linked statically so that the one file is all a user needs.
+#   windows: build-windows/velmor.exe  (MinGW-w64, posix threads)
+#   armel:   build-armel/velmor        (ARMv5TE, soft-float, no FPU needed)
+#   arm64:   build-arm64/velmor        (AArch64)
+CROSS_TARGETS := armel arm64
+cross_compiler_windows := x86_64-w64-mingw32-g++-posix
+cross_compiler_armel := arm-linux-gnueabi-g++
+cross_compiler_arm64 := aarch64-linux-gnu-g++
+cross_package_windows := g++-mingw-w64-x86-64-posix
+cross_package_armel := g++-arm-linux-gnueabi
+cross_package_arm64 := g++-aarch64-linux-gnu
+cross_binary_windows := build-windows/velmor.exe
+cross_binary_armel := build-armel/velmor
+cross_binary_arm64 := build-arm64/velmor
+
+define cross_build
+	@command -v $(cross_compiler_$(1)) >/dev/null || \
+	  { echo "$(1): $(cross_compiler_$(1)) not found (package $(cross_package_$(1)))"; exit 1; }
+	cmake -S . -B build-$(1) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchain-$(1).cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DVELMOR_TESTS=OFF -DVELMOR_STATIC=ON -DVELMOR_LTO=ON >/dev/null
+	cmake --build build-$(1) --target velmor -j $(JOBS)
+endef
+
+windows:
+	$(call cross_build,windows)
+armel:
+	$(call cross_build,armel)
+arm64:
+	$(call cross_build,arm64)
+
+# Each cross binary under its emulator (Wine, qemu user mode) beside a native
+# build in build-cross/: bench node count, perft output, a UCI session, and
+# how the file is linked (tests/cmake/cross.cmake). A target whose
+# tool-chain is missing is skipped with a message.
+test-cross: deps
+	@set -e; args=""; built=""; \
+	for t in $(CROSS_TARGETS); do \
+	  case $$t in \
+	    windows) c=$(cross_compiler_windows); p=$(cross_package_windows); b=$(cross_binary_windows); v=WINDOWS;; \
+	    armel) c=$(cross_compiler_armel); p=$(cross_package_armel); b=$(cross_binary_armel); v=ARMEL;; \
+	    arm64) c=$(cross_compiler_arm64); p=$(cross_package_arm64); b=$(cross_binary_arm64); v=ARM64;; \
+	  esac; \
+	  if command -v $$c >/dev/null; then \
+	    $(MAKE) --no-print-directory $$t; args="$$args -DVELMOR_CROSS_$$v=$(CURDIR)/$$b"; built="$$built $$t"; \
+	  else \
+	    echo "test-cross: $$c not found (package $$p), $$t skipped"; args="$$args -DVELMOR_CROSS_$$v="; \
+	  fi; \
+	done; \
+	if [ -z "$$built" ]; then echo "test-cross: no cross tool-chain found, skipped"; exit 0; fi; \
+	cmake -S . -B build-cross -DCMAKE_BUILD_TYPE=Release -DVELMOR_TESTS=ON $$args >/dev/null; \
+	cmake --build build-cross --target velmor velmor_cross_tests -j $(JOBS); \
+	cd build-cross && ctest --output-on-failure -j $(JOBS) -L cross
+
+# make install [PREFIX=/usr/local] [DESTDIR=...]: the binary (BINARY, built
+# first when missing) and its manual page.
+PREFIX ?= /usr/local
+BINARY ?= build/velmor
+install: $(BINARY)
+	install -d $(DESTDIR)$(PREFIX)/bin $(DESTDIR)$(PREFIX)/share/man/man6
+	install -m 755 $(BINARY) $(DESTDIR)$(PREFIX)/bin/velmor
+	install -m 644 doc/velmor.6 $(DESTDIR)$(PREFIX)/share/man/man6/velmor.6
+
+uninstall:
+	rm -f $(DESTDIR)$(PREFIX)/bin/velmor $(DESTDIR)$(PREFIX)/share/man/man6/velmor.6
+
+build/velmor:
+	$(MAKE) --no-print-directory release
+
+# One archive per platform in dist/, each a folder holding the binary, the
+# README and the manual page.
+VERSION := $(shell sed -n 's/.*"Velmor \([0-9][0-9.]*\)".*/\1/p' src/main.cpp | head -n 1)
+dist: release windows armel arm64
+	@set -e; rm -rf dist; mkdir -p dist/stage; \
+	for p in linux-x86-64:build/velmor linux-armel:$(cross_binary_armel) linux-arm64:$(cross_binary_arm64) \
+	    windows-x86-64:$(cross_binary_windows); do \
+	  name=velmor-$(VERSION)-$${p%%:*}; binary=$${p#*:}; \
+	  mkdir -p dist/stage/$$name; \
+	  cp $$binary README.md doc/velmor.6 dist/stage/$$name/; \
+	  case $$name in \
+	    *windows*) (cd dist/stage && zip -q -r ../$$name.zip $$name);; \
+	    *) tar -C dist/stage --owner=0 --group=0 -czf dist/$$name.tar.gz $$name;; \
+	  esac; \
+	  echo "dist: $$name"; \
+	done; \
+	rm -rf dist/stage
+
 clean:
-	rm -rf build build-sanitize build-fuzz build-32 build-tsan
+	rm -rf build build-sanitize build-fuzz build-32 build-tsan build-cross build-windows build-armel build-arm64 dist

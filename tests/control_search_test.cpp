@@ -19,7 +19,8 @@
 #include "protocol/command_loop.h"
 #include "protocol/options.h"
 #include "search/hash_table.h"
-#include "search/move_order.h"
+#include "search/move_picker.h"
+#include "search/move_sort.h"
 #include "search/params.h"
 #include "search/search.h"
 #include "support/board_helpers.h"
@@ -38,7 +39,7 @@ void prepare_search(const char* fen, int depth, int lines, bool quiet = true) {
   search_limits.has_depth_limit = 1;
   search_limits.max_depth = depth;
   search_limits.multipv = lines - 1;
-  for (search_status_record& status : search_status) status.pv_index = 0;
+  for (thread_record& thread : threads) thread.pv_index = 0;
   list_legal(search_limits.board, search_limits.root_moves);
   if (search_limits.multipv >= search_limits.root_moves.count)
     search_limits.multipv = search_limits.root_moves.count - 1;
@@ -49,9 +50,9 @@ void prepare_search(const char* fen, int depth, int lines, bool quiet = true) {
 
 std::string line_text(int thread, int k) {
   std::string text;
-  for (int i = 0; pv_line[thread][k].pv[i] != 0; ++i) {
+  for (int i = 0; threads[thread].lines[k].pv[i] != 0; ++i) {
     if (i > 0) text += ' ';
-    text += move_string(pv_line[thread][k].pv[i]);
+    text += move_string(threads[thread].lines[k].pv[i]);
   }
   return text;
 }
@@ -153,15 +154,15 @@ TEST(control_report, lines_printed_best_first_each_with_its_own_bound) {
   const line_case lines[] = {{"e2e4", 30, 3}, {"d2d4", 45, 2}, {"g1f3", -10, 1}};
   std::string output;
   for (int k = 0; k < 3; ++k) {
-    pv_line_record& line = pv_line[0][k];
+    pv_line_record& line = threads[0].lines[k];
     line.move = legal_move(board, lines[k].move);
     line.value = lines[k].value;
     line.bound = lines[k].bound;
     line.depth = 6;
     line.pv[0] = static_cast<std::uint16_t>(line.move);
     line.pv[1] = 0;
-    search_status[0].pv_index = k;
-    output = captured_stdout([] { report_pv(0); });
+    threads[0].pv_index = k;
+    output = captured_stdout([] { report_pv(threads[0]); });
   }
   std::vector<std::string> printed = split_lines(output);
   ASSERT_EQ(printed.size(), 3u) << output;
@@ -180,6 +181,48 @@ TEST(control_report, lines_printed_best_first_each_with_its_own_bound) {
   EXPECT_EQ(report_lines[2].value, -10);
 }
 
+// Depth 6 showed e2e4, d2d4, g1f3; the first line of depth 7 is d2d4. The
+// block shows it, then the depth-6 lines of the two other moves: not d2d4's
+// old line in the place of e2e4's, and without losing e2e4.
+TEST(control_report, a_new_line_replaces_its_own_move_s_older_line) {
+  engine_reset();
+  search_reset();
+  report_lines_clear();
+  search_limits.quiet = 0;
+  search_limits.multipv = 2;
+  board_state board;
+  board_from_fen(board, start_fen);
+  auto report = [&](int k, const char* move, int value, int depth) {
+    pv_line_record& line = threads[0].lines[k];
+    line.move = legal_move(board, move);
+    line.value = value;
+    line.bound = 3;
+    line.depth = depth;
+    line.pv[0] = static_cast<std::uint16_t>(line.move);
+    line.pv[1] = 0;
+    threads[0].pv_index = k;
+    return split_lines(captured_stdout([] { report_pv(threads[0]); }));
+  };
+  report(0, "e2e4", 30, 6);
+  report(1, "d2d4", 20, 6);
+  report(2, "g1f3", 10, 6);
+  std::vector<std::string> printed = report(0, "d2d4", 25, 7);
+  ASSERT_EQ(printed.size(), 3u);
+  EXPECT_EQ(printed[0].rfind("info multipv 1 depth 7 seldepth 0 score cp 25 time ", 0), 0u) << printed[0];
+  EXPECT_NE(printed[0].find(" pv d2d4"), std::string::npos) << printed[0];
+  EXPECT_EQ(printed[1].rfind("info multipv 2 depth 6 seldepth 0 score cp 30 time ", 0), 0u) << printed[1];
+  EXPECT_NE(printed[1].find(" pv e2e4"), std::string::npos) << printed[1];
+  EXPECT_EQ(printed[2].rfind("info multipv 3 depth 6 seldepth 0 score cp 10 time ", 0), 0u) << printed[2];
+  EXPECT_NE(printed[2].find(" pv g1f3"), std::string::npos) << printed[2];
+  // The second line of depth 7 (e2e4, now below g1f3's old score) joins
+  // the new lines ahead of every older one.
+  printed = report(1, "e2e4", 5, 7);
+  ASSERT_EQ(printed.size(), 3u);
+  EXPECT_NE(printed[0].find("depth 7 seldepth 0 score cp 25 time "), std::string::npos) << printed[0];
+  EXPECT_NE(printed[1].find("depth 7 seldepth 0 score cp 5 time "), std::string::npos) << printed[1];
+  EXPECT_NE(printed[2].find("depth 6 seldepth 0 score cp 10 time "), std::string::npos) << printed[2];
+}
+
 TEST(control_report, depth_one_prints_only_with_its_last_line_and_mates_in_moves) {
   engine_reset();
   search_reset();
@@ -188,24 +231,24 @@ TEST(control_report, depth_one_prints_only_with_its_last_line_and_mates_in_moves
   search_limits.multipv = 1;
   board_state board;
   board_from_fen(board, start_fen);
-  pv_line_record& first = pv_line[0][0];
+  pv_line_record& first = threads[0].lines[0];
   first.move = legal_move(board, "e2e4");
   first.value = 29999;
   first.bound = 3;
   first.depth = 1;
   first.pv[0] = static_cast<std::uint16_t>(first.move);
   first.pv[1] = 0;
-  search_status[0].pv_index = 0;
-  EXPECT_EQ(captured_stdout([] { report_pv(0); }), "");
-  pv_line_record& second = pv_line[0][1];
+  threads[0].pv_index = 0;
+  EXPECT_EQ(captured_stdout([] { report_pv(threads[0]); }), "");
+  pv_line_record& second = threads[0].lines[1];
   second.move = legal_move(board, "d2d4");
   second.value = -29998;
   second.bound = 3;
   second.depth = 1;
   second.pv[0] = static_cast<std::uint16_t>(second.move);
   second.pv[1] = 0;
-  search_status[0].pv_index = 1;
-  std::vector<std::string> printed = split_lines(captured_stdout([] { report_pv(0); }));
+  threads[0].pv_index = 1;
+  std::vector<std::string> printed = split_lines(captured_stdout([] { report_pv(threads[0]); }));
   ASSERT_EQ(printed.size(), 2u);
   EXPECT_NE(printed[0].find("score mate 1 time"), std::string::npos) << printed[0];
   EXPECT_NE(printed[1].find("score mate -1 time"), std::string::npos) << printed[1];
@@ -228,18 +271,18 @@ TEST(control_report, score_drop_is_judged_on_the_best_line_only) {
     report_lines_clear();
     search_limits.quiet = 1;
     search_limits.multipv = 1;
-    root_state[0].previous_value = c.previous;
-    root_state[0].clear_best = 1;
-    root_state[0].limit_reached = 1;
-    pv_line[0][c.k].value = c.value;
-    pv_line[0][c.k].depth = c.depth;
-    pv_line[0][c.k].bound = 3;
-    search_status[0].pv_index = c.k;
-    report_pv(0);
+    threads[0].root.previous_value = c.previous;
+    threads[0].root.clear_best = 1;
+    threads[0].root.limit_reached = 1;
+    threads[0].lines[c.k].value = c.value;
+    threads[0].lines[c.k].depth = c.depth;
+    threads[0].lines[c.k].bound = 3;
+    threads[0].pv_index = c.k;
+    report_pv(threads[0]);
     SCOPED_TRACE(testing::Message() << "line " << c.k << " value " << c.value);
-    EXPECT_EQ(root_state[0].score_dropped, c.dropped);
-    EXPECT_EQ(root_state[0].clear_best, c.dropped ? 0 : 1);
-    EXPECT_EQ(root_state[0].limit_reached, c.dropped ? 0 : 1);
+    EXPECT_EQ(threads[0].root.score_dropped, c.dropped);
+    EXPECT_EQ(threads[0].root.clear_best, c.dropped ? 0 : 1);
+    EXPECT_EQ(threads[0].root.limit_reached, c.dropped ? 0 : 1);
   }
 }
 
@@ -304,33 +347,33 @@ TEST(control_root, mate_bound_on_the_first_move_does_not_end_the_line) {
   // that still thought the capture good. The line must not end on the first.
   const char* fen = "4r1k1/5ppp/8/8/N7/8/1q1P1PPP/6K1 w - - 0 1";
   prepare_search(fen, 3, 1);
-  board_state& board = search_status[0].board;
+  board_state& board = threads[0].board;
   board = search_limits.board;
-  move_list& list = root_state[0].list;
+  move_list& list = threads[0].root.list;
   list.count = 2;
   list.moves[0] = static_cast<move16>(legal_move(board, "a4b2"));
   list.moves[1] = static_cast<move16>(legal_move(board, "h2h3"));
-  timer_start(0);
-  ordering_reset(0);
-  search_status[0].pv_index = 0;
+  timer_start(threads[0]);
+  ordering_reset(threads[0].search.ordering);
+  threads[0].pv_index = 0;
   search_window w{-400, -300};
   int delta = 16;
   int searches = 0;
   for (;;) {
     board = search_limits.board;
     window_clamp(w);
-    root_search_window(list, board, w.alpha, w.beta, 3, 0);
+    root_search_window(list, board, w.alpha, w.beta, 3, threads[0]);
     ++searches;
     if (searches == 1) {
-      EXPECT_EQ(move_string(pv_line[0][0].move), "a4b2");
-      EXPECT_EQ(pv_line[0][0].bound, bound_upper_line);
+      EXPECT_EQ(move_string(threads[0].lines[0].move), "a4b2");
+      EXPECT_EQ(threads[0].lines[0].bound, bound_upper_line);
     }
-    if (window_update(w, delta, pv_line[0][0].value) || searches > 40) break;
+    if (window_update(w, delta, threads[0].lines[0].value) || searches > 40) break;
   }
   EXPECT_GT(searches, 1);
-  EXPECT_EQ(move_string(pv_line[0][0].move), "h2h3");
-  EXPECT_EQ(pv_line[0][0].bound, bound_exact_line);
-  EXPECT_GT(pv_line[0][0].value, -29744);
+  EXPECT_EQ(move_string(threads[0].lines[0].move), "h2h3");
+  EXPECT_EQ(threads[0].lines[0].bound, bound_exact_line);
+  EXPECT_GT(threads[0].lines[0].value, -29744);
   EXPECT_EQ(move_string(list.moves[0]), "h2h3");
 }
 
@@ -350,7 +393,7 @@ TEST(control_root, variation_hints_leave_the_board_as_it_was) {
     undo_record undo;
     make_move(walk, pv[i], undo);
   }
-  pv_to_hash(pv, board, 0);
+  pv_to_hash(pv, board, threads[0].search);
   EXPECT_EQ(board.hash_key, before.hash_key);
   EXPECT_EQ(board.history_size, before.history_size);
   EXPECT_EQ(board.side_to_move, before.side_to_move);
@@ -368,11 +411,11 @@ TEST(control_root, variation_hints_leave_the_board_as_it_was) {
 TEST(control_state, reset_clears_every_line_of_every_thread) {
   engine_reset();
   for (int t = 0; t < max_threads; ++t) {
-    search_status[t].pv_index = t % max_lines;
-    search_thread[t].nodes = 1234;
-    search_thread[t].stop = 1;
-    root_state[t].limit_reached = 1;
-    for (pv_line_record& line : pv_line[t]) {
+    threads[t].pv_index = t % max_lines;
+    threads[t].search.nodes = 1234;
+    threads[t].search.stop = 1;
+    threads[t].root.limit_reached = 1;
+    for (pv_line_record& line : threads[t].lines) {
       line.move = 777;
       line.value = 55;
       line.bound = 3;
@@ -386,12 +429,12 @@ TEST(control_state, reset_clears_every_line_of_every_thread) {
   EXPECT_EQ(search_limits.infinite, 0);
   EXPECT_EQ(search_limits.multipv, 4);
   for (int t = 0; t < max_threads; ++t) {
-    EXPECT_EQ(static_cast<std::uint64_t>(search_thread[t].nodes), 0u);
-    EXPECT_EQ(search_thread[t].stop, 0);
-    EXPECT_EQ(search_thread[t].poll_countdown, 10000);
-    EXPECT_EQ(root_state[t].limit_reached, 0);
+    EXPECT_EQ(static_cast<std::uint64_t>(threads[t].search.nodes), 0u);
+    EXPECT_EQ(threads[t].search.stop, 0);
+    EXPECT_EQ(threads[t].search.poll_countdown, 10000);
+    EXPECT_EQ(threads[t].root.limit_reached, 0);
     for (int k = 0; k < max_lines; ++k) {
-      const pv_line_record& line = pv_line[t][k];
+      const pv_line_record& line = threads[t].lines[k];
       EXPECT_EQ(line.move, 0) << t << " " << k;
       EXPECT_EQ(line.value, 0);
       EXPECT_EQ(line.depth, 0);
@@ -418,9 +461,9 @@ TEST(control_best_move, thread_choice_counts_a_fail_low_as_one_depth_less) {
   thread_count = 3;
   for (const choice_case& c : cases) {
     for (int t = 0; t < 3; ++t) {
-      pv_line[t][0].depth = c.depth[t];
-      pv_line[t][0].bound = c.bound[t];
-      pv_line[t][0].value = c.value[t];
+      threads[t].lines[0].depth = c.depth[t];
+      threads[t].lines[0].bound = c.bound[t];
+      threads[t].lines[0].value = c.value[t];
     }
     EXPECT_EQ(best_move_thread(), c.chosen) << c.name;
   }
@@ -452,7 +495,7 @@ TEST(control_best_move, bestmove_line_with_ponder_null_and_no_move) {
   for (const report_case& c : cases) {
     search_reset();
     search_limits.quiet = 0;
-    pv_line_record& line = pv_line[0][0];
+    pv_line_record& line = threads[0].lines[0];
     line.move = c.pv.empty() ? 0 : c.pv[0];
     for (std::size_t i = 0; i < c.pv.size(); ++i) line.pv[i] = static_cast<std::uint16_t>(c.pv[i]);
     line.pv[c.pv.size()] = 0;
@@ -485,8 +528,8 @@ TEST(control_iterate, mates_found_with_their_variation_also_through_the_table) {
       prepare_search(c.fen, c.depth, 1);
       iterate_main();
       SCOPED_TRACE(testing::Message() << c.fen << " run " << run);
-      EXPECT_EQ(pv_line[0][0].value, c.value);
-      EXPECT_EQ(pv_line[0][0].bound, bound_exact_line);
+      EXPECT_EQ(threads[0].lines[0].value, c.value);
+      EXPECT_EQ(threads[0].lines[0].bound, bound_exact_line);
       EXPECT_EQ(line_text(0, 0).rfind(c.pv_prefix, 0), 0u) << line_text(0, 0);
     }
   }
@@ -506,15 +549,15 @@ TEST(control_iterate, multipv_lines_have_distinct_moves_and_own_values) {
     prepare_search(fen, 6, 3);
     iterate_main();
     for (int k = 0; k < 3; ++k) {
-      EXPECT_EQ(pv_line[0][k].depth, 6) << k;
-      EXPECT_NE(pv_line[0][k].move, 0) << k;
-      for (int j = 0; j < k; ++j) EXPECT_NE(pv_line[0][k].move, pv_line[0][j].move) << j << k;
+      EXPECT_EQ(threads[0].lines[k].depth, 6) << k;
+      EXPECT_NE(threads[0].lines[k].move, 0) << k;
+      for (int j = 0; j < k; ++j) EXPECT_NE(threads[0].lines[k].move, threads[0].lines[j].move) << j << k;
       // Each line was searched to an exact score of its own.
-      EXPECT_EQ(pv_line[0][k].bound, bound_exact_line) << k;
+      EXPECT_EQ(threads[0].lines[k].bound, bound_exact_line) << k;
     }
   }
-  EXPECT_EQ(move_string(pv_line[0][0].move), "f3g5");
-  EXPECT_GT(pv_line[0][0].value, pv_line[0][1].value + 300);
+  EXPECT_EQ(move_string(threads[0].lines[0].move), "f3g5");
+  EXPECT_GT(threads[0].lines[0].value, threads[0].lines[1].value + 300);
 }
 
 TEST(control_iterate, fewer_legal_moves_than_lines_and_no_legal_move) {
@@ -523,12 +566,12 @@ TEST(control_iterate, fewer_legal_moves_than_lines_and_no_legal_move) {
   prepare_search("7k/8/8/8/8/8/6q1/7K w - - 0 1", 3, 3);
   EXPECT_EQ(search_limits.multipv, 0);
   iterate_main();
-  EXPECT_EQ(move_string(pv_line[0][0].move), "h1g2");
+  EXPECT_EQ(move_string(threads[0].lines[0].move), "h1g2");
 
   // After a search of two lines, a stalemate leaves nothing to report.
   prepare_search(start_fen, 3, 2);
   iterate_main();
-  EXPECT_NE(pv_line[0][1].move, 0);
+  EXPECT_NE(threads[0].lines[1].move, 0);
   prepare_search("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 3, 2);
   EXPECT_EQ(search_limits.multipv, -1);
   iterate_main();
@@ -547,8 +590,8 @@ TEST(control_iterate, same_search_twice_from_a_cleared_table_is_identical) {
     hash_clear();
     prepare_search(fen, 6, 1);
     iterate_main();
-    nodes[run] = search_thread[0].nodes;
-    moves[run] = pv_line[0][0].move;
+    nodes[run] = threads[0].search.nodes;
+    moves[run] = threads[0].lines[0].move;
   }
   EXPECT_EQ(nodes[0], nodes[1]);
   EXPECT_EQ(moves[0], moves[1]);
@@ -585,6 +628,6 @@ TEST(control_iterate, stopping_rules_end_the_search_after_the_right_line) {
     search_limits.time_max = 1e9;
     search_limits.infinite = c.infinite;
     iterate_main();
-    for (int k = 0; k < c.lines; ++k) EXPECT_EQ(pv_line[0][k].depth, c.last_depth) << k;
+    for (int k = 0; k < c.lines; ++k) EXPECT_EQ(threads[0].lines[k].depth, c.last_depth) << k;
   }
 }

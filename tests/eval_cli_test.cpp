@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "control/search_state.h"
 #include "eval/evaluate.h"
 #include "support/eval_positions.h"
 #include "support/uci_harness.h"
@@ -57,7 +58,7 @@ TEST(eval_cli, agrees_with_the_engine_evaluation) {
   for (const char* fen : {"2rq1rk1/2p1bppp/4pn2/P2n2N1/3P4/2NB4/1P1Q1PPP/2R2RK1 w - - 0 1",
                           "8/8/5k2/1P6/8/8/8/K7 b - - 0 1", "4k3/8/8/8/4p3/2B5/8/K7 w - - 0 1"}) {
     auto board = eval_board(fen);
-    const int score = evaluate(*board, -30000, 30000, 0);
+    const int score = evaluate(*board, -30000, 30000, threads[0].search.eval);
     const std::vector<std::string> lines = run_eval({fen});
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "eval " + std::to_string(score)) << fen;

@@ -9,6 +9,7 @@
 #include "board/attacks.h"
 #include "board/board.h"
 #include "board/types.h"
+#include "control/search_state.h"
 #include "eval/evaluate.h"
 #include "eval/material.h"
 #include "support/eval_positions.h"
@@ -26,13 +27,13 @@ const char* const busy_fen = "2rq1rk1/2p1bppp/4pn2/P2n2N1/3P4/2NB4/1P1Q1PPP/2R2R
 eval_breakdown explain(const std::string& fen, int alpha = full_alpha, int beta = full_beta) {
   auto board = eval_board(fen);
   eval_breakdown terms;
-  evaluate_explained(*board, alpha, beta, 0, terms);
+  evaluate_explained(*board, alpha, beta, threads[0].search.eval, terms);
   return terms;
 }
 
 int eval_of(const std::string& fen, int alpha = full_alpha, int beta = full_beta, int thread = 0) {
   auto board = eval_board(fen);
-  return evaluate(*board, alpha, beta, thread);
+  return evaluate(*board, alpha, beta, threads[thread].search.eval);
 }
 
 TEST(eval_evaluate, start_position_is_the_tempo_for_either_side) {
@@ -334,12 +335,12 @@ TEST(eval_evaluate, reads_the_board_only_and_any_thread_agrees) {
   eval_restore_defaults();
   auto board = eval_board(busy_fen);
   const auto before = std::make_unique<board_state>(*board);
-  const int score = evaluate(*board, full_alpha, full_beta, 0);
+  const int score = evaluate(*board, full_alpha, full_beta, threads[0].search.eval);
   EXPECT_EQ(std::memcmp(before.get(), board.get(), sizeof(board_state)), 0);
   for (int thread = 0; thread < max_threads; ++thread)
-    EXPECT_EQ(evaluate(*board, full_alpha, full_beta, thread), score) << thread;
+    EXPECT_EQ(evaluate(*board, full_alpha, full_beta, threads[thread].search.eval), score) << thread;
   // Cached entries give the same score as fresh ones.
-  EXPECT_EQ(evaluate(*board, full_alpha, full_beta, 0), score);
+  EXPECT_EQ(evaluate(*board, full_alpha, full_beta, threads[0].search.eval), score);
 }
 
 // Positions where one of the three rules that are not colour-symmetric
@@ -375,14 +376,14 @@ TEST(eval_evaluate, colour_flipped_twins_score_alike) {
     const std::string flipped = flip_fen(fen);
     board_from_fen(*twin, flipped.c_str());
     eval_breakdown a, b;
-    const int score = evaluate_explained(*board, full_alpha, full_beta, 0, a);
-    const int twin_score = evaluate_explained(*twin, full_alpha, full_beta, 1, b);
+    const int score = evaluate_explained(*board, full_alpha, full_beta, threads[0].search.eval, a);
+    const int twin_score = evaluate_explained(*twin, full_alpha, full_beta, threads[1].search.eval, b);
     ASSERT_EQ(score, twin_score) << fen << "\n" << flipped;
     ASSERT_LE(std::abs(score), 29744);
     // The narrow windows exercise the lazy exits on both sides.
     for (int window : {-300, -150, 0, 150, 300})
-      ASSERT_EQ(evaluate(*board, score + window - 1, score + window + 1, 0),
-                evaluate(*twin, score + window - 1, score + window + 1, 1))
+      ASSERT_EQ(evaluate(*board, score + window - 1, score + window + 1, threads[0].search.eval),
+                evaluate(*twin, score + window - 1, score + window + 1, threads[1].search.eval))
           << fen << " window " << window;
     ++compared;
   }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "board/board.h"
+#include "control/search_state.h"
 #include "eval/material.h"
 #include "eval/pawns.h"
 #include "support/eval_positions.h"
@@ -146,11 +147,13 @@ TEST(eval_material, large_balance_at_top_weight_keeps_its_value) {
 TEST(eval_material, setting_weights_empties_every_thread_table) {
   eval_restore_defaults();
   auto board = eval_board("4k3/8/8/8/8/8/8/3QK3 w - - 0 1");
-  for (int thread = 0; thread < max_threads; ++thread) EXPECT_EQ(material_probe(*board, thread).opening, 975);
+  for (int thread = 0; thread < max_threads; ++thread)
+    EXPECT_EQ(material_probe(*board, threads[thread].search.eval).opening, 975);
   eval_set_option("Material", "200");
-  for (int thread = 0; thread < max_threads; ++thread) EXPECT_EQ(material_probe(*board, thread).opening, 1950);
+  for (int thread = 0; thread < max_threads; ++thread)
+    EXPECT_EQ(material_probe(*board, threads[thread].search.eval).opening, 1950);
   eval_restore_defaults();
-  EXPECT_EQ(material_probe(*board, 3).opening, 975);
+  EXPECT_EQ(material_probe(*board, threads[3].search.eval).opening, 975);
 }
 
 TEST(eval_material, probe_replaces_a_slot_held_by_another_key) {
@@ -160,10 +163,11 @@ TEST(eval_material, probe_replaces_a_slot_held_by_another_key) {
   // Make the rook's key share the queen's slot but not its lock.
   rook->material_hash = (queen->material_hash & 0xFFFFFFFFu) | (rook->material_hash & ~std::uint64_t{0xFFFFFFFFu});
   ASSERT_NE(rook->material_hash >> 32, queen->material_hash >> 32);
-  EXPECT_EQ(material_probe(*queen, 0).opening, 975);
-  EXPECT_EQ(material_probe(*rook, 0).opening, 490);
-  EXPECT_EQ(material_probe(*queen, 0).opening, 975);
-  EXPECT_EQ(material_probe(*queen, 0).lock, static_cast<std::uint32_t>(queen->material_hash >> 32));
+  EXPECT_EQ(material_probe(*queen, threads[0].search.eval).opening, 975);
+  EXPECT_EQ(material_probe(*rook, threads[0].search.eval).opening, 490);
+  EXPECT_EQ(material_probe(*queen, threads[0].search.eval).opening, 975);
+  EXPECT_EQ(material_probe(*queen, threads[0].search.eval).lock,
+            static_cast<std::uint32_t>(queen->material_hash >> 32));
 }
 
 }  // namespace
@@ -175,17 +179,15 @@ namespace {
 TEST(eval_material, tables_follow_the_thread_count) {
   eval_restore_defaults();
   auto board = eval_board("4k3/8/8/8/8/8/8/3QK3 w - - 0 1");
-  EXPECT_EQ(material_probe(*board, 15).opening, 975);
-  material_tables_free();
-  pawn_tables_free();
-  material_tables_allocate(2);
-  pawn_tables_allocate(2);
-  EXPECT_EQ(material_probe(*board, 1).opening, 975);
-  EXPECT_EQ(pawn_probe(*board, 1).lock, 0u);
-  material_tables_allocate(max_threads);
-  pawn_tables_allocate(max_threads);
-  EXPECT_EQ(material_probe(*board, 15).opening, 975);
-  EXPECT_EQ(pawn_probe(*board, 15).pawn_opening, 0);
+  EXPECT_EQ(material_probe(*board, threads[15].search.eval).opening, 975);
+  thread_tables_allocate(2);
+  EXPECT_EQ(threads[2].search.eval.material, nullptr);
+  EXPECT_EQ(threads[15].search.eval.pawns, nullptr);
+  EXPECT_EQ(material_probe(*board, threads[1].search.eval).opening, 975);
+  EXPECT_EQ(pawn_probe(*board, threads[1].search.eval).lock, 0u);
+  thread_tables_allocate(max_threads);
+  EXPECT_EQ(material_probe(*board, threads[15].search.eval).opening, 975);
+  EXPECT_EQ(pawn_probe(*board, threads[15].search.eval).pawn_opening, 0);
 }
 
 }  // namespace

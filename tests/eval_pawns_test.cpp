@@ -8,6 +8,7 @@
 
 #include "board/board.h"
 #include "board/types.h"
+#include "control/search_state.h"
 #include "eval/evaluate.h"
 #include "eval/pawns.h"
 #include "support/eval_positions.h"
@@ -102,7 +103,7 @@ TEST(eval_pawns, backward_needs_the_stop_square_controlled) {
 TEST(eval_pawns, weight_scales_scores_but_keeps_the_facts) {
   eval_set_option("Pawn Structure", "0");
   auto board = eval_board("4k3/8/8/8/8/P7/P7/4K3 w - - 0 1");
-  pawn_entry e = pawn_probe(*board, 0);
+  pawn_entry e = pawn_probe(*board, threads[0].search.eval);
   EXPECT_EQ(e.pawn_opening, 0);
   EXPECT_EQ(e.pawn_endgame, 0);
   EXPECT_EQ(e.passer_files[white], 1);
@@ -110,19 +111,21 @@ TEST(eval_pawns, weight_scales_scores_but_keeps_the_facts) {
 
   // Negative scores truncate toward zero: -40 * 84 / 256 = -13.1 -> -13.
   eval_set_option("Pawn Structure", "33");
-  e = pawn_probe(*board, 0);
+  e = pawn_probe(*board, threads[0].search.eval);
   EXPECT_EQ(e.pawn_opening, -13);
   EXPECT_EQ(e.pawn_endgame, -19);
   eval_restore_defaults();
-  EXPECT_EQ(pawn_probe(*board, 0).pawn_opening, -40);
+  EXPECT_EQ(pawn_probe(*board, threads[0].search.eval).pawn_opening, -40);
 }
 
 TEST(eval_pawns, setting_the_weight_empties_every_thread_table) {
   eval_restore_defaults();
   auto board = eval_board("4k3/8/8/8/8/P7/P7/4K3 w - - 0 1");
-  for (int thread = 0; thread < max_threads; ++thread) EXPECT_EQ(pawn_probe(*board, thread).pawn_opening, -40);
+  for (int thread = 0; thread < max_threads; ++thread)
+    EXPECT_EQ(pawn_probe(*board, threads[thread].search.eval).pawn_opening, -40);
   eval_set_option("Pawn Structure", "200");
-  for (int thread = 0; thread < max_threads; ++thread) EXPECT_EQ(pawn_probe(*board, thread).pawn_opening, -80);
+  for (int thread = 0; thread < max_threads; ++thread)
+    EXPECT_EQ(pawn_probe(*board, threads[thread].search.eval).pawn_opening, -80);
   eval_restore_defaults();
 }
 
@@ -130,7 +133,7 @@ TEST(eval_pawns, pawnless_position_hits_the_empty_slot) {
   eval_restore_defaults();
   auto board = eval_board("4k3/8/8/8/8/8/8/R3K3 w - - 0 1");
   ASSERT_EQ(board->pawn_hash, 0u);
-  const pawn_entry e = pawn_probe(*board, 0);
+  const pawn_entry e = pawn_probe(*board, threads[0].search.eval);
   EXPECT_EQ(e.lock, 0u);
   EXPECT_EQ(e.pawn_opening, 0);
   EXPECT_EQ(e.passer_files[white] | e.passer_files[black], 0);
@@ -164,7 +167,7 @@ TEST(eval_pawns, castle_shelters_match_king_shelter) {
   for (const std::string& fen : fens) {
     auto board = eval_board(fen);
     const pawn_entry computed = pawn_compute(*board);
-    const pawn_entry& probed = pawn_probe(*board, 0);
+    const pawn_entry& probed = pawn_probe(*board, threads[0].search.eval);
     for (int colour = white; colour <= black; ++colour)
       for (int side = castle_short; side <= castle_long; ++side) {
         const int expected = king_shelter(*board, squares[colour][side], colour);
@@ -189,7 +192,7 @@ TEST(eval_pawns, knight_barred_squares_are_own_pawns_and_enemy_pawn_attacks) {
   for (const std::string& fen : fens) {
     auto board = eval_board(fen);
     const pawn_entry computed = pawn_compute(*board);
-    const pawn_entry& probed = pawn_probe(*board, 0);
+    const pawn_entry& probed = pawn_probe(*board, threads[0].search.eval);
     for (int colour = white; colour <= black; ++colour) {
       const int own = pawn_code[colour], enemy = pawn_code[colour ^ 1];
       const int ahead = pawn_step[colour];

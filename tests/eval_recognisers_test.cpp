@@ -7,6 +7,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "control/search_state.h"
 #include "eval/recognisers.h"
 #include "support/eval_positions.h"
 
@@ -57,9 +58,9 @@ TEST_P(recogniser_cases_test, recognises_the_draw) {
   const recogniser_case& c = GetParam();
   eval_restore_defaults();
   auto board = eval_board(c.fen);
-  EXPECT_EQ(recognised_draw(*board, 0), c.draw);
+  EXPECT_EQ(recognised_draw(*board, threads[0].search.eval), c.draw);
   auto twin = eval_board(flip_fen(c.fen));
-  EXPECT_EQ(recognised_draw(*twin, 1), c.draw) << "colour-flipped twin";
+  EXPECT_EQ(recognised_draw(*twin, threads[1].search.eval), c.draw) << "colour-flipped twin";
 }
 
 INSTANTIATE_TEST_SUITE_P(eval_recognisers, recogniser_cases_test, ::testing::ValuesIn(recogniser_cases),
@@ -115,12 +116,12 @@ TEST(eval_recognisers, king_and_pawn_answers_are_mirror_and_colour_symmetric) {
           if (!kpk_legal(wk, pawn, bk, white_to_move)) continue;
           const std::string fen = kpk_fen(wk, pawn, bk, white_to_move);
           board_from_fen(*board, fen.c_str());
-          const bool draw = recognised_draw(*board, 0);
+          const bool draw = recognised_draw(*board, threads[0].search.eval);
           auto mirror = [](int sq) { return sq ^ 7; };
           board_from_fen(*board, kpk_fen(mirror(wk), mirror(pawn), mirror(bk), white_to_move).c_str());
-          ASSERT_EQ(recognised_draw(*board, 0), draw) << fen;
+          ASSERT_EQ(recognised_draw(*board, threads[0].search.eval), draw) << fen;
           board_from_fen(*board, flip_fen(fen).c_str());
-          ASSERT_EQ(recognised_draw(*board, 0), draw) << fen;
+          ASSERT_EQ(recognised_draw(*board, threads[0].search.eval), draw) << fen;
           ++compared;
         }
       }

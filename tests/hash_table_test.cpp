@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "control/search_state.h"
 #include "protocol/options.h"
 #include "search/hash_table.h"
 
@@ -51,7 +52,7 @@ TEST(hash_table_size, budget_from_megabytes) {
 TEST(hash_table_size, allocation_follows_the_hash_option_and_empties_the_table) {
   option_defaults();
   hash_allocate_entries(16);
-  hash_write(key_in(1, 1), 5, 5, bound_exact, 5);
+  hash_write(key_in(1, 1), 5, 5, bound_exact, 5, threads[0].search);
   hash_new_search();
   option_store("Hash", "4");
   hash_allocate(options_read().hash_megabytes);
@@ -65,28 +66,44 @@ TEST(hash_table_size, allocation_follows_the_hash_option_and_empties_the_table) 
   hash_allocate_entries(16);
 }
 
-// A table large enough for the large-page hint: the clears before the
-// hint, the one after it (which hands the pages back) and the next one
-// (which writes over them again) all leave every entry empty.
-TEST(hash_table_size, clears_around_the_large_page_hint_leave_the_table_empty) {
-  const std::size_t n = std::size_t{1} << 18;
-  ASSERT_EQ(hash_allocate_entries(n), n);
+// A table large enough for large pages, settled before its first search
+// or not, through searches, clears and the settle after a clear that
+// handed the pages back: every clear leaves every entry empty, and what a
+// search writes is found again.
+TEST(hash_table_size, clears_of_settled_and_unsettled_tables_leave_them_empty) {
+  const std::size_t n = std::size_t{1} << 22;  // 64 MB: handed back when unsettled
   auto fill = [] {
-    for (std::uint32_t i = 0; i < 1000; i++) hash_write(key_in(i * 97, i), 1, 3, bound_exact, 7);
+    for (std::uint32_t i = 0; i < 1000; i++) hash_write(key_in(i * 97, i), 1, 3, bound_exact, 7, threads[0].search);
   };
   auto empty = [] {
     for (std::size_t i = 0; i < hash_table.entry_count; i++)
       if (hash_read_slot(i).key != 0 || hash_read_slot(i).depth != hash_depth_empty) return false;
     return true;
   };
-  for (int search = 0; search < 4; search++) {
-    hash_new_search();  // the hint comes with the second
-    fill();
-    hash_entry e;
-    EXPECT_TRUE(hash_probe(key_in(5 * 97, 5), e));
-    hash_clear();
-    EXPECT_TRUE(empty()) << "after the clear of search " << search;
-    EXPECT_FALSE(hash_probe(key_in(5 * 97, 5), e));
+  for (const bool settle_first : {true, false}) {
+    ASSERT_EQ(hash_allocate_entries(n), n);
+    if (settle_first) hash_settle();
+    bool settled = settle_first;
+    EXPECT_EQ(hash_table.settled, settled);
+    EXPECT_TRUE(empty());
+    for (int search = 0; search < 3; search++) {
+      hash_new_search();
+      hash_settle();  // touched: a settled table stays so, an unsettled one stays small
+      EXPECT_EQ(hash_table.settled, settled);
+      fill();
+      hash_entry e;
+      EXPECT_TRUE(hash_probe(key_in(5 * 97, 5), e));
+      hash_clear();
+      EXPECT_TRUE(empty()) << "settled first " << settle_first << ", after the clear of search " << search;
+      EXPECT_FALSE(hash_probe(key_in(5 * 97, 5), e));
+      // The clear handed the unsettled table's pages back: it may be settled now.
+      if (!settle_first && search == 1) {
+        hash_settle();
+        settled = true;
+        EXPECT_TRUE(hash_table.settled);
+        EXPECT_TRUE(empty());
+      }
+    }
   }
   hash_allocate_entries(16);
 }
@@ -108,7 +125,7 @@ TEST_F(small_table, cleared_table_is_empty_with_spare_entries) {
 
 TEST_F(small_table, write_then_probe_returns_what_was_written) {
   const std::uint64_t key = 0x0123456789ABCDEFull;
-  hash_write(key, 0x1234, 7, bound_lower, -1234);
+  hash_write(key, 0x1234, 7, bound_lower, -1234, threads[0].search);
   hash_entry e;
   ASSERT_TRUE(hash_probe(key, e));
   EXPECT_EQ(e.key, key);
@@ -123,7 +140,7 @@ TEST_F(small_table, write_then_probe_returns_what_was_written) {
 }
 
 TEST_F(small_table, the_last_cluster_uses_the_spare_entries) {
-  for (std::uint32_t t = 0; t < 4; t++) hash_write(key_in(15, t), 100 + t, 5, bound_exact, 0);
+  for (std::uint32_t t = 0; t < 4; t++) hash_write(key_in(15, t), 100 + t, 5, bound_exact, 0, threads[0].search);
   for (std::uint32_t t = 0; t < 4; t++) {
     hash_entry e;
     ASSERT_TRUE(hash_probe(key_in(15, t), e));
@@ -134,9 +151,9 @@ TEST_F(small_table, the_last_cluster_uses_the_spare_entries) {
 
 TEST_F(small_table, update_of_a_deeper_entry_keeps_its_result) {
   const std::uint64_t key = key_in(2, 0);
-  hash_write(key, 0, 9, bound_upper, 55);
+  hash_write(key, 0, 9, bound_upper, 55, threads[0].search);
   hash_new_search();
-  hash_write(key, 0x0AAA, 3, bound_lower, 77);
+  hash_write(key, 0x0AAA, 3, bound_lower, 77, threads[0].search);
   hash_entry e;
   ASSERT_TRUE(hash_probe(key, e));
   EXPECT_EQ(e.depth, 9);
@@ -144,22 +161,22 @@ TEST_F(small_table, update_of_a_deeper_entry_keeps_its_result) {
   EXPECT_EQ(e.gen_bound & 3, bound_upper);
   EXPECT_EQ(e.move, 0x0AAA);       // the empty move is filled
   EXPECT_EQ(e.gen_bound >> 4, 1);  // and the generation refreshed
-  hash_write(key, 0x0BBB, 3, bound_lower, 77);
+  hash_write(key, 0x0BBB, 3, bound_lower, 77, threads[0].search);
   ASSERT_TRUE(hash_probe(key, e));
   EXPECT_EQ(e.move, 0x0AAA);  // a stored move is not replaced
 }
 
 TEST_F(small_table, update_at_equal_or_greater_depth_replaces_but_keeps_a_move_over_zero) {
   const std::uint64_t key = key_in(4, 0);
-  hash_write(key, 0x0ABC, 4, bound_lower, 10);
-  hash_write(key, 0, 4, bound_upper, -20);
+  hash_write(key, 0x0ABC, 4, bound_lower, 10, threads[0].search);
+  hash_write(key, 0, 4, bound_upper, -20, threads[0].search);
   hash_entry e;
   ASSERT_TRUE(hash_probe(key, e));
   EXPECT_EQ(e.move, 0x0ABC);
   EXPECT_EQ(e.depth, 4);
   EXPECT_EQ(e.gen_bound & 3, bound_upper);
   EXPECT_EQ(e.value, -20);
-  hash_write(key, 0x0DEF, 6, bound_exact, 30);
+  hash_write(key, 0x0DEF, 6, bound_exact, 30, threads[0].search);
   ASSERT_TRUE(hash_probe(key, e));
   EXPECT_EQ(e.move, 0x0DEF);
   EXPECT_EQ(e.depth, 6);
@@ -172,7 +189,7 @@ TEST_F(small_table, update_at_equal_or_greater_depth_replaces_but_keeps_a_move_o
 }
 
 TEST_F(small_table, first_writes_fill_empty_entries_in_order) {
-  for (std::uint32_t t = 0; t < 4; t++) hash_write(key_in(0, t), 0, 20, bound_exact, 0);
+  for (std::uint32_t t = 0; t < 4; t++) hash_write(key_in(0, t), 0, 20, bound_exact, 0, threads[0].search);
   for (std::uint32_t t = 0; t < 4; t++) EXPECT_EQ(hash_read_slot(t).key, key_in(0, t));
 }
 
@@ -201,10 +218,11 @@ TEST_F(small_table, replacement_prefers_older_then_shallower_then_lower_bound) {
     for (const write& w : s.entries) oldest = w.searches_ago > oldest ? w.searches_ago : oldest;
     for (int ago = oldest; ago >= 0; ago--) {
       for (std::uint32_t t = 0; t < 4; t++)
-        if (s.entries[t].searches_ago == ago) hash_write(key_in(8, t), 1, s.entries[t].depth, s.entries[t].bound, 0);
+        if (s.entries[t].searches_ago == ago)
+          hash_write(key_in(8, t), 1, s.entries[t].depth, s.entries[t].bound, 0, threads[0].search);
       if (ago > 0) hash_new_search();
     }
-    hash_write(key_in(8, 99), 1, 1, bound_exact, 0);
+    hash_write(key_in(8, 99), 1, 1, bound_exact, 0, threads[0].search);
     for (std::uint32_t t = 0; t < 4; t++) {
       hash_entry e;
       EXPECT_EQ(hash_probe(key_in(8, t), e), static_cast<int>(t) != s.victim)
@@ -216,15 +234,15 @@ TEST_F(small_table, replacement_prefers_older_then_shallower_then_lower_bound) {
 TEST_F(small_table, fill_counts_entries_taken_in_this_search) {
   hash_new_search();  // as every go does before its search
   EXPECT_EQ(hash_fill_permille(), 0.0);
-  hash_write(key_in(0, 0), 1, 1, bound_exact, 0);
-  hash_write(key_in(0, 0), 1, 2, bound_exact, 0);  // same entry, same search
-  hash_write(key_in(5, 0), 1, 1, bound_exact, 0);
+  hash_write(key_in(0, 0), 1, 1, bound_exact, 0, threads[0].search);
+  hash_write(key_in(0, 0), 1, 2, bound_exact, 0, threads[0].search);  // same entry, same search
+  hash_write(key_in(5, 0), 1, 1, bound_exact, 0, threads[0].search);
   EXPECT_DOUBLE_EQ(hash_fill_permille(), 1000.0 * 2 / 19);
   hash_new_search();
   EXPECT_EQ(hash_fill_permille(), 0.0);
-  hash_write(key_in(0, 0), 1, 3, bound_exact, 0);  // an old entry refreshed
+  hash_write(key_in(0, 0), 1, 3, bound_exact, 0, threads[0].search);  // an old entry refreshed
   EXPECT_DOUBLE_EQ(hash_fill_permille(), 1000.0 / 19);
-  for (std::uint32_t i = 0; i < 200; i++) hash_write(key_in(i % 16, i), 1, 1, bound_exact, 0);
+  for (std::uint32_t i = 0; i < 200; i++) hash_write(key_in(i % 16, i), 1, 1, bound_exact, 0, threads[0].search);
   EXPECT_LE(hash_fill_permille(), 1000.0);
   hash_clear();
   EXPECT_EQ(hash_table.generation, 0);
@@ -299,16 +317,16 @@ TEST(hash_table_threads, readers_never_see_mixed_entries) {
     std::uint64_t x = n * 0x9E3779B97F4A7C15ull;
     return (x & ~0xFFFFFFFFull) | 6;  // always cluster 6
   };
-  std::vector<std::thread> threads;
+  std::vector<std::thread> runners;
   for (int w = 0; w < 3; w++)
-    threads.emplace_back([&, w] {
+    runners.emplace_back([&, w] {
       std::uint32_t n = w * 1000003u;
       while (run.load(std::memory_order_relaxed)) {
         const std::uint64_t k = make_key(n++ % 64);
-        hash_write(k, field_move(k), field_depth(k), bound_exact, field_value(k));
+        hash_write(k, field_move(k), field_depth(k), bound_exact, field_value(k), threads[w + 1].search);
       }
     });
-  threads.emplace_back([&] {
+  runners.emplace_back([&] {
     for (long i = 0; i < 2000000; i++) {
       const std::uint64_t k = make_key(static_cast<std::uint32_t>(i % 64));
       hash_entry e;
@@ -322,7 +340,7 @@ TEST(hash_table_threads, readers_never_see_mixed_entries) {
     }
     run = false;
   });
-  for (std::thread& t : threads) t.join();
+  for (std::thread& t : runners) t.join();
   EXPECT_EQ(mismatches.load(), 0);
   EXPECT_GT(hits.load(), 0);
 }

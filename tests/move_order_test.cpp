@@ -10,7 +10,9 @@
 #include "board/make_move.h"
 #include "board/move_text.h"
 #include "board/movegen.h"
-#include "search/move_order.h"
+#include "control/search_state.h"
+#include "search/move_picker.h"
+#include "search/move_sort.h"
 #include "support/search_fixture.h"
 
 namespace {
@@ -28,9 +30,9 @@ struct picker_case : ::testing::Test {
     attack_info check;
     find_checkers(board, check);
     move_picker picker;
-    picker_start(picker, board, check, 5, height, hash_move, 0);
+    picker_start(picker, board, check, 5, height, hash_move, threads[0].search.ordering);
     std::vector<std::string> out;
-    for (int m; (m = picker_next(picker, 0)) != 0;) out.push_back(move_string(m));
+    for (int m; (m = picker_next(picker, threads[0].search.ordering)) != 0;) out.push_back(move_string(m));
     return out;
   }
 
@@ -55,7 +57,7 @@ struct picker_case : ::testing::Test {
       const int m = list.moves[i];
       const std::string t = move_string(m);
       if (!keeps_king_safe(board, m) || std::find(skip.begin(), skip.end(), t) != skip.end()) continue;
-      kept.emplace_back(ordering[0].history[history_index(board, m)], t);
+      kept.emplace_back(threads[0].search.ordering.history[history_index(board, m)], t);
     }
     std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<std::string> out;
@@ -108,10 +110,10 @@ TEST(sort_moves_case, any_length_sorts_like_a_stable_sort) {
 
 TEST_F(picker_case, stages_come_in_order_without_a_hash_move) {
   board_from_moves(board, mixed_fen);
-  ordering[0].killers[3][0] = static_cast<std::uint16_t>(legal_move(board, "e1f2"));
-  ordering[0].killers[3][1] = static_cast<std::uint16_t>(legal_move(board, "d1d3"));
-  ordering[0].history[history_index(board, legal_move(board, "e4e5"))] = 100;
-  ordering[0].history[history_index(board, legal_move(board, "d1c2"))] = 50;
+  threads[0].search.ordering.killers[3][0] = static_cast<std::uint16_t>(legal_move(board, "e1f2"));
+  threads[0].search.ordering.killers[3][1] = static_cast<std::uint16_t>(legal_move(board, "d1d3"));
+  threads[0].search.ordering.history[history_index(board, legal_move(board, "e4e5"))] = 100;
+  threads[0].search.ordering.history[history_index(board, legal_move(board, "d1c2"))] = 50;
   const std::vector<std::string> expected =
       join(join({"e4d5", "d1d5", "h7h8q", "e1f2", "d1d3"}, quiets_by_history({"e1f2", "d1d3"})),
            {"d1a4", "h7h8r", "h7h8b", "h7h8n"});
@@ -167,8 +169,8 @@ TEST_F(picker_case, stale_killers_are_not_handed_out) {
   for (const row& r : rows) {
     const int from = sq_make(r.killer[0] - 'a' + 4, r.killer[1] - '1' + 4);
     const int to = sq_make(r.killer[2] - 'a' + 4, r.killer[3] - '1' + 4);
-    ordering[0].killers[3][0] = static_cast<std::uint16_t>(mv_make(from, to));
-    ordering[0].killers[3][1] = 0;
+    threads[0].search.ordering.killers[3][0] = static_cast<std::uint16_t>(mv_make(from, to));
+    threads[0].search.ordering.killers[3][1] = 0;
     std::vector<std::string> got = walk(0);
     EXPECT_EQ(std::count(got.begin(), got.end(), r.killer), r.copies) << r.killer;
     EXPECT_EQ(got, plain) << r.killer;
@@ -234,12 +236,12 @@ TEST_F(picker_case, capture_scores_follow_victim_then_attacker) {
 
 TEST_F(picker_case, score_moves_ranks_hash_good_captures_killers_quiets_bad_captures) {
   board_from_moves(board, mixed_fen);
-  ordering[0].killers[2][0] = static_cast<std::uint16_t>(legal_move(board, "e1f2"));
-  ordering[0].killers[2][1] = static_cast<std::uint16_t>(legal_move(board, "d1d3"));
-  ordering[0].history[history_index(board, legal_move(board, "e4e5"))] = 300;
+  threads[0].search.ordering.killers[2][0] = static_cast<std::uint16_t>(legal_move(board, "e1f2"));
+  threads[0].search.ordering.killers[2][1] = static_cast<std::uint16_t>(legal_move(board, "d1d3"));
+  threads[0].search.ordering.history[history_index(board, legal_move(board, "e4e5"))] = 300;
   move_list list;
   list_legal(board, list);
-  score_moves(list, board, 2, legal_move(board, "d1c2"), 0);
+  score_moves(list, board, 2, legal_move(board, "d1c2"), threads[0].search.ordering);
   struct row {
     const char* move;
     int score;
@@ -257,7 +259,7 @@ TEST_F(picker_case, score_moves_ranks_hash_good_captures_killers_quiets_bad_capt
   }
   board_from_moves(board, "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
   list_legal(board, list);
-  score_moves(list, board, 2, 0, 0);
+  score_moves(list, board, 2, 0, threads[0].search.ordering);
   for (int i = 0; i < list.count; i++)
     if (mv_is_en_passant(list.moves[i])) {
       EXPECT_EQ(list.scores[i], 4005);
@@ -268,34 +270,34 @@ TEST_F(picker_case, best_moves_feed_killers_and_history_with_halving) {
   board_from_moves(board, mixed_fen);
   const int a = legal_move(board, "e4e5");
   const int b = legal_move(board, "e1f2");
-  record_best_move(board, a, 3, 7, 0);
-  EXPECT_EQ(ordering[0].killers[7][0], a);
-  EXPECT_EQ(ordering[0].killers[7][1], 0);
-  record_best_move(board, a, 3, 7, 0);  // same move: slots unchanged
-  EXPECT_EQ(ordering[0].killers[7][0], a);
-  EXPECT_EQ(ordering[0].killers[7][1], 0);
-  record_best_move(board, b, 2, 7, 0);
-  EXPECT_EQ(ordering[0].killers[7][0], b);
-  EXPECT_EQ(ordering[0].killers[7][1], a);
-  EXPECT_EQ(ordering[0].history[history_index(board, a)], 18);
-  EXPECT_EQ(ordering[0].history[history_index(board, b)], 4);
+  record_best_move(board, a, 3, 7, threads[0].search.ordering);
+  EXPECT_EQ(threads[0].search.ordering.killers[7][0], a);
+  EXPECT_EQ(threads[0].search.ordering.killers[7][1], 0);
+  record_best_move(board, a, 3, 7, threads[0].search.ordering);  // same move: slots unchanged
+  EXPECT_EQ(threads[0].search.ordering.killers[7][0], a);
+  EXPECT_EQ(threads[0].search.ordering.killers[7][1], 0);
+  record_best_move(board, b, 2, 7, threads[0].search.ordering);
+  EXPECT_EQ(threads[0].search.ordering.killers[7][0], b);
+  EXPECT_EQ(threads[0].search.ordering.killers[7][1], a);
+  EXPECT_EQ(threads[0].search.ordering.history[history_index(board, a)], 18);
+  EXPECT_EQ(threads[0].search.ordering.history[history_index(board, b)], 4);
   // Captures, promotions and en passant are no quiet moves.
-  record_best_move(board, legal_move(board, "e4d5"), 10, 7, 0);
-  record_best_move(board, legal_move(board, "h7h8q"), 10, 7, 0);
-  EXPECT_EQ(ordering[0].killers[7][0], b);
-  EXPECT_EQ(ordering[0].history[history_index(board, legal_move(board, "e4d5"))], 0);
+  record_best_move(board, legal_move(board, "e4d5"), 10, 7, threads[0].search.ordering);
+  record_best_move(board, legal_move(board, "h7h8q"), 10, 7, threads[0].search.ordering);
+  EXPECT_EQ(threads[0].search.ordering.killers[7][0], b);
+  EXPECT_EQ(threads[0].search.ordering.history[history_index(board, legal_move(board, "e4d5"))], 0);
 
-  ordering[0].history[5] = 1;
-  ordering[0].history[6] = 2;
-  ordering[0].history[history_index(board, a)] = 16000;
-  record_best_move(board, a, 20, 8, 0);  // 16400: everything halves
-  EXPECT_EQ(ordering[0].history[history_index(board, a)], 8200);
-  EXPECT_EQ(ordering[0].history[history_index(board, b)], 2);
-  EXPECT_EQ(ordering[0].history[5], 1);
-  EXPECT_EQ(ordering[0].history[6], 1);
+  threads[0].search.ordering.history[5] = 1;
+  threads[0].search.ordering.history[6] = 2;
+  threads[0].search.ordering.history[history_index(board, a)] = 16000;
+  record_best_move(board, a, 20, 8, threads[0].search.ordering);  // 16400: everything halves
+  EXPECT_EQ(threads[0].search.ordering.history[history_index(board, a)], 8200);
+  EXPECT_EQ(threads[0].search.ordering.history[history_index(board, b)], 2);
+  EXPECT_EQ(threads[0].search.ordering.history[5], 1);
+  EXPECT_EQ(threads[0].search.ordering.history[6], 1);
   // Another thread's memory is untouched.
-  EXPECT_EQ(ordering[1].history[history_index(board, a)], 0);
-  EXPECT_EQ(ordering[1].killers[7][0], 0);
+  EXPECT_EQ(threads[1].search.ordering.history[history_index(board, a)], 0);
+  EXPECT_EQ(threads[1].search.ordering.killers[7][0], 0);
 }
 
 TEST_F(picker_case, cut_statistics_give_the_quiet_ratio) {
@@ -304,32 +306,32 @@ TEST_F(picker_case, cut_statistics_give_the_quiet_ratio) {
   find_checkers(board, check);
   auto ratio_of = [&](const char* text) {
     move_picker picker;
-    picker_start(picker, board, check, 5, 3, 0, 0);
-    for (int m; (m = picker_next(picker, 0)) != 0;)
-      if (move_string(m) == text) return picker_quiet_ratio(picker, m, 0);
+    picker_start(picker, board, check, 5, 3, 0, threads[0].search.ordering);
+    for (int m; (m = picker_next(picker, threads[0].search.ordering)) != 0;)
+      if (move_string(m) == text) return picker_quiet_ratio(picker, m, threads[0].search.ordering);
     return -1;
   };
   EXPECT_EQ(ratio_of("g1f3"), 16384);
   const std::uint16_t searched[] = {
       static_cast<std::uint16_t>(legal_move(board, "a2a3")), static_cast<std::uint16_t>(legal_move(board, "g1f3")),
       static_cast<std::uint16_t>(legal_move(board, "e2e4")), static_cast<std::uint16_t>(legal_move(board, "b1c3"))};
-  record_cut(board, searched, 3, legal_move(board, "e2e4"), 0);
-  record_cut(board, searched, 3, legal_move(board, "e2e4"), 0);
+  record_cut(board, searched, 3, legal_move(board, "e2e4"), threads[0].search.ordering);
+  record_cut(board, searched, 3, legal_move(board, "e2e4"), threads[0].search.ordering);
   EXPECT_EQ(ratio_of("g1f3"), 16384 / 3);  // hits 1, tries 3
   EXPECT_EQ(ratio_of("a2a3"), 16384 / 3);
   EXPECT_EQ(ratio_of("e2e4"), 16384);  // hits 3, tries 3
   EXPECT_EQ(ratio_of("b1c3"), 16384);  // never searched
   // Counts near the top halve together.
   const int i = history_index(board, legal_move(board, "g1f3"));
-  ordering[0].cut_tries[i] = 16383;
-  ordering[0].cut_hits[i] = 101;
-  record_cut(board, searched, 3, legal_move(board, "e2e4"), 0);
-  EXPECT_EQ(ordering[0].cut_tries[i], 8192);
-  EXPECT_EQ(ordering[0].cut_hits[i], 51);
-  ordering_reset(0);
-  EXPECT_EQ(ordering[0].cut_tries[i], 1);
-  EXPECT_EQ(ordering[0].cut_hits[i], 1);
-  EXPECT_EQ(ordering[0].history[i], 0);
+  threads[0].search.ordering.cut_tries[i] = 16383;
+  threads[0].search.ordering.cut_hits[i] = 101;
+  record_cut(board, searched, 3, legal_move(board, "e2e4"), threads[0].search.ordering);
+  EXPECT_EQ(threads[0].search.ordering.cut_tries[i], 8192);
+  EXPECT_EQ(threads[0].search.ordering.cut_hits[i], 51);
+  ordering_reset(threads[0].search.ordering);
+  EXPECT_EQ(threads[0].search.ordering.cut_tries[i], 1);
+  EXPECT_EQ(threads[0].search.ordering.cut_hits[i], 1);
+  EXPECT_EQ(threads[0].search.ordering.history[i], 0);
 }
 
 // The pruning test's division-free comparison agrees with the ratio itself
@@ -345,19 +347,21 @@ TEST_F(picker_case, quiet_ratio_below_agrees_with_the_ratio) {
     return seed >> 8;
   };
   for (int i = 0; i < history_size; i++) {
-    ordering[0].cut_tries[i] = static_cast<std::uint16_t>(1 + next_random() % 16384);
-    ordering[0].cut_hits[i] = static_cast<std::uint16_t>(1 + next_random() % ordering[0].cut_tries[i]);
+    threads[0].search.ordering.cut_tries[i] = static_cast<std::uint16_t>(1 + next_random() % 16384);
+    threads[0].search.ordering.cut_hits[i] =
+        static_cast<std::uint16_t>(1 + next_random() % threads[0].search.ordering.cut_tries[i]);
   }
   move_picker picker;
-  picker_start(picker, board, check, 5, 3, 0, 0);
+  picker_start(picker, board, check, 5, 3, 0, threads[0].search.ordering);
   int handed = 0;
-  for (int m; (m = picker_next(picker, 0)) != 0; handed++) {
-    const int ratio = picker_quiet_ratio(picker, m, 0);
+  for (int m; (m = picker_next(picker, threads[0].search.ordering)) != 0; handed++) {
+    const int ratio = picker_quiet_ratio(picker, m, threads[0].search.ordering);
     for (int limit : {0, 1, ratio - 1, ratio, ratio + 1, ratio_full, ratio_full + 1, 2 * ratio_full})
-      EXPECT_EQ(picker_quiet_ratio_below(picker, m, limit, 0), ratio < limit) << move_string(m) << " " << limit;
+      EXPECT_EQ(picker_quiet_ratio_below(picker, m, limit, threads[0].search.ordering), ratio < limit)
+          << move_string(m) << " " << limit;
   }
   EXPECT_GT(handed, 20);
-  ordering_reset(0);
+  ordering_reset(threads[0].search.ordering);
 }
 
 // Over many positions from short random games, the main picker hands out
@@ -376,8 +380,9 @@ TEST_F(picker_case, quiet_stage_follows_history_along_random_games) {
   for (const char* root : roots) {
     board_from_moves(board, root);
     for (int ply = 0; ply < 30; ply++) {
-      for (std::uint16_t& h : ordering[0].history) h = static_cast<std::uint16_t>(history_values[pick(random)]);
-      ordering[0].killers[3][0] = ordering[0].killers[3][1] = 0;
+      for (std::uint16_t& h : threads[0].search.ordering.history)
+        h = static_cast<std::uint16_t>(history_values[pick(random)]);
+      threads[0].search.ordering.killers[3][0] = threads[0].search.ordering.killers[3][1] = 0;
       attack_info check;
       find_checkers(board, check);
       if (check.checker_count == 0) {
@@ -424,8 +429,8 @@ TEST_F(picker_case, every_legal_move_exactly_once_along_random_games) {
            legal.moves[next(legal.count)]},
       };
       for (const auto& t : tries) {
-        ordering[0].killers[3][0] = static_cast<std::uint16_t>(t[1]);
-        ordering[0].killers[3][1] = static_cast<std::uint16_t>(t[2] != t[1] ? t[2] : 0);
+        threads[0].search.ordering.killers[3][0] = static_cast<std::uint16_t>(t[1]);
+        threads[0].search.ordering.killers[3][1] = static_cast<std::uint16_t>(t[2] != t[1] ? t[2] : 0);
         EXPECT_EQ(sorted(walk(t[0])), expected) << root << " ply " << ply;
       }
       positions++;

@@ -39,10 +39,10 @@ class poll_decision : public ::testing::TestWithParam<poll_case> {};
 TEST_P(poll_decision, notes_limits_and_aborts) {
   const poll_case& c = GetParam();
   search_reset();
-  root_state_record& root = root_state[0];
-  search_status_record& status = search_status[0];
+  root_state_record& root = threads[0].root;
+  thread_record& status = threads[0];
   status.abort_armed = c.armed ? 1 : 0;
-  search_thread[0].stop = c.stop ? 1 : 0;
+  threads[0].search.stop = c.stop ? 1 : 0;
   status.last_report_time = 1e9;  // no status line
   search_limits.infinite = c.infinite ? 1 : 0;
   search_limits.has_depth_limit = c.max_depth >= 0 ? 1 : 0;
@@ -56,14 +56,14 @@ TEST_P(poll_decision, notes_limits_and_aborts) {
   root.current_move_index = c.move_index;
   root.list.count = c.root_has_move ? 1 : 0;
   root.list.moves[0] = e2e4;
-  pv_line[0][0] = pv_line_record{};
+  threads[0].lines[0] = pv_line_record{};
   // a stopped clock that reads exactly the elapsed time
   status.timer = search_timer{};
   status.timer.elapsed_real = c.elapsed;
 
   bool aborted = false;
   try {
-    poll_without_input(0);
+    poll_without_input(threads[0].search);
   } catch (const search_abort&) {
     aborted = true;
   }
@@ -72,7 +72,7 @@ TEST_P(poll_decision, notes_limits_and_aborts) {
   EXPECT_DOUBLE_EQ(status.time, c.elapsed);
   // an abort before any line holds a move still leaves one to play
   if (aborted && !c.armed) {
-    EXPECT_EQ(pv_line[0][0].move, e2e4);
+    EXPECT_EQ(threads[0].lines[0].move, e2e4);
   }
   search_reset();
 }
@@ -115,13 +115,13 @@ TEST(poll_commands, waiting_lines_are_executed_inside_the_search) {
   command_pipe input;
   search_reset();
   searching = 1;
-  search_status[0].abort_armed = 1;
-  search_status[0].last_report_time = 1e9;
-  search_status[0].timer = search_timer{};
+  threads[0].abort_armed = 1;
+  threads[0].last_report_time = 1e9;
+  threads[0].timer = search_timer{};
   ASSERT_TRUE(input.send("isready\nisready\n"));
   {
     quiet_output quiet;
-    EXPECT_NO_THROW(uci_poll(0));
+    EXPECT_NO_THROW(uci_poll(threads[0].search));
   }
   EXPECT_FALSE(input_available());
   ASSERT_TRUE(input.send("stop\nisready\n"));
@@ -129,13 +129,13 @@ TEST(poll_commands, waiting_lines_are_executed_inside_the_search) {
   {
     quiet_output quiet;
     try {
-      uci_poll(0);
+      uci_poll(threads[0].search);
     } catch (const search_abort&) {
       aborted = true;
     }
   }
   EXPECT_TRUE(aborted);
-  for (int t = 0; t < max_threads; ++t) EXPECT_EQ(search_thread[t].stop.load(), 1) << t;
+  for (int t = 0; t < max_threads; ++t) EXPECT_EQ(threads[t].search.stop.load(), 1) << t;
   EXPECT_TRUE(input_available());
   searching = 0;
   search_reset();

@@ -34,7 +34,7 @@ void enter(loop_state state) {
   hold_bestmove = state == busy;
   bestmove_pending = state == held;
   search_limits.infinite = 0;
-  for (search_thread_record& record : search_thread) record.stop = 0;
+  for (thread_record& thread : threads) thread.search.stop = 0;
 }
 
 }  // namespace
@@ -82,13 +82,13 @@ TEST(protocol_command_loop, stop_and_ponderhit_during_a_search) {
   EXPECT_EQ(run("ponderhit"), "");
   EXPECT_EQ(search_limits.infinite, 0);
   EXPECT_EQ(hold_bestmove, 0);
-  for (const search_thread_record& record : search_thread) EXPECT_EQ(record.stop, 0);
+  for (const thread_record& thread : threads) EXPECT_EQ(thread.search.stop, 0);
   EXPECT_EQ(searching, 1);
 
   enter(busy);
   EXPECT_EQ(run("stop"), "");
   EXPECT_EQ(hold_bestmove, 0);
-  for (const search_thread_record& record : search_thread) EXPECT_EQ(record.stop, 1);
+  for (const thread_record& thread : threads) EXPECT_EQ(thread.search.stop, 1);
   EXPECT_EQ(searching, 1) << "the search itself ends the go";
 }
 
@@ -97,7 +97,7 @@ TEST(protocol_command_loop, stop_or_ponderhit_releases_a_held_result) {
     enter(held);
     run(line);
     EXPECT_EQ(bestmove_pending, 0) << line;
-    for (const search_thread_record& record : search_thread) EXPECT_EQ(record.stop, 0) << line;
+    for (const thread_record& thread : threads) EXPECT_EQ(thread.search.stop, 0) << line;
   }
 }
 

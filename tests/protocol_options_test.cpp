@@ -126,6 +126,10 @@ TEST(protocol_options, uci_listing_of_the_defaults) {
       "option name Move Overhead type spin default 1000 min 0 max 5000",
       "option name Clear Hash type button",
       "option name UCI_Chess960 type check default false",
+      "option name UCI_LimitStrength type check default false",
+      "option name UCI_Elo type spin default 2700 min 800 max 2700",
+      "option name UCI_ShowWDL type check default false",
+      "option name Random Seed type spin default 0 min 0 max 2147483647",
   };
   int status = -1;
   const std::vector<std::string> lines = uci_run_script("uci\n", &status);
@@ -171,9 +175,9 @@ TEST(protocol_options, option_spin_clamps_every_row_to_its_announced_range) {
       int value;
     };
     const spin_case cases[] = {
-        {std::to_string(lo), lo},     {std::to_string(hi), hi},      {std::to_string(mid), mid},
-        {std::to_string(lo - 1), lo}, {std::to_string(hi + 1), hi},  {"-2147483648", lo},
-        {"99999999999999999999", hi}, {"-99999999999999999999", lo}, {"nonsense", lo > 0 ? lo : 0},
+        {std::to_string(lo), lo},       {std::to_string(hi), hi},       {std::to_string(mid), mid},
+        {std::to_string(lo - 1LL), lo}, {std::to_string(hi + 1LL), hi}, {"-2147483648", lo},
+        {"99999999999999999999", hi},   {"-99999999999999999999", lo},  {"nonsense", lo > 0 ? lo : 0},
     };
     for (const spin_case& c : cases) {
       option_store(row.name, c.text.c_str());

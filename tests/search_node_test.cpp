@@ -26,8 +26,8 @@ struct search_case : ::testing::Test {
   int search(const char* fen, int depth, int height = 1, int type = node_pv, int alpha = -30000, int beta = 30000,
              const std::vector<std::string>& moves = {}) {
     board_from_moves(board, fen, moves);
-    search_thread[0].depth = depth;
-    return search_node(board, alpha, beta, depth, height, pv, type, false, 0);
+    threads[0].search.depth = depth;
+    return search_node(board, alpha, beta, depth, height, pv, type, false, threads[0].search);
   }
   bool stored(std::uint64_t key) {
     hash_entry e;
@@ -77,10 +77,10 @@ TEST_F(search_case, mate_in_2_variation_and_table_reads_at_other_heights) {
   EXPECT_EQ(pv[3], 0);
   // The stored exact result answers a null-window search at once, shifted
   // to the height where it is read.
-  const std::uint64_t before = search_thread[0].nodes;
+  const std::uint64_t before = threads[0].search.nodes;
   EXPECT_EQ(search(mate_in_2, 4, 1, node_cut, 29995, 29996), 29996);
   EXPECT_EQ(search(mate_in_2, 4, 3, node_cut, 29993, 29994), 29994);
-  EXPECT_EQ(search_thread[0].nodes - before, 2u);
+  EXPECT_EQ(threads[0].search.nodes - before, 2u);
 }
 
 TEST_F(search_case, repetition_scores_zero_even_with_a_mate_on_the_board) {
@@ -88,7 +88,7 @@ TEST_F(search_case, repetition_scores_zero_even_with_a_mate_on_the_board) {
   EXPECT_EQ(search(back_rank_mate_in_1, 3, 1, node_pv, -30000, 30000, shuffle), 0);
   EXPECT_EQ(pv[0], 0);
   board_from_moves(board, back_rank_mate_in_1, shuffle);
-  EXPECT_EQ(enter_quiescence(board, -30000, 30000, 0, 3, pv, 0), 0);
+  EXPECT_EQ(enter_quiescence(board, -30000, 30000, 0, 3, pv, threads[0].search), 0);
   // Three plies back is no repetition (another side to move).
   EXPECT_EQ(search(back_rank_mate_in_1, 3, 1, node_pv, -30000, 30000, {"g1h1", "g8h8", "h1g1"}), 0 + 0);
   EXPECT_EQ(search(back_rank_mate_in_1, 3, 1, node_pv, -30000, 30000, {"g1h1", "g8h8"}), 29998);
@@ -113,7 +113,7 @@ TEST_F(search_case, fifty_move_rule_yields_to_mate) {
 
 TEST_F(search_case, quiescence_stand_pat_cut_is_stored_as_lower_bound) {
   board_from_moves(board, start_fen);
-  const int v = enter_quiescence(board, -3000, -2999, 0, 4, pv, 0);
+  const int v = enter_quiescence(board, -3000, -2999, 0, 4, pv, threads[0].search);
   EXPECT_GE(v, -2999);
   hash_entry e;
   ASSERT_TRUE(hash_probe(board.hash_key, e));
@@ -139,7 +139,7 @@ TEST_F(search_case, quiescence_mate_and_cornered_king_store_nothing) {
   for (const row& r : rows) {
     search_fixture_setup();
     board_from_moves(board, r.fen);
-    const int v = enter_quiescence(board, -30000, 30000, 0, r.height, pv, 0);
+    const int v = enter_quiescence(board, -30000, 30000, 0, r.height, pv, threads[0].search);
     if (!r.stores) {
       EXPECT_EQ(v, r.score) << r.fen;
     }
@@ -240,34 +240,34 @@ TEST_F(bitbase_case, probe_arguments_and_conditions) {
   for (const row& r : rows) {
     probe_calls.clear();
     board_from_moves(board, r.fen, r.moves);
-    search_thread[0].depth = r.iteration;
+    threads[0].search.depth = r.iteration;
     // At depth 1 the children are quiescence nodes, which never probe:
     // only the node itself can ask.
     hash_clear();
     probe_answer = egbb_no_answer;
-    search_node(board, -30000, 30000, 1, r.height, pv, node_pv, false, 0);
+    search_node(board, -30000, 30000, 1, r.height, pv, node_pv, false, threads[0].search);
     EXPECT_EQ(!probe_calls.empty(), r.probes) << r.fen << " iteration " << r.iteration << " height " << r.height;
   }
 }
 
 TEST_F(search_case, a_stopped_worker_abandons_its_search_at_the_countdown) {
   board_from_moves(board, start_fen);
-  search_thread[1].stop = 1;
-  search_thread[1].poll_interval = 50;
-  search_thread[1].poll_countdown = 50;
-  search_thread[1].depth = 6;
-  EXPECT_THROW(search_node(board, -30000, 30000, 6, 1, pv, node_pv, false, 1), search_abort);
-  EXPECT_EQ(search_thread[1].nodes, 50u);
-  EXPECT_EQ(search_thread[1].poll_countdown, 50);
+  threads[1].search.stop = 1;
+  threads[1].search.poll_interval = 50;
+  threads[1].search.poll_countdown = 50;
+  threads[1].search.depth = 6;
+  EXPECT_THROW(search_node(board, -30000, 30000, 6, 1, pv, node_pv, false, threads[1].search), search_abort);
+  EXPECT_EQ(threads[1].search.nodes, 50u);
+  EXPECT_EQ(threads[1].search.poll_countdown, 50);
   // Without the stop flag the countdown just reloads.
-  search_thread[1].stop = 0;
+  threads[1].search.stop = 0;
   board_from_moves(board, start_fen);
-  search_node(board, -30000, 30000, 2, 1, pv, node_pv, false, 1);
-  EXPECT_GT(search_thread[1].nodes, 50u);
-  EXPECT_GE(search_thread[1].poll_countdown, 1);
-  EXPECT_LE(search_thread[1].poll_countdown, 50);
-  search_thread[1].poll_interval = 1 << 30;
-  search_thread[1].poll_countdown = 1 << 30;
+  search_node(board, -30000, 30000, 2, 1, pv, node_pv, false, threads[1].search);
+  EXPECT_GT(threads[1].search.nodes, 50u);
+  EXPECT_GE(threads[1].search.poll_countdown, 1);
+  EXPECT_LE(threads[1].search.poll_countdown, 50);
+  threads[1].search.poll_interval = 1 << 30;
+  threads[1].search.poll_countdown = 1 << 30;
 }
 
 // The search reaches its owner only through the installed poll: once per
@@ -275,22 +275,22 @@ TEST_F(search_case, a_stopped_worker_abandons_its_search_at_the_countdown) {
 std::vector<std::pair<int, std::uint64_t>> poll_calls;
 
 // Ends thread 1's search at its second poll.
-void counting_poll(int thread) {
-  poll_calls.push_back({thread, static_cast<std::uint64_t>(search_thread[thread].nodes)});
-  if (thread == 1 && search_thread[1].nodes >= 80) throw search_abort{};
+void counting_poll(search_thread_record& thread) {
+  poll_calls.push_back({thread.index, static_cast<std::uint64_t>(thread.nodes)});
+  if (thread.index == 1 && thread.nodes >= 80) throw search_abort{};
 }
 
 TEST_F(search_case, the_installed_poll_runs_once_an_interval_and_may_abort) {
   poll_calls.clear();
   search_poll = counting_poll;
   for (int thread : {0, 1}) {
-    search_thread[thread].poll_interval = 40;
-    search_thread[thread].poll_countdown = 40;
+    threads[thread].search.poll_interval = 40;
+    threads[thread].search.poll_countdown = 40;
   }
   board_from_moves(board, start_fen);
-  search_thread[0].depth = 5;
-  search_node(board, -30000, 30000, 3, 1, pv, node_pv, false, 0);
-  const std::uint64_t main_nodes = search_thread[0].nodes;
+  threads[0].search.depth = 5;
+  search_node(board, -30000, 30000, 3, 1, pv, node_pv, false, threads[0].search);
+  const std::uint64_t main_nodes = threads[0].search.nodes;
   ASSERT_GE(main_nodes, 80u);
   ASSERT_EQ(poll_calls.size(), main_nodes / 40);
   for (std::size_t i = 0; i < poll_calls.size(); ++i)
@@ -298,11 +298,11 @@ TEST_F(search_case, the_installed_poll_runs_once_an_interval_and_may_abort) {
 
   poll_calls.clear();
   board_from_moves(board, start_fen);
-  search_thread[1].depth = 6;
-  EXPECT_THROW(search_node(board, -30000, 30000, 6, 1, pv, node_pv, false, 1), search_abort);
+  threads[1].search.depth = 6;
+  EXPECT_THROW(search_node(board, -30000, 30000, 6, 1, pv, node_pv, false, threads[1].search), search_abort);
   ASSERT_EQ(poll_calls.size(), 2u);
   EXPECT_EQ(poll_calls[1], std::make_pair(1, std::uint64_t{80}));
-  EXPECT_EQ(search_thread[1].nodes, 80u);
+  EXPECT_EQ(threads[1].search.nodes, 80u);
   search_poll = search_poll_stop_only;
 }
 
@@ -366,8 +366,8 @@ TEST_F(search_case, delta_pruning_skips_only_hopeless_captures_at_null_windows) 
       board_from_moves(board, r.fen);
       const int alpha = r.null_window ? 0 : -30000;
       const int beta = r.null_window ? 1 : 30000;
-      enter_quiescence(board, alpha, beta, 0, 3, pv, 0);
-      nodes[on] = search_thread[0].nodes;
+      enter_quiescence(board, alpha, beta, 0, 3, pv, threads[0].search);
+      nodes[on] = threads[0].search.nodes;
     }
     if (r.pruned) {
       EXPECT_LT(nodes[1], nodes[0]) << r.fen;

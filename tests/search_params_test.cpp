@@ -8,7 +8,7 @@
 #include "control/search_state.h"
 #include "protocol/options.h"
 #include "search/hash_table.h"
-#include "search/move_order.h"
+#include "search/move_picker.h"
 #include "search/params.h"
 #include "support/search_fixture.h"
 
@@ -125,22 +125,22 @@ TEST(search_params_root, root_order_by_squares_then_by_ordering) {
   board_from_moves(board, start_fen);
   move_list list;
   list_legal(board, list);
-  search_setup_thread(list, board, 0);
+  search_setup_thread(list, board, threads[0].search);
   // Origin squares a1 = 0 ... h8 = 63: the knights on b1 and g1 before
   // the pawns of the second rank.
   EXPECT_EQ(texts_of(list),
             std::vector<std::string>({"b1a3", "b1c3", "g1f3", "g1h3", "a2a3", "a2a4", "b2b3", "b2b4", "c2c3", "c2c4",
                                       "d2d3", "d2d4", "e2e3", "e2e4", "f2f3", "f2f4", "g2g3", "g2g4", "h2h3", "h2h4"}));
-  EXPECT_EQ(search_thread[0].check_plies, 1);
-  EXPECT_EQ(search_thread[0].check_ply_limit, 0);
+  EXPECT_EQ(threads[0].search.check_plies, 1);
+  EXPECT_EQ(threads[0].search.check_ply_limit, 0);
 
   // The table's move leads whatever its depth and bound; a capture comes
   // next, the queen promotion, the quiet moves by squares, and the
   // under-promotions last.
   board_from_moves(board, "4k3/1P6/8/8/8/8/3n4/4K3 w - - 0 1");
   list_legal(board, list);
-  hash_write(board.hash_key, legal_move(board, "e1f2"), -127, 0, -30000);
-  search_setup_thread(list, board, 0);
+  hash_write(board.hash_key, legal_move(board, "e1f2"), -127, 0, -30000, threads[0].search);
+  search_setup_thread(list, board, threads[0].search);
   EXPECT_EQ(texts_of(list),
             std::vector<std::string>({"e1f2", "e1d2", "b7b8q", "e1d1", "e1e2", "b7b8r", "b7b8b", "b7b8n"}));
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -280,6 +281,86 @@ TEST(search_uci, multipv_lines_are_distinct_and_in_score_order) {
       for (const std::string& move : first_moves) EXPECT_EQ(legal_texts(fen).count(move), 1u);
     }
   }
+}
+
+// Every block of lines an analysis prints, not just the last of each depth:
+// each root move named once; the lines of the depth being searched first,
+// best first; then lines of the depth before, best first, each exactly as
+// that depth last showed the same move (its own older line, never another
+// move's). A best move that changes at the new depth used to leave its old
+// line beside the new one and drop a candidate.
+TEST(search_uci, multipv_blocks_name_each_move_once_over_a_whole_analysis) {
+  struct analysis_case {
+    const char* fen;
+    int depth;
+  };
+  const analysis_case cases[] = {
+      {start_fen, 12},
+      {"r1bqkbnr/pppp1ppp/2n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3", 10},
+      {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 14},
+      {"2rq1rk1/pp1bppbp/3p1np1/4n3/3NP3/1BN1BP2/PPPQ2PP/2KR3R w - - 0 12", 8},
+  };
+  // A line without its place in the block: "depth ... pv ...".
+  auto own_part = [](const std::string& line) { return line.substr(line.find(" depth ")); };
+  uci_process engine;
+  ASSERT_TRUE(uci_start_ready(engine, {"setoption name MultiPV value 3"}));
+  int blocks = 0;
+  int mixed_blocks = 0;
+  for (const analysis_case& c : cases) {
+    SCOPED_TRACE(c.fen);
+    search_run run = run_search(engine, std::string("position fen ") + c.fen, "go depth " + std::to_string(c.depth));
+    // The lines of the last block of each depth, by first move.
+    std::map<int, std::map<std::string, std::string>> shown;
+    std::vector<std::string> block;
+    auto check_block = [&]() {
+      if (block.empty()) return;
+      ++blocks;
+      SCOPED_TRACE(testing::Message() << "block ending " << block.back());
+      ASSERT_EQ(block.size(), 3u);
+      const int top = std::atoi(field(block[0], "depth").c_str());
+      std::set<std::string> moves;
+      std::map<std::string, std::string> lines;
+      bool older = false;
+      for (std::size_t j = 0; j < block.size(); ++j) {
+        const std::string& line = block[j];
+        EXPECT_EQ(field(line, "multipv"), std::to_string(j + 1)) << line;
+        const std::string move = pv_moves(line).at(0);
+        EXPECT_TRUE(moves.insert(move).second) << "repeated: " << line;
+        lines[move] = own_part(line);
+        const int depth = std::atoi(field(line, "depth").c_str());
+        if (depth == top) {
+          EXPECT_FALSE(older) << "a line of the new depth after an older one: " << line;
+          if (j > 0) {
+            EXPECT_GE(score_rank(block[j - 1]), score_rank(line)) << line;
+          }
+          continue;
+        }
+        ASSERT_EQ(depth, top - 1) << line;
+        if (older) {
+          EXPECT_GE(score_rank(block[j - 1]), score_rank(line)) << line;
+        }
+        older = true;
+        ++mixed_blocks;
+        const auto previous = shown[depth].find(move);
+        ASSERT_NE(previous, shown[depth].end()) << "no line of depth " << depth << " showed " << line;
+        EXPECT_EQ(previous->second, own_part(line));
+      }
+      shown[top] = lines;
+      block.clear();
+    };
+    for (const std::string& line : run.lines) {
+      if (begins(line, "info multipv ")) {
+        if (field(line, "multipv") == "1") check_block();
+        block.push_back(line);
+      } else if (!block.empty()) {
+        check_block();
+      }
+    }
+    check_block();
+  }
+  // The analyses must show enough for the rules above to be tried.
+  EXPECT_GT(blocks, 100);
+  EXPECT_GT(mixed_blocks, 30);
 }
 
 TEST(search_uci, multipv_above_the_legal_move_count_reports_every_move) {

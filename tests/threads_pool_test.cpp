@@ -41,13 +41,13 @@ void expect_every_thread_searched(int count) {
   ASSERT_EQ(thread_count, count);
   std::uint64_t sum = 0;
   for (int t = 0; t < max_threads; ++t) {
-    std::uint64_t nodes = search_thread[t].nodes;
+    std::uint64_t nodes = threads[t].search.nodes;
     if (t < count) {
       EXPECT_GT(nodes, 0u) << "thread " << t;
-      EXPECT_TRUE(is_root_move(pv_line[t][0].move)) << "thread " << t;
-      EXPECT_GE(pv_line[t][0].depth, 1) << "thread " << t;
+      EXPECT_TRUE(is_root_move(threads[t].lines[0].move)) << "thread " << t;
+      EXPECT_GE(threads[t].lines[0].depth, 1) << "thread " << t;
       if (t > 0) {
-        EXPECT_EQ(search_status[t].done.load(), 1) << "thread " << t;
+        EXPECT_EQ(threads[t].done.load(), 1) << "thread " << t;
       }
     } else {
       EXPECT_EQ(nodes, 0u) << "thread " << t;

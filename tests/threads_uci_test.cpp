@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -32,12 +33,11 @@ long long final_nodes(const std::vector<std::string>& seen) {
   return nodes;
 }
 
-// The main thread's own count: multipv lines carry only its nodes.
-long long last_main_thread_nodes(const std::vector<std::string>& seen) {
-  long long nodes = -1;
-  for (const std::string& line : seen)
-    if (line.rfind("info multipv ", 0) == 0) nodes = info_nodes(line);
-  return nodes;
+// The figure after a field's name in an info line ("... nps N ..."), or -1.
+long long info_field(const std::string& line, const std::string& name) {
+  const std::string key = " " + name + " ";
+  const std::size_t at = line.find(key);
+  return at == std::string::npos ? -1 : std::atoll(line.c_str() + at + key.size());
 }
 
 class threads_uci_count : public ::testing::TestWithParam<int> {};
@@ -64,16 +64,35 @@ TEST_P(threads_uci_count, searches_and_reports) {
 
 INSTANTIATE_TEST_SUITE_P(counts, threads_uci_count, ::testing::Values(1, 2, 4, 16));
 
-// With several threads the final count is the sum over all of them, well
-// above what the main thread alone had counted when it last reported.
-TEST(threads_uci, final_node_count_covers_every_thread) {
+// With several threads every nodes field (principal variations, depth
+// summaries, status lines) is the sum over all threads, read later than the
+// line before it: the figures never fall from one line to the next, and
+// each speed is those nodes over the search's time.
+TEST(threads_uci, every_nodes_field_counts_every_thread) {
   uci_process engine;
   ASSERT_TRUE(uci_start_ready(engine, {threads_option(4)}));
-  std::vector<std::string> seen = search(engine, "position startpos", "go movetime 1500");
-  long long total = final_nodes(seen);
-  long long main_only = last_main_thread_nodes(seen);
-  ASSERT_GT(main_only, 0);
-  EXPECT_GT(total, main_only);
+  for (const char* position : {"position startpos", "position fen 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"}) {
+    std::vector<std::string> seen = search(engine, position, "go movetime 1200");
+    long long previous = 0;
+    int pv_lines = 0;
+    for (const std::string& line : seen) {
+      const long long nodes = info_nodes(line);
+      if (nodes < 0) continue;
+      EXPECT_GE(nodes, previous) << position << "\n" << line;
+      previous = nodes;
+      if (line.rfind("info multipv ", 0) == 0) ++pv_lines;
+      const long long time = info_field(line, "time");
+      const long long nps = info_field(line, "nps");
+      // Rounded times, and other threads counting on between the two reads
+      // of the total: within a percent.
+      if (nps >= 0 && time >= 100) {
+        const double implied = static_cast<double>(nps) * static_cast<double>(time) / 1000;
+        EXPECT_NEAR(implied, static_cast<double>(nodes), 0.01 * static_cast<double>(nodes)) << line;
+      }
+    }
+    EXPECT_GT(pv_lines, 0) << position;
+    EXPECT_GT(final_nodes(seen), 0) << position;
+  }
 }
 
 TEST(threads_uci, pool_changes_from_four_to_two_and_back) {

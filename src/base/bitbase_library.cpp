@@ -4,8 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <dlfcn.h>
-
+#include "base/platform.h"
 #include "base/services.h"
 
 std::uint8_t bitbases_loaded = 0;
@@ -15,13 +14,23 @@ namespace {
 
 using egbb_load_function = int (*)(const char*, int, int);
 
-void* library_handle = nullptr;
+platform_library* library_handle = nullptr;
+
+// The library's file in the directory: the Windows builds of the library
+// are DLLs named for the width of the process that loads them.
+#if defined(_WIN32) && (defined(_WIN64) || defined(__x86_64__) || defined(__aarch64__))
+constexpr char library_file_name[] = "egbbdll64.dll";
+#elif defined(_WIN32)
+constexpr char library_file_name[] = "egbbdll.dll";
+#else
+constexpr char library_file_name[] = "egbbso.so";
+#endif
 
 void forget_library() {
   bitbases_loaded = 0;
   egbb_probe = nullptr;
   if (library_handle != nullptr) {
-    dlclose(library_handle);
+    library_close(library_handle);
     library_handle = nullptr;
   }
 }
@@ -32,24 +41,23 @@ void egbb_load(const char* directory, int megabytes) {
   forget_library();
 
   std::size_t directory_length = std::strlen(directory);
-  static const char file_name[] = "egbbso.so";
-  char* path = static_cast<char*>(my_malloc(directory_length + sizeof(file_name)));
+  char* path = static_cast<char*>(my_malloc(directory_length + sizeof(library_file_name)));
   std::memcpy(path, directory, directory_length);
-  std::memcpy(path + directory_length, file_name, sizeof(file_name));
-  void* handle = dlopen(path, RTLD_LAZY);
+  std::memcpy(path + directory_length, library_file_name, sizeof(library_file_name));
+  platform_library* handle = library_open(path);
   std::free(path);
   if (handle == nullptr) {
-    std::puts("EgbbProbe not Loaded!");
+    send_line("EgbbProbe not Loaded!");
     return;
   }
 
   // A library without both entry points cannot be used; calling through a
   // missing one would crash, so it counts as not loaded.
-  auto load_entry = reinterpret_cast<egbb_load_function>(dlsym(handle, "load_egbb_5men"));
-  auto probe_entry = reinterpret_cast<egbb_probe_function>(dlsym(handle, "probe_egbb_5men"));
+  auto load_entry = reinterpret_cast<egbb_load_function>(library_symbol(handle, "load_egbb_5men"));
+  auto probe_entry = reinterpret_cast<egbb_probe_function>(library_symbol(handle, "probe_egbb_5men"));
   if (load_entry == nullptr || probe_entry == nullptr) {
-    dlclose(handle);
-    std::puts("EgbbProbe not Loaded!");
+    library_close(handle);
+    send_line("EgbbProbe not Loaded!");
     return;
   }
 

@@ -1,4 +1,5 @@
-// The outside endgame bitbase library, egbbso.so, loaded at run time.
+// The outside endgame bitbase library, loaded at run time: egbbso.so, or on
+// Windows egbbdll64.dll (egbbdll.dll for a 32-bit build).
 #pragma once
 
 #include <cstdint>
@@ -15,7 +16,7 @@ extern egbb_probe_function egbb_probe;
 // The library's no-answer result.
 constexpr int egbb_no_answer = 99999;
 
-// Loads directory + "egbbso.so" (no separator added) with a cache of the
+// Loads directory + the library's file name (no separator added) with a cache of the
 // given megabytes, closing a library loaded before. Writes
 // "EgbbProbe not Loaded!" when it fails.
 void egbb_load(const char* directory, int megabytes);

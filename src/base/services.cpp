@@ -7,18 +7,21 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <sys/resource.h>
-#if defined(__unix__) || defined(__APPLE__)
-#include <sys/mman.h>
-#include <unistd.h>
-#define VELMOR_HAVE_MMAP 1
-#endif
-#include <sys/time.h>
-
 #ifdef VELMOR_FUZZ
 // The fuzz targets end one run where the engine would end the process.
 [[noreturn]] void fuzz_process_exit(int status);
 #endif
+
+namespace {
+
+// With SIGPIPE ignored (a parent may pass that on), a closed output fails
+// every write instead of ending the process: without this check the
+// search would go on at full speed on every thread for nobody.
+void write_output(const char* text, std::size_t size) {
+  if (std::fwrite(text, 1, size, stdout) != size) process_exit(0);
+}
+
+}  // namespace
 
 void send_line(const char* format, ...) {
   char buffer[4096];
@@ -34,8 +37,8 @@ void send_line(const char* format, ...) {
   }
   if (static_cast<std::size_t>(length) < sizeof(buffer) - 1) {
     buffer[length] = '\n';
-    std::fwrite(buffer, 1, static_cast<std::size_t>(length) + 1, stdout);
     va_end(again);
+    write_output(buffer, static_cast<std::size_t>(length) + 1);
     return;
   }
   // A line that does not fit the stack buffer (an option listing echoing a
@@ -46,7 +49,7 @@ void send_line(const char* format, ...) {
   std::vsnprintf(long_line, size, format, again);
   va_end(again);
   long_line[length] = '\n';
-  std::fwrite(long_line, 1, static_cast<std::size_t>(length) + 1, stdout);
+  write_output(long_line, static_cast<std::size_t>(length) + 1);
   std::free(long_line);
 }
 
@@ -76,69 +79,6 @@ void* my_malloc(std::size_t size) {
     fatal_error("my_malloc(): malloc(): %s\n", std::strerror(errno));
   }
   return block;
-}
-
-unsigned long long physical_memory_bytes() {
-#if defined(VELMOR_HAVE_MMAP) && defined(_SC_PHYS_PAGES) && defined(_SC_PAGESIZE)
-  const long pages = sysconf(_SC_PHYS_PAGES);
-  const long page_size = sysconf(_SC_PAGESIZE);
-  if (pages > 0 && page_size > 0)
-    return static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(page_size);
-#endif
-  return 0;
-}
-
-void* zeroed_pages(std::size_t size) {
-#if defined(VELMOR_HAVE_MMAP)
-  void* block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  return block == MAP_FAILED ? nullptr : block;
-#else
-  return std::calloc(size, 1);
-#endif
-}
-
-void release_zeroed_pages(void* block, std::size_t size) {
-  if (block == nullptr) return;
-#if defined(VELMOR_HAVE_MMAP)
-  munmap(block, size);
-#else
-  (void)size;
-  std::free(block);
-#endif
-}
-
-void rezero_pages(void* block, std::size_t size) {
-#if defined(VELMOR_HAVE_MMAP) && defined(MADV_DONTNEED)
-  // A private anonymous mapping reads as zeros after this: the clear costs
-  // nothing now, and a page is zeroed only if a search touches it again.
-  if (madvise(block, size, MADV_DONTNEED) == 0) return;
-#endif
-  std::memset(block, 0, size);
-}
-
-void my_file_read_line(char* buffer, int size) {
-  if (std::fgets(buffer, size, stdin) == nullptr) {
-    if (std::feof(stdin)) process_exit(0);
-    fatal_error("my_file_read_line(): fgets(): %s\n", std::strerror(errno));
-  }
-  char* newline = std::strchr(buffer, '\n');
-  if (newline != nullptr) *newline = '\0';
-}
-
-double now_real() {
-  struct timeval tv;
-  if (gettimeofday(&tv, nullptr) == -1) {
-    fatal_error("now_real(): gettimeofday(): %s\n", std::strerror(errno));
-  }
-  return static_cast<double>(tv.tv_sec) + static_cast<double>(tv.tv_usec) * 0.000001;
-}
-
-double now_cpu() {
-  struct rusage usage;
-  if (getrusage(RUSAGE_SELF, &usage) == -1) {
-    fatal_error("now_cpu(): getrusage(): %s\n", std::strerror(errno));
-  }
-  return static_cast<double>(usage.ru_utime.tv_sec) + static_cast<double>(usage.ru_utime.tv_usec) * 0.000001;
 }
 
 int text_equal_nocase(const char* a, const char* b) {

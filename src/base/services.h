@@ -1,39 +1,37 @@
-// Output, fatal errors, input lines, clocks and allocation: the small
-// services every other layer relies on. Failures here end the process.
+// Output, fatal errors, process exit and allocation: the small services
+// every other layer relies on. Failures here end the process. The system's
+// own services (clocks, memory pages, threads, files) are in platform.h,
+// included here for every caller of both.
 #pragma once
 
 #include <cstddef>
+#include <cstdio>  // MinGW's printf format name
 
-// One protocol line to standard output, newline appended, one write per line.
-void send_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
+#include "base/platform.h"
+
+// The printf checks of the C library the engine's formatting goes through:
+// MinGW's C++ runtime formats as C99 says, not as the system's own printf.
+#if defined(__MINGW32__) && defined(__MINGW_PRINTF_FORMAT)
+#define VELMOR_PRINTF_FORMAT(format_index, first_argument) \
+  __attribute__((format(__MINGW_PRINTF_FORMAT, format_index, first_argument)))
+#else
+#define VELMOR_PRINTF_FORMAT(format_index, first_argument) \
+  __attribute__((format(printf, format_index, first_argument)))
+#endif
+
+// One protocol line to standard output, newline appended, one write per
+// line. A write that fails or is cut short means the reader has gone: the
+// process ends at once with status 0, as at the end of its input, so that
+// no search runs on for nobody.
+void send_line(const char* format, ...) VELMOR_PRINTF_FORMAT(1, 2);
 
 // Writes the formatted text to standard error as is and exits with status 1.
-[[noreturn]] void fatal_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void fatal_error(const char* format, ...) VELMOR_PRINTF_FORMAT(1, 2);
 
 // Ends the process at once with the given status (quit, end of input, fatal
-// errors); a fuzz build ends one run instead.
+// errors), every thread with it; a fuzz build ends one run instead.
 [[noreturn]] void process_exit(int status);
 
 void* my_malloc(std::size_t size);
-
-// Bytes of physical memory in the machine; 0 when the system does not say.
-unsigned long long physical_memory_bytes();
-
-// Size bytes of zeroed memory whose pages the system provides only when
-// first touched, so that asking is cheap however large the block; null when
-// the system refuses. Release with release_zeroed_pages and the same size.
-void* zeroed_pages(std::size_t size);
-void release_zeroed_pages(void* block, std::size_t size);
-
-// Makes a block of zeroed_pages all zero again. Where the system allows,
-// its pages are handed back and come back zeroed on their next touch.
-void rezero_pages(void* block, std::size_t size);
-
-// Reads one line of standard input into buffer (newline removed, carriage
-// return kept); exits with status 0 at end of input.
-void my_file_read_line(char* buffer, int size);
-
-double now_real();
-double now_cpu();
 
 int text_equal_nocase(const char* a, const char* b);

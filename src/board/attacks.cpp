@@ -180,10 +180,6 @@ bool sq_attacked_lifted(const board_state& board, int square, int colour, int li
   return sq_attacked_on(board, square, colour, [&board, lifted](int s) { return s == lifted ? 0 : board.occupant[s]; });
 }
 
-bool path_clear(const board_state& board, int from, int to, int inc) {
-  return line_clear(board, from, to, line_of_step[inc + 17]);
-}
-
 bool pinned_to_king(const board_state& board, int square, int colour) {
   return line_uncovered(board, square, board.piece_list[colour][0], colour ^ 1) != 0;
 }

@@ -129,5 +129,4 @@ bool sq_attacked_by(const board_state& board, int square, int colour);
 // As sq_attacked_by with the square lifted read as empty (a castling rook
 // about to leave); lifted holds no man of colour.
 bool sq_attacked_lifted(const board_state& board, int square, int colour, int lifted);
-bool path_clear(const board_state& board, int from, int to, int inc);
 bool pinned_to_king(const board_state& board, int square, int colour);

@@ -155,6 +155,29 @@ void board_trim_history(board_state& board);
 
 inline int king_square(const board_state& board, int colour) { return board.piece_list[colour][0]; }
 
+// The stretch of a piece list that holds each kind. The list runs king,
+// queens, rooks, bishops, knights, so the kind counts mark where each
+// kind's men end, and a walk by stretches needs no test of each man's kind.
+struct kind_stretches {
+  const int* queens;
+  const int* rooks;
+  const int* bishops;
+  const int* knights;
+  const int* end;
+};
+
+// The stretches of colour's list, read from the kind counts.
+inline kind_stretches stretches_of(const board_state& board, int colour) {
+  kind_stretches s;
+  s.queens = board.piece_list[colour] + 1;
+  s.rooks = s.queens + board.kind_count[kind_white_queen + colour];
+  s.bishops = s.rooks + board.kind_count[kind_white_rook + colour];
+  s.knights = s.bishops + board.kind_count[kind_white_bishop + colour];
+  s.end = s.knights + board.kind_count[kind_white_knight + colour];
+  return s;
+}
+
+
 // The man a move takes on its destination, code_empty for none. Castling
 // takes nothing, though a Chess960 king may land on its own rook.
 inline int victim_on_to(const board_state& board, int mv) {

@@ -7,6 +7,14 @@
 
 #include "board/board.h"
 
+// Set in the sanitizer build: make and unmake then check what they keep
+// against a rebuild from the squares.
+#ifdef VELMOR_BOARD_CHECKS
+inline constexpr bool board_checks = true;
+#else
+inline constexpr bool board_checks = false;
+#endif
+
 // The board's leading block as make_move found it, field for field, then
 // what the move took.
 struct undo_record {
@@ -70,9 +78,3 @@ std::uint64_t key_after_move(const board_state& board, int mv);
 void unmake_move(board_state& board, int mv, const undo_record& undo);
 void make_null(board_state& board, null_undo& undo);
 void unmake_null(board_state& board, const null_undo& undo);
-
-// Square primitives; with update set they also keep the keys and the
-// piece-square sums.
-void put_man(board_state& board, int square, int piece, int index, bool update);
-void take_man(board_state& board, int square, int piece, bool update);
-void shift_man(board_state& board, int from, int to, int piece, bool update);

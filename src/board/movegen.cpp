@@ -104,28 +104,6 @@ inline void add_line_quiets(move_list& list, int& n, int from64, square_set occu
   n += count;
 }
 
-// The stretch of a piece list that holds each kind. The list runs king,
-// queens, rooks, bishops, knights, so the kind counts mark where each
-// kind's men end, and a walk by stretches needs no test of each man's kind.
-struct kind_stretches {
-  const int* queens;
-  const int* rooks;
-  const int* bishops;
-  const int* knights;
-  const int* end;
-};
-
-// The stretches of colour's list, read from the kind counts.
-inline kind_stretches stretches_of(const board_state& b, int colour) {
-  kind_stretches s;
-  s.queens = b.piece_list[colour] + 1;
-  s.rooks = s.queens + b.kind_count[kind_white_queen + colour];
-  s.bishops = s.rooks + b.kind_count[kind_white_rook + colour];
-  s.knights = s.bishops + b.kind_count[kind_white_bishop + colour];
-  s.end = s.knights + b.kind_count[kind_white_knight + colour];
-  return s;
-}
-
 constexpr square_set file_a_set = 0x0101010101010101;
 constexpr square_set file_h_set = file_a_set << 7;
 // By colour, the rank from which a pawn promotes.
@@ -148,15 +126,6 @@ inline square_set pawn_takes_right(square_set pawns, int colour) {
 inline square_set pawn_takers(square_set targets, int colour) {
   if (colour == white) return ((targets >> 7) & ~file_a_set) | ((targets >> 9) & ~file_h_set);
   return ((targets << 9) & ~file_a_set) | ((targets << 7) & ~file_h_set);
-}
-
-// The number of squares in a set, without a branch or a library call (the
-// generic instruction set has no population count).
-inline int set_size(square_set s) {
-  s -= (s >> 1) & 0x5555555555555555;
-  s = (s & 0x3333333333333333) + ((s >> 2) & 0x3333333333333333);
-  s = (s + (s >> 4)) & 0x0F0F0F0F0F0F0F0F;
-  return static_cast<int>((s * 0x0101010101010101) >> 56);
 }
 
 // By bit index, the squares a diagonal and a straight slider reach from
@@ -455,22 +424,61 @@ bool evasions(const board_state& b, move_list& list, const attack_info& info) {
     if (open) add(list, mv_make_kind(path.king_from, path.king_to, move_castle));
   }
 }
-// One piece's pseudo-legal moves (king included), in step-list order.
-inline void add_piece_moves(const int* occ, move_list& list, int& n, int from, int opp_flag) {
-  const int piece = occ[from];
-  const int* inc = step_list[piece];
-  if (code_is_slider(piece)) {
-    for (; *inc != 0; ++inc) {
-      int to = from + *inc;
-      for (; occ[to] == 0; to += *inc) add(list, n, mv_make(from, to));
-      if (occ[to] & opp_flag) add(list, n, mv_make(from, to));
-    }
-  } else {
-    for (; *inc != 0; ++inc) {
-      const int target = occ[from + *inc];
-      if (target == 0 || (target & opp_flag)) add(list, n, mv_make(from, from + *inc));
-    }
+// Every slider move is listed one way: a line's men (line_beyond & occupied)
+// give its nearest man, and the empty squares before him are counted from
+// the line lengths; the quiet moves are written branch-free, nearest first,
+// and the nearest man is taken when he is an enemy. The quiet checks need
+// the empty squares as a set (line_empties), the same answer in another
+// form. Only count_legal, which lists no move, walks the mailbox instead:
+// measured, that walk is faster for a count.
+
+// One slider's pseudo-legal moves along line: its empty squares nearest
+// first, then the man that ends it when he is an enemy (written always,
+// counted only then).
+template <int line>
+inline void add_line_moves(move_list& list, int& n, int from64, square_set occupied, square_set enemy) {
+  add_line_quiets<line>(list, n, from64, occupied);
+  const square_set victim = nearest_man<line>(line_beyond[line][from64] & occupied) & enemy;
+  list.moves[n] = static_cast<move16>(from64 << 6 | std::countr_zero(victim));
+  list.scores[n] = 0;
+  n += victim != 0;
+}
+
+// Calls f with the lines of a slider of kind (attack_kind: 1 bishop, 2
+// rook, 3 queen) as types, in its step-list order.
+template <typename F>
+inline void with_lines_of(int kind, F f) {
+  if (kind == 3)
+    f(ray_dl{}, ray_d{}, ray_dr{}, ray_l{}, ray_r{}, ray_ul{}, ray_u{}, ray_ur{});
+  else if (kind == 2)
+    f(ray_d{}, ray_l{}, ray_r{}, ray_u{});
+  else
+    f(ray_dl{}, ray_dr{}, ray_ul{}, ray_ur{});
+}
+
+// One slider's pseudo-legal moves, line by line in step-list order.
+inline void add_slider_moves(const board_state& b, move_list& list, int& n, int from) {
+  const int from64 = sq_index(from);
+  const square_set enemy = b.men_of[b.side_to_move ^ 1];
+  with_lines_of(attack_kind[b.occupant[from]], [&](auto... line) {
+    (add_line_moves<decltype(line)::value>(list, n, from64, b.occupied, enemy), ...);
+  });
+}
+
+// A king's or knight's pseudo-legal moves, in step-list order.
+inline void add_step_moves(const int* occ, move_list& list, int& n, int from, int opp_flag) {
+  for (const int* inc = step_list[occ[from]]; *inc != 0; ++inc) {
+    const int target = occ[from + *inc];
+    if (target == 0 || (target & opp_flag)) add(list, n, mv_make(from, from + *inc));
   }
+}
+
+// One piece's pseudo-legal moves (king included), in step-list order.
+inline void add_piece_moves(const board_state& b, move_list& list, int& n, int from, int opp_flag) {
+  if (code_is_slider(b.occupant[from]))
+    add_slider_moves(b, list, n, from);
+  else
+    add_step_moves(b.occupant, list, n, from, opp_flag);
 }
 
 // One pawn's pseudo-legal moves but en passant: captures, then pushes.
@@ -664,7 +672,7 @@ void list_all_pseudo(const board_state& b, move_list& list) {
   int n = list.count;
   const int me = b.side_to_move;
   const int opp_flag = (me ^ 1) + 1;
-  for (const int* p = b.piece_list[me]; *p != 0; ++p) add_piece_moves(b.occupant, list, n, *p, opp_flag);
+  for (const int* p = b.piece_list[me]; *p != 0; ++p) add_piece_moves(b, list, n, *p, opp_flag);
   for (const int* p = b.pawn_list[me]; *p != 0; ++p) add_pawn_moves(b.occupant, list, n, *p, me, opp_flag);
   list.count = n;
 }
@@ -731,16 +739,6 @@ bool pawn_takes_on(const board_state& b, move_list& list, int to, bool legal, bo
   return false;
 }
 
-void pieces_to_sq(const board_state& b, move_list& list, int to, bool legal) {
-  pieces_onto<false>(b, list, piece_sets_of(b, b.side_to_move), to, legal);
-}
-
-bool piece_can_reach(const board_state& b, int to) {
-  move_list unused;
-  unused.count = 0;
-  return pieces_onto<true>(b, unused, piece_sets_of(b, b.side_to_move), to, true);
-}
-
 void list_evasions(board_state& b, move_list& list, const attack_info& info) {
   list.count = 0;
   evasions<false>(b, list, info);
@@ -801,11 +799,12 @@ int count_legal(board_state& b) {
   int n = 0;
   move_list tested;
   int t = 0;
-  // A slider's lines are walked: they are short in most positions, and
-  // there the walk's exits are well predicted and cheaper than set steps.
+  // Only counted, a slider's lines are walked on the mailbox: they are
+  // short in most positions, and there the walk's exits are well predicted
+  // and cheaper than the set steps (perft measured 10% slower with them).
   auto count_lines = [&](int from, auto... line) {
     if (is_pinned(pins, from)) {
-      add_piece_moves(occ, tested, t, from, opp_flag);
+      add_slider_moves(b, tested, t, from);
       return;
     }
     auto walk = [&](int inc) {
@@ -816,13 +815,13 @@ int count_legal(board_state& b) {
     (walk(line_steps[decltype(line)::value]), ...);
   };
   const kind_stretches kinds = stretches_of(b, me);
-  add_piece_moves(occ, tested, t, k, opp_flag);
+  add_step_moves(occ, tested, t, k, opp_flag);
   for (const int* p = kinds.queens; p != kinds.rooks; ++p)
     count_lines(*p, ray_dl{}, ray_d{}, ray_dr{}, ray_l{}, ray_r{}, ray_ul{}, ray_u{}, ray_ur{});
   for (const int* p = kinds.rooks; p != kinds.bishops; ++p) count_lines(*p, ray_d{}, ray_l{}, ray_r{}, ray_u{});
   for (const int* p = kinds.bishops; p != kinds.knights; ++p) count_lines(*p, ray_dl{}, ray_dr{}, ray_ul{}, ray_ur{});
   for (const int* p = kinds.knights; p != kinds.end; ++p)
-    if (!is_pinned(pins, *p)) n += set_size(knight_targets[sq_index(*p)] & ~b.men_of[me]);
+    if (!is_pinned(pins, *p)) n += set_count(knight_targets[sq_index(*p)] & ~b.men_of[me]);
 
   // Unpinned pawns all at once: pushes, double steps and captures, four
   // moves for each that reaches the last rank.
@@ -834,8 +833,8 @@ int count_legal(board_state& b) {
   const square_set doubles = pawn_push_set(pushes & third_rank_set[me], me) & empty;
   const square_set takes_left = pawn_takes_left(free_pawns, me) & enemy;
   const square_set takes_right = pawn_takes_right(free_pawns, me) & enemy;
-  n += set_size(pushes) + set_size(doubles) + set_size(takes_left) + set_size(takes_right) +
-       3 * (set_size(pushes & last_rank) + set_size(takes_left & last_rank) + set_size(takes_right & last_rank));
+  n += set_count(pushes) + set_count(doubles) + set_count(takes_left) + set_count(takes_right) +
+       3 * (set_count(pushes & last_rank) + set_count(takes_left & last_rank) + set_count(takes_right & last_rank));
   for (square_set pinned_pawns = pawns & pins.pinned; pinned_pawns != 0; pinned_pawns &= pinned_pawns - 1)
     add_pawn_moves(occ, tested, t, sq_of_index(std::countr_zero(pinned_pawns)), me, opp_flag);
 
@@ -887,8 +886,11 @@ void list_quiet_checks(board_state& b, move_list& list) {
       add(list, mv_make(from, from + inc));
       if (rank == second_rank && occ[from + 2 * inc] == 0) add(list, mv_make(from, from + 2 * inc));
     } else if (code_is_slider(piece)) {
-      for (const int* d = step_list[piece]; *d != 0; ++d)
-        for (int to = from + *d; occ[to] == 0; to += *d) add(list, mv_make(from, to));
+      int n = list.count;
+      with_lines_of(attack_kind[piece], [&](auto... line) {
+        (add_line_quiets<decltype(line)::value>(list, n, sq_index(from), occupied), ...);
+      });
+      list.count = n;
     } else {
       for (const int* d = step_list[piece]; *d != 0; ++d) {
         const int to = from + *d;

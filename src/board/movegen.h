@@ -47,12 +47,9 @@ int count_legal(board_state& board);
 void list_quiet_checks(board_state& board, move_list& list);
 // Whether the side in check has any legal move.
 bool has_evasion(const board_state& board, const attack_info& info);
-// Moves of non-king pieces onto to; with legal set, pinned pieces are skipped.
-void pieces_to_sq(const board_state& board, move_list& list, int to, bool legal);
 // Pawn captures onto to (en passant when to is the pawn just pushed two
 // squares; with legal set each of those must also keep the king safe);
 // with stop set, only answers whether one exists.
 bool pawn_takes_on(const board_state& board, move_list& list, int to, bool legal, bool stop);
-bool piece_can_reach(const board_state& board, int to);
 // The en-passant capture from -> ep_target leaves the mover's king unattacked.
 bool en_passant_safe(const board_state& board, int from);

@@ -16,6 +16,21 @@
 
 using square_set = std::uint64_t;
 
+// The number of squares in a set. std::popcount where the target has an
+// instruction for it; the default x86 targets have none, and there the
+// library's routine is a call, slower than these few fixed steps.
+constexpr int set_count(square_set s) {
+#if defined(__POPCNT__) || !(defined(__x86_64__) || defined(__i386__))
+  return std::popcount(s);
+#else
+  s -= (s >> 1) & 0x5555555555555555;
+  s = (s & 0x3333333333333333) + ((s >> 2) & 0x3333333333333333);
+  s = (s + (s >> 4)) & 0x0F0F0F0F0F0F0F0F;
+  return static_cast<int>((s * 0x0101010101010101) >> 56);
+#endif
+}
+static_assert(set_count(0) == 0 && set_count(~square_set{0}) == 64 && set_count(0x8000000000000001) == 2);
+
 // Mailbox square to bit index (a1 0, h1 7, a8 56) and back; the first only
 // for squares on the board.
 constexpr int sq_index(int sq) { return ((sq >> 1) & 0x78) + (sq & 0xF) - 0x24; }

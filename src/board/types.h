@@ -6,8 +6,6 @@
 #include <array>
 #include <cstdint>
 
-constexpr int max_threads = 16;
-
 // ---------------------------------------------------------------- squares
 // A 16 x 16 mailbox: square = 16 * rank16 + file16, files and ranks 4..11
 // on the board, a frame four squares wide around it.

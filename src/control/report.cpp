@@ -1,17 +1,72 @@
 #include "control/report.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "base/services.h"
 #include "board/move_text.h"
 #include "control/search_state.h"
+#include "control/win_draw_loss.h"
 #include "eval/score.h"
 #include "search/hash_table.h"
 
-report_line report_lines[10];
+report_line report_lines[max_lines];
+bool report_show_wdl = false;
+bool report_root_known_draw = false;
+
+namespace {
+
+// The lines of the depth before the one being searched, best first, as its
+// last report showed them: a line not yet searched again is shown from here.
+report_line previous_lines[max_lines];
+int previous_count = 0;
+
+// Keeps the entries of a finished depth before the first line of the next
+// replaces any of them.
+void keep_previous_depth(int last) {
+  previous_count = 0;
+  for (int j = 0; j <= last && j < max_lines; ++j)
+    if (report_lines[j].move != 0) previous_lines[previous_count++] = report_lines[j];
+  // Stable, best first: the order of that depth's last report.
+  for (int j = 1; j < previous_count; ++j) {
+    const report_line moving = previous_lines[j];
+    int i = j;
+    while (i > 0 && previous_lines[i - 1].value < moving.value) {
+      previous_lines[i] = previous_lines[i - 1];
+      --i;
+    }
+    previous_lines[i] = moving;
+  }
+}
+
+}  // namespace
 
 void report_lines_clear() {
   for (report_line& entry : report_lines) entry = report_line{};
+  previous_count = 0;
+}
+
+int report_block(const report_line* current, int k, const report_line* previous, int previous_size, int count,
+                 const report_line** block) {
+  int size = 0;
+  // The lines of the depth being searched, best first (stable).
+  for (int j = 0; j <= k && size < count; ++j) {
+    const report_line* moving = &current[j];
+    int i = size++;
+    while (i > 0 && block[i - 1]->value < moving->value) {
+      block[i] = block[i - 1];
+      --i;
+    }
+    block[i] = moving;
+  }
+  // Then the previous depth's lines of the moves not searched again yet.
+  const int searched = size;
+  for (int j = 0; j < previous_size && size < count; ++j) {
+    bool replaced = false;
+    for (int i = 0; i < searched && !replaced; ++i) replaced = block[i]->move == previous[j].move;
+    if (!replaced) block[size++] = &previous[j];
+  }
+  return size;
 }
 
 int report_mate_distance(int value) {
@@ -39,60 +94,60 @@ static void print_entry(int number, const report_line& entry) {
   static const char* const bound_words[4] = {"", " upperbound", " lowerbound", ""};
   const char* word = bound_words[entry.bound & 3];
   long long nodes = static_cast<long long>(entry.nodes);
+  // The estimate follows the score itself, before its bound, as GUIs that
+  // draw it expect.
+  char wdl_text[32] = "";
+  if (report_show_wdl) {
+    const wdl_record wdl = report_root_known_draw && entry.mate == 0
+                               ? wdl_known_draw
+                               : wdl_from_score(entry.value, wdl_material(search_limits.board));
+    std::snprintf(wdl_text, sizeof wdl_text, " wdl %d %d %d", wdl.win, wdl.draw, wdl.loss);
+  }
   if (entry.mate == 0)
-    send_line("info multipv %d depth %d seldepth %d score cp %d%s time %.0f nodes %lld pv %s", number, entry.depth,
-              entry.seldepth, entry.value, word, entry.time_ms, nodes, entry.pv_text);
+    send_line("info multipv %d depth %d seldepth %d score cp %d%s%s time %.0f nodes %lld pv %s", number, entry.depth,
+              entry.seldepth, entry.value, wdl_text, word, entry.time_ms, nodes, entry.pv_text);
   else
-    send_line("info multipv %d depth %d seldepth %d score mate %d%s time %.0f nodes %lld pv %s", number, entry.depth,
-              entry.seldepth, entry.mate, word, entry.time_ms, nodes, entry.pv_text);
+    send_line("info multipv %d depth %d seldepth %d score mate %d%s%s time %.0f nodes %lld pv %s", number, entry.depth,
+              entry.seldepth, entry.mate, wdl_text, word, entry.time_ms, nodes, entry.pv_text);
 }
 
 void report_status_lines() {
-  const search_status_record& main_status = search_status[0];
-  send_line("info time %.0f nodes %lld nps %.0f cpuload %.0f", main_status.time * 1000.0,
-            static_cast<long long>(nodes_total()), speed_total(), main_status.cpu_load * 1000.0);
+  const thread_record& main = threads[0];
+  send_line("info time %.0f nodes %lld nps %.0f cpuload %.0f", main.time * 1000.0,
+            static_cast<long long>(nodes_total()), speed_total(), main.cpu_load * 1000.0);
   send_line("info hashfull %.0f", hash_fill_permille());
 }
 
-void report_pv(int thread) {
+void report_pv(thread_record& thread) {
   status_update(thread);
-  if (thread != 0) return;
-  const search_status_record& status = search_status[0];
-  const int k = status.pv_index;
-  const pv_line_record& line = pv_line[0][k];
-
-  report_line& entry = report_lines[k];
-  entry.mate = report_mate_distance(line.value);
-  entry.depth = line.depth;
-  entry.seldepth = search_thread[0].seldepth;
-  entry.value = line.value;
-  entry.bound = line.bound;
-  entry.time_ms = status.time * 1000;
-  entry.nodes = search_thread[0].nodes;
-  report_pv_text(line.pv, entry.pv_text);
+  if (thread.search.index != 0) return;
+  const int k = thread.pv_index;
+  const pv_line_record& line = thread.lines[k];
 
   const int last = search_limits.multipv;
+  report_line& entry = report_lines[k];
+  if (k == 0 && line.depth > entry.depth) keep_previous_depth(last);
+  entry.move = line.move;
+  entry.mate = report_mate_distance(line.value);
+  entry.depth = line.depth;
+  entry.seldepth = thread.search.seldepth;
+  entry.value = line.value;
+  entry.bound = line.bound;
+  entry.time_ms = thread.time * 1000;
+  // Every thread's nodes, as the summary and status lines count them.
+  entry.nodes = nodes_total();
+  report_pv_text(line.pv, entry.pv_text);
+
   if ((line.depth >= 2 || (line.depth == 1 && k == last)) && !search_limits.quiet && last >= 0) {
-    // Lines 0..k belong to this iteration and are shown best first; the
-    // lines above k still hold the previous iteration and follow in order.
-    int order[10];
-    for (int j = 0; j <= last && j < 10; ++j) order[j] = j;
-    for (int j = 1; j <= k; ++j) {
-      int moving = order[j];
-      int i = j;
-      while (i > 0 && report_lines[order[i - 1]].value < report_lines[moving].value) {
-        order[i] = order[i - 1];
-        --i;
-      }
-      order[i] = moving;
-    }
-    for (int j = 0; j <= last && j < 10; ++j) print_entry(j + 1, report_lines[order[j]]);
+    const report_line* block[max_lines];
+    const int size = report_block(report_lines, k, previous_lines, previous_count, last + 1, block);
+    for (int j = 0; j < size; ++j) print_entry(j + 1, *block[j]);
   }
 
   // Only the best line's fall in score means the root is in trouble; a
   // weaker second line always scores lower.
   if (k == 0 && line.depth > 1) {
-    root_state_record& root = root_state[0];
+    root_state_record& root = thread.root;
     if (line.value < root.previous_value - score_drop_margin) {
       root.score_dropped = 1;
       root.clear_best = 0;

@@ -7,30 +7,31 @@
 #include "control/report.h"
 #include "control/search_state.h"
 #include "search/hash_table.h"
-#include "search/move_order.h"
+#include "search/move_picker.h"
+#include "search/move_sort.h"
 #include "search/search.h"
 
 namespace {
 
-void begin_move(int index, int depth, int thread) {
-  root_state_record& root = root_state[thread];
+void begin_move(int index, int depth, thread_record& thread) {
+  root_state_record& root = thread.root;
   root.depth = depth;
   root.current_move_index = index;
 }
 
-void announce_move(int move, int index, int thread) {
-  if (thread != 0) return;
-  status_update(0);
-  if (search_status[0].time >= 1.0 && !search_limits.quiet) {
+void announce_move(int move, int index, thread_record& thread) {
+  if (thread.search.index != 0) return;
+  status_update(thread);
+  if (thread.time >= 1.0 && !search_limits.quiet) {
     char text[8];
     board_move_text(search_limits.board, move, text);
     send_line("info currmove %s currmovenumber %d", text, index + 1);
   }
 }
 
-bool heads_earlier_line(int move, int k, int thread) {
+bool heads_earlier_line(int move, int k, const thread_record& thread) {
   for (int j = 0; j < k; ++j)
-    if (pv_line[thread][j].pv[0] == move) return true;
+    if (thread.lines[j].pv[0] == move) return true;
   return false;
 }
 
@@ -51,7 +52,7 @@ void set_line(pv_line_record& line, int move, int value, int bound, int depth, c
 
 }  // namespace
 
-void pv_to_hash(const std::uint16_t* pv, board_state& board, int thread) {
+void pv_to_hash(const std::uint16_t* pv, board_state& board, search_thread_record& writer) {
   undo_record undo[max_pv_length];
   int made = 0;
   while (made < max_pv_length && pv[made] != no_move && pv[made] != null_move) {
@@ -61,16 +62,16 @@ void pv_to_hash(const std::uint16_t* pv, board_state& board, int thread) {
   while (made > 0) {
     --made;
     unmake_move(board, pv[made], undo[made]);
-    hash_write(board.hash_key, pv[made], hash_depth_hint, 0, -score_mate, thread);
+    hash_write(board.hash_key, pv[made], hash_depth_hint, 0, -score_mate, writer);
   }
 }
 
-static int root_search(move_list& list, board_state& board, int alpha, int beta, int d, int thread, bool windowed) {
-  search_status_record& status = search_status[thread];
-  search_thread_record& counters = search_thread[thread];
-  root_state_record& root = root_state[thread];
-  const int k = status.pv_index;
-  pv_line_record& line = pv_line[thread][k];
+static int root_search(move_list& list, board_state& board, int alpha, int beta, int d, thread_record& thread,
+                       bool windowed) {
+  search_thread_record& counters = thread.search;
+  root_state_record& root = thread.root;
+  const int k = thread.pv_index;
+  pv_line_record& line = thread.lines[k];
 
   // Step 1. The root counts as a node but never polls (its moves' searches
   // will); the first line of a depth starts every move's score afresh.
@@ -102,9 +103,9 @@ static int root_search(move_list& list, board_state& board, int alpha, int beta,
     child[0] = 0;
     int v;
     if (!windowed || best == score_none) {
-      v = -search_node(board, -beta, -a, nd, 1, child, node_pv, capture_extended, thread);
+      v = -search_node(board, -beta, -a, nd, 1, child, node_pv, capture_extended, counters);
     } else {
-      v = -search_node(board, -a - 1, -a, nd, 1, child, node_cut, capture_extended, thread);
+      v = -search_node(board, -a - 1, -a, nd, 1, child, node_cut, capture_extended, counters);
       if (v <= a) {
         unmake_move(board, m, undo);
         list.scores[i] = static_cast<std::int16_t>(alpha);
@@ -116,7 +117,7 @@ static int root_search(move_list& list, board_state& board, int alpha, int beta,
       root.limit_reached = 0;
       announce_move(m, i, thread);
       child[0] = 0;
-      v = -search_node(board, -beta, -a, nd, 1, child, node_pv, capture_extended, thread);
+      v = -search_node(board, -beta, -a, nd, 1, child, node_pv, capture_extended, counters);
     }
     unmake_move(board, m, undo);
 
@@ -141,14 +142,14 @@ static int root_search(move_list& list, board_state& board, int alpha, int beta,
   // Step 5. The list in its new order; an exact line's moves go to the
   // table as hints.
   sort_moves(list);
-  if (alpha < best && best < beta) pv_to_hash(line.pv, board, thread);
+  if (alpha < best && best < beta) pv_to_hash(line.pv, board, counters);
   return best;
 }
 
-int root_search_window(move_list& list, board_state& board, int alpha, int beta, int depth, int thread) {
+int root_search_window(move_list& list, board_state& board, int alpha, int beta, int depth, thread_record& thread) {
   return root_search(list, board, alpha, beta, depth, thread, true);
 }
 
-int root_search_full(move_list& list, board_state& board, int alpha, int beta, int depth, int thread) {
+int root_search_full(move_list& list, board_state& board, int alpha, int beta, int depth, thread_record& thread) {
   return root_search(list, board, alpha, beta, depth, thread, false);
 }

@@ -1,5 +1,6 @@
-// State of a search: the shared limits, the per-thread control flags, clocks,
-// root lists and result lines, and the main thread's iterative deepening.
+// State of a search: the shared limits, one record per thread (its search
+// part, board, clock, root list and result lines), and the main thread's
+// iterative deepening.
 #pragma once
 
 #include <atomic>
@@ -66,22 +67,6 @@ struct search_timer {
   std::uint8_t running = 0;
 };
 
-// One thread's search as control sees it: its board, clock, statistics and
-// flags. The stop flag and the counters the search writes at every node
-// are in its search_thread record.
-struct search_status_record {
-  board_state board;  // the thread's working board
-  search_timer timer;
-  int pv_index = 0;
-  double time = 0;
-  relaxed_value<double> speed;
-  double cpu_load = 0;
-  double last_report_time = 0;  // of the main thread's last status lines
-  flag_byte abort_armed{0};     // a poll may abort: the first line is complete
-  flag_byte done{0};            // the worker finished its search (release)
-  flag_byte exited{0};          // the worker left its thread body (release)
-};
-
 struct root_state_record {
   move_list list;  // root moves with their latest scores
   int depth = 0;
@@ -102,16 +87,60 @@ struct pv_line_record {
   std::uint16_t pv[max_pv_length] = {};
 };
 
+// Everything one search thread owns: the search part the search frames
+// receive (counters, stop flag, ordering memory, evaluation tables), then
+// control's part: the thread's board, clock, statistics and flags, its root
+// list and its result lines. Records start on their own cache lines, so
+// that no two threads ever write to the same line.
+struct thread_record {
+  search_thread_record search;
+  board_state board;  // the thread's working board
+  search_timer timer;
+  int pv_index = 0;
+  double time = 0;
+  relaxed_value<double> speed;
+  double cpu_load = 0;
+  double last_report_time = 0;  // of the main thread's last status lines
+  flag_byte abort_armed{0};     // a poll may abort: the first line is complete
+  flag_byte done{0};            // the worker finished its search (release)
+  flag_byte exited{0};          // the worker left its thread body (release)
+  root_state_record root;
+  pv_line_record lines[max_lines];
+};
+static_assert(alignof(thread_record) % cache_line_bytes == 0);
+
 extern search_limits_record search_limits;
-extern search_status_record search_status[max_threads];
-extern root_state_record root_state[max_threads];
-extern pv_line_record pv_line[max_threads][max_lines];
+// By index: 0 is the main thread. Each record's search part is registered
+// in search_thread_parts from the start of the process.
+extern thread_record threads[max_threads];
+
+// The record whose search part this is.
+inline thread_record& record_of(search_thread_record& part) { return threads[part.index]; }
 
 // Number of search threads, 1..max_threads (main thread included).
 extern int thread_count;
 
-// Clears limits, flags, counters and every result line before a go.
+// Clears limits, and every thread's flags, counters and result lines,
+// before a go.
 void search_reset();
+
+// Clears the thread's flags, counters, root state and every result line:
+// what a new search must not inherit.
+void thread_record_clear(thread_record& thread);
+
+// The thread as at start-up: thread_record_clear, and its ordering memory,
+// line index, depth and quiescence check plies afresh (from the search
+// parameters already set). Its evaluation tables stay as they are.
+void thread_record_reset(thread_record& thread);
+
+// Evaluation tables for threads 0..count-1 (count brought into
+// 1..max_threads), kept where they exist, all emptied; every other
+// thread's tables are released.
+void thread_tables_allocate(int count);
+
+// Empties every thread's evaluation tables: needed whenever the weights
+// their entries were made with change.
+void thread_tables_clear();
 
 // Sets the node limit of the search about to start (0: none) and every
 // thread's poll interval from it and the time limits already set. After
@@ -119,14 +148,14 @@ void search_reset();
 void search_limit_nodes(std::uint64_t limit);
 
 // Refreshes time, speed and cpu_load of the thread from its timer.
-void status_update(int thread);
+void status_update(thread_record& thread);
 
 // Starts the thread's stopwatch from zero.
-void timer_start(int thread);
+void timer_start(thread_record& thread);
 
 // Starts the thread's stopwatch as if it had started at start_real (a
 // now_real() reading not in the future); 0 means now.
-void timer_start_from(int thread, double start_real);
+void timer_start_from(thread_record& thread, double start_real);
 
 // Sum over the running threads, read without synchronisation.
 std::uint64_t nodes_total();

@@ -1,57 +1,48 @@
 #include "control/workers.h"
 
-#include <pthread.h>
-#include <sched.h>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
+#include "base/platform.h"
 #include "control/root_search.h"
-#include "eval/material.h"
-#include "eval/pawns.h"
-#include "search/move_order.h"
+#include "search/history.h"
 #include "search/params.h"
 
 namespace {
 
-// Wake-ups of one worker. Statically initialised POSIX objects: they have no
-// destructors, so leaving the process while a worker waits on them is safe.
+// Wake-ups of one worker.
 struct worker_wake_record {
   int pending = 0;  // wake-ups signalled and not yet consumed
-  pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
-  pthread_cond_t cond = PTHREAD_COND_INITIALIZER;
+  std::mutex mutex;
+  std::condition_variable cond;
 };
 
-worker_wake_record worker_wake[max_threads];
-pthread_t worker_handle[max_threads];
-int worker_index[max_threads];
+// Made once and never destroyed: the process may leave (quit, end of
+// input, the end of a tool's run) while workers wait on them, and a
+// condition variable must not be destroyed under its waiters.
+worker_wake_record* const worker_wake = new worker_wake_record[max_threads];
+platform_thread* worker_handle[max_threads];
 // Workers 1 .. workers_started - 1 exist and must be joined at a rebuild.
 int workers_started = 1;
 
-// Deep searches keep move lists on the stack; do not depend on the
-// platform's default thread stack, which may be small. A few kilobytes a
-// ply over at most a few hundred plies fit well within this.
-constexpr std::size_t worker_stack_bytes = 8u * 1024u * 1024u;
-
 void wait_for_wake_up(int thread) {
   worker_wake_record& wake = worker_wake[thread];
-  pthread_mutex_lock(&wake.mutex);
-  while (wake.pending == 0) pthread_cond_wait(&wake.cond, &wake.mutex);
+  std::unique_lock<std::mutex> lock(wake.mutex);
+  while (wake.pending == 0) wake.cond.wait(lock);
   wake.pending -= 1;
-  pthread_mutex_unlock(&wake.mutex);
 }
 
 }  // namespace
 
 void workers_create() {
   workers_started = 1;
-  pthread_attr_t attributes;
-  bool have_attributes = pthread_attr_init(&attributes) == 0;
-  if (have_attributes) pthread_attr_setstacksize(&attributes, worker_stack_bytes);
   for (int t = 1; t < thread_count; ++t) {
     worker_wake[t].pending = 0;
-    worker_index[t] = t;
-    search_status[t].done = 0;
-    search_status[t].exited = 0;
-    if (pthread_create(&worker_handle[t], have_attributes ? &attributes : nullptr, worker_main, &worker_index[t]) !=
-        0) {
+    threads[t].done = 0;
+    threads[t].exited = 0;
+    worker_handle[t] = thread_start(worker_main, &threads[t], search_stack_bytes);
+    if (worker_handle[t] == nullptr) {
       // Search with the workers that did start rather than wait later for
       // one that does not exist.
       thread_count = t;
@@ -59,25 +50,23 @@ void workers_create() {
     }
     workers_started = t + 1;
   }
-  if (have_attributes) pthread_attr_destroy(&attributes);
 }
 
 void workers_wake() {
   for (int t = 1; t < workers_started; ++t) {
     worker_wake_record& wake = worker_wake[t];
-    pthread_mutex_lock(&wake.mutex);
+    std::lock_guard<std::mutex> lock(wake.mutex);
     wake.pending += 1;
-    pthread_cond_signal(&wake.cond);
-    pthread_mutex_unlock(&wake.mutex);
+    wake.cond.notify_one();
   }
 }
 
 void workers_stop() {
-  for (int t = 1; t < workers_started; ++t) search_thread[t].stop.store(1, std::memory_order_relaxed);
+  for (int t = 1; t < workers_started; ++t) threads[t].search.stop.store(1, std::memory_order_relaxed);
   // The acquire pairs with the worker's release of done: its result lines
   // and counters are complete once done is seen.
   for (int t = 1; t < workers_started; ++t)
-    while (search_status[t].done.load(std::memory_order_acquire) == 0) sched_yield();
+    while (threads[t].done.load(std::memory_order_acquire) == 0) std::this_thread::yield();
 }
 
 void workers_exit() {
@@ -89,47 +78,45 @@ void thread_pool_resize(int requested_count) {
   search_limits.workers_exit.store(1, std::memory_order_relaxed);
   workers_wake();
   for (int t = 1; t < workers_started; ++t) {
-    while (search_status[t].exited.load(std::memory_order_acquire) == 0) sched_yield();
-    pthread_join(worker_handle[t], nullptr);
+    while (threads[t].exited.load(std::memory_order_acquire) == 0) std::this_thread::yield();
+    thread_join(worker_handle[t]);
+    worker_handle[t] = nullptr;
   }
   workers_started = 1;
   search_limits.workers_exit.store(0, std::memory_order_relaxed);
-  // Every slot, whatever count the tables were made for.
-  pawn_tables_free();
-  material_tables_free();
   thread_count = requested_count > max_threads ? max_threads : requested_count < 1 ? 1 : requested_count;
   search_reset();
   workers_create();
-  pawn_tables_allocate(thread_count);
-  material_tables_allocate(thread_count);
+  // Every slot, whatever count the tables were made for.
+  thread_tables_allocate(thread_count);
 }
 
-void* worker_main(void* arg) {
-  int t = *static_cast<int*>(arg);
-  search_status[t].exited.store(0, std::memory_order_relaxed);
+void worker_main(void* arg) {
+  thread_record& thread = *static_cast<thread_record*>(arg);
+  thread.exited.store(0, std::memory_order_relaxed);
   for (;;) {
-    wait_for_wake_up(t);
+    wait_for_wake_up(thread.search.index);
     if (search_limits.workers_exit.load(std::memory_order_relaxed) != 0) {
-      search_status[t].exited.store(1, std::memory_order_release);
-      return nullptr;
+      thread.exited.store(1, std::memory_order_release);
+      return;
     }
-    iterate_worker(t);
-    search_status[t].done.store(1, std::memory_order_release);
+    iterate_worker(thread);
+    thread.done.store(1, std::memory_order_release);
   }
 }
 
-void iterate_worker(int thread) {
-  search_status_record& status = search_status[thread];
-  root_state_record& root = root_state[thread];
+void iterate_worker(thread_record& thread) {
+  root_state_record& root = thread.root;
+  board_state& board = thread.board;
   try {
     root.list = search_limits.root_moves;
-    status.board = search_limits.board;
+    board = search_limits.board;
     timer_start(thread);
-    ordering_reset(thread);
-    search_setup_thread(root.list, status.board, thread);
-    search_thread[thread].depth = 1;
-    search_status[thread].abort_armed.store(1, std::memory_order_relaxed);
-    status.board = search_limits.board;
+    ordering_reset(thread.search.ordering);
+    search_setup_thread(root.list, board, thread.search);
+    thread.search.depth = 1;
+    thread.abort_armed.store(1, std::memory_order_relaxed);
+    board = search_limits.board;
     // The main thread's window rule, on the worker's single line.
     int delta = aspiration_first_step;
     search_window window;
@@ -137,17 +124,17 @@ void iterate_worker(int thread) {
       for (;;) {
         window_clamp(window);
         if (depth == 1)
-          root_search_full(root.list, status.board, window.alpha, window.beta, depth, thread);
+          root_search_full(root.list, board, window.alpha, window.beta, depth, thread);
         else
-          root_search_window(root.list, status.board, window.alpha, window.beta, depth, thread);
-        if (window_update(window, delta, pv_line[thread][0].value)) break;
-        status.board = search_limits.board;
+          root_search_window(root.list, board, window.alpha, window.beta, depth, thread);
+        if (window_update(window, delta, thread.lines[0].value)) break;
+        board = search_limits.board;
       }
       status_update(thread);
       if (depth == last_iteration) return;
-      search_thread[thread].depth = depth + 1;
-      search_status[thread].abort_armed.store(1, std::memory_order_relaxed);
-      status.board = search_limits.board;
+      thread.search.depth = depth + 1;
+      thread.abort_armed.store(1, std::memory_order_relaxed);
+      board = search_limits.board;
       if (depth + 1 <= full_window_last_depth) window = search_window{};
     }
   } catch (const search_abort&) {

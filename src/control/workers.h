@@ -25,9 +25,9 @@ void workers_exit();
 // as 16, below 1 as 1). Only while no search runs.
 void thread_pool_resize(int requested_count);
 
-// Thread body of worker t; arg points at its thread index.
-void* worker_main(void* arg);
+// Thread body of a worker; arg points at its thread_record.
+void worker_main(void* arg);
 
 // A worker's iterative deepening on the current root, until its stop flag
 // is seen or the last depth is done.
-void iterate_worker(int thread);
+void iterate_worker(thread_record& thread);

@@ -111,16 +111,6 @@ constexpr std::array<std::array<int, 64>, 2> knight_outpost = [] {
 
 constexpr std::array<int, 16> advance_bonus = {0, 2, 5, 8, 12, 15, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20};
 
-// The number of squares in a set, in a few fixed steps: the default target
-// has no instruction for it, and the library's routine is a call.
-constexpr int count_squares(square_set s) {
-  s -= (s >> 1) & 0x5555555555555555;
-  s = (s & 0x3333333333333333) + ((s >> 2) & 0x3333333333333333);
-  s = (s + (s >> 4)) & 0x0F0F0F0F0F0F0F0F;
-  return static_cast<int>((s * 0x0101010101010101) >> 56);
-}
-static_assert(count_squares(0) == 0 && count_squares(~square_set{0}) == 64 && count_squares(0x8000000000000001) == 2);
-
 constexpr int abs_int(int v) { return v < 0 ? -v : v; }
 
 int storm_around(const board_state& board, int file, int enemy) {
@@ -128,25 +118,6 @@ int storm_around(const board_state& board, int file, int enemy) {
   return storm_by_ranks[ranks[file - 1]] + storm_by_ranks[ranks[file]] + storm_by_ranks[ranks[file + 1]];
 }
 
-// The men of one kind in a piece list: the list runs king, queens, rooks,
-// bishops, knights, so each kind is one stretch of it. Walking the stretches
-// one by one spares the test of the kind at every man.
-struct kind_stretch {
-  const int* begin;
-  const int* end;
-};
-
-template <int x>
-void piece_stretches(const board_state& board, kind_stretch (&by_kind)[4]) {
-  const int* p = board.piece_list[x] + 1;
-  constexpr int kinds[4] = {kind_white_queen, kind_white_rook, kind_white_bishop, kind_white_knight};
-  for (int k = 0; k < 4; ++k) {
-    by_kind[k].begin = p;
-    p += board.kind_count[kinds[k] + x];
-    by_kind[k].end = p;
-  }
-}
-constexpr int stretch_queens = 0, stretch_rooks = 1, stretch_bishops = 2, stretch_knights = 3;
 
 // Whether a slider of this kind (1 bishop, 2 rook, 3 queen) on q, along one
 // of the lines siege_slots lists for it, meets a square within two of the
@@ -169,20 +140,19 @@ bool slider_nears_king(const board_state& board, int q, int king) {
 // knight counts when one of its listed moves stays on the board.
 template <int attacker>
 int king_attack(const board_state& board, int king) {
-  kind_stretch by_kind[4];
-  piece_stretches<attacker>(board, by_kind);
+  const kind_stretches kinds = stretches_of(board, attacker);
   int n = 0, units = 0;
   auto tally = [&](bool counts, int unit) {
     n += counts;
     units += counts * unit;
   };
-  for (const int* p = by_kind[stretch_queens].begin; p != by_kind[stretch_queens].end; ++p)
+  for (const int* p = kinds.queens; p != kinds.rooks; ++p)
     tally(slider_nears_king<3>(board, *p, king), siege_unit[white_queen]);
-  for (const int* p = by_kind[stretch_rooks].begin; p != by_kind[stretch_rooks].end; ++p)
+  for (const int* p = kinds.rooks; p != kinds.bishops; ++p)
     tally(slider_nears_king<2>(board, *p, king), siege_unit[white_rook]);
-  for (const int* p = by_kind[stretch_bishops].begin; p != by_kind[stretch_bishops].end; ++p)
+  for (const int* p = kinds.bishops; p != kinds.knights; ++p)
     tally(slider_nears_king<1>(board, *p, king), siege_unit[white_bishop]);
-  for (const int* p = by_kind[stretch_knights].begin; p != by_kind[stretch_knights].end; ++p) {
+  for (const int* p = kinds.knights; p != kinds.end; ++p) {
     const int q = *p;
     bool counts = false;
     for (const siege_slot* slot = siege_slots[0][king - q + delta_offset].data(); slot->step && !counts; ++slot)
@@ -387,8 +357,7 @@ template <int x>
   constexpr int up_right = x == white ? 17 : -17;
   constexpr int pawn = pawn_code[x];
   const bool seventh_target = (pawns.pawn_bits[y] & 1) || rel_rank(king_y, x) == 11;
-  kind_stretch by_kind[4];
-  piece_stretches<x>(board, by_kind);
+  const kind_stretches kinds = stretches_of(board, x);
   // Men on the enemy's half of the board, and their siege units.
   int count = 0, units = 0;
   auto advanced = [&](int s, int unit) {
@@ -397,7 +366,7 @@ template <int x>
     units += far * unit;
   };
 
-  for (const int* p = by_kind[stretch_queens].begin; p != by_kind[stretch_queens].end; ++p) {
+  for (const int* p = kinds.queens; p != kinds.rooks; ++p) {
     const int s = *p;
     const int d = abs_int(sq_file(s) - sq_file(king_y)) + abs_int(sq_rank(s) - sq_rank(king_y));
     aop += 10 - d;
@@ -409,7 +378,7 @@ template <int x>
     advanced(s, siege_unit[white_queen]);
   }
 
-  for (const int* p = by_kind[stretch_rooks].begin; p != by_kind[stretch_rooks].end; ++p) {
+  for (const int* p = kinds.rooks; p != kinds.bishops; ++p) {
     const int s = *p;
     const int n = rook_reach<x>(board, s);
     aop += 2 * (n - 7);
@@ -438,7 +407,7 @@ template <int x>
     advanced(s, siege_unit[white_rook]);
   }
 
-  for (const int* p = by_kind[stretch_bishops].begin; p != by_kind[stretch_bishops].end; ++p) {
+  for (const int* p = kinds.bishops; p != kinds.knights; ++p) {
     const int s = *p;
     const int from = sq_index(s);
     int n = diagonal_reach<x, up_left>(board, s, from) + diagonal_reach<x, up_right>(board, s, from);
@@ -452,10 +421,10 @@ template <int x>
   // count (not its own pawns or king) and no enemy pawn guards: all but the
   // king are barred by the pawns alone, kept in the pawn entry.
   const square_set knight_barred_here = knight_barred(pawns, x) | sq_set[king_square(board, x)];
-  for (const int* p = by_kind[stretch_knights].begin; p != by_kind[stretch_knights].end; ++p) {
+  for (const int* p = kinds.knights; p != kinds.end; ++p) {
     const int s = *p;
     const int from = sq_index(s);
-    const int n = count_squares(knight_targets[from] & ~knight_barred_here);
+    const int n = set_count(knight_targets[from] & ~knight_barred_here);
     aop += 4 * (n - 4);
     aeg += 4 * (n - 4);
     // An outpost where no enemy pawn attacks: the knight's own square is
@@ -545,10 +514,10 @@ constexpr int draw_mul_full = 16;    // sixteenths: a multiplier that keeps the 
 constexpr int draw_mul_opposite_bishops = 8;
 
 template <bool explain>
-int evaluate_impl(const board_state& board, int alpha, int beta, int thread, eval_breakdown* terms) {
+int evaluate_impl(const board_state& board, int alpha, int beta, const eval_tables& tables, eval_breakdown* terms) {
   // Step 1. The sums the tables keep: material, piece-square, pawn structure.
-  const material_entry& material = material_probe(board, thread);
-  const pawn_entry& pawns = pawn_probe(board, thread);
+  const material_entry& material = material_probe(board, tables);
+  const pawn_entry& pawns = pawn_probe(board, tables);
   const int phase = material.phase;
   int op = material.opening + board.pst_opening + pawns.pawn_opening;
   int eg = material.endgame + board.pst_endgame + pawns.pawn_endgame;
@@ -681,21 +650,22 @@ void eval_apply_weights(const eval_weights_record& weights) {
   eval_setup(weights);
 }
 
-void eval_prefetch(const board_state& board, int thread) {
-  material_prefetch(board, thread);
-  pawn_prefetch(board, thread);
+void eval_prefetch(const board_state& board, const eval_tables& tables) {
+  material_prefetch(board, tables);
+  pawn_prefetch(board, tables);
 }
 
 int king_shelter(const board_state& board, int square, int colour) {
   return shelter_only(board, square, colour) + storm_around(board, sq_file(square), colour ^ 1);
 }
 
-int evaluate(const board_state& board, int alpha, int beta, int thread) {
-  return evaluate_impl<false>(board, alpha, beta, thread, nullptr);
+int evaluate(const board_state& board, int alpha, int beta, const eval_tables& tables) {
+  return evaluate_impl<false>(board, alpha, beta, tables, nullptr);
 }
 
-int evaluate_explained(const board_state& board, int alpha, int beta, int thread, eval_breakdown& terms) {
-  const int score = evaluate_impl<true>(board, alpha, beta, thread, &terms);
+int evaluate_explained(const board_state& board, int alpha, int beta, const eval_tables& tables,
+                       eval_breakdown& terms) {
+  const int score = evaluate_impl<true>(board, alpha, beta, tables, &terms);
   terms.score = score;
   return score;
 }

@@ -1,6 +1,7 @@
 // Static evaluation in centipawns for the side to move.
 #pragma once
 
+#include "eval/thread_tables.h"
 #include "eval/weights.h"
 
 struct board_state;
@@ -18,13 +19,13 @@ void eval_setup(const eval_weights_record& weights);
 
 // alpha and beta only allow the two early exits when a rough score is far
 // outside the window; the score, lazy or not, lies within -29744..29744.
-// Touches only the thread's own material and pawn tables.
-int evaluate(const board_state& board, int alpha, int beta, int thread);
+// Touches only the thread's own material and pawn tables (allocated).
+int evaluate(const board_state& board, int alpha, int beta, const eval_tables& tables);
 
 // Asks the memory for the thread's material and pawn entries of the board,
 // for an evaluation soon after: a search calls it as it makes a move.
 // Changes nothing.
-void eval_prefetch(const board_state& board, int thread);
+void eval_prefetch(const board_state& board, const eval_tables& tables);
 
 // Shelter penalty (>= 0) that colour's king would have on square.
 int king_shelter(const board_state& board, int square, int colour);
@@ -47,4 +48,4 @@ struct eval_breakdown {
 };
 
 // evaluate, also filling the breakdown.
-int evaluate_explained(const board_state& board, int alpha, int beta, int thread, eval_breakdown& terms);
+int evaluate_explained(const board_state& board, int alpha, int beta, const eval_tables& tables, eval_breakdown& terms);

@@ -2,7 +2,6 @@
 
 #include "board/board.h"
 #include "board/types.h"
-#include "eval/thread_tables.h"
 
 // Set by material_setup, before any evaluation, from the option values.
 int material_weight;
@@ -11,8 +10,6 @@ int king_pawn_bonus;
 int rook_pawn_penalty;
 
 namespace {
-
-material_entry* material_tables[max_threads];
 
 struct side_counts {
   int pawns, knights, bishops, rooks, queens;
@@ -116,14 +113,7 @@ void material_setup(const eval_weights_record& weights) {
   exchange_bonus = weights.exchange_bonus;
   king_pawn_bonus = weights.king_pawn_bonus;
   rook_pawn_penalty = weights.rook_pawn_penalty;
-  material_tables_clear();
 }
-
-void material_tables_allocate(int count) { thread_tables_allocate(material_tables, material_entry_count, count); }
-
-void material_tables_free() { thread_tables_free(material_tables); }
-
-void material_tables_clear() { thread_tables_clear(material_tables, material_entry_count); }
 
 material_entry material_compute(const board_state& board) {
   const side_counts w = counts_of(board, white);
@@ -200,17 +190,16 @@ material_entry material_compute(const board_state& board) {
   return e;
 }
 
-void material_prefetch(const board_state& board, int thread) {
+void material_prefetch(const board_state& board, const eval_tables& tables) {
   // Both ends: an entry may straddle two cache lines.
   const material_entry* slot =
-      &material_tables[thread][static_cast<std::uint32_t>(board.material_hash) & (material_entry_count - 1)];
+      &tables.material[static_cast<std::uint32_t>(board.material_hash) & (material_entry_count - 1)];
   __builtin_prefetch(slot);
   __builtin_prefetch(reinterpret_cast<const char*>(slot + 1) - 1);
 }
 
-const material_entry& material_probe(const board_state& board, int thread) {
-  material_entry* slot =
-      &material_tables[thread][static_cast<std::uint32_t>(board.material_hash) & (material_entry_count - 1)];
+const material_entry& material_probe(const board_state& board, const eval_tables& tables) {
+  material_entry* slot = &tables.material[static_cast<std::uint32_t>(board.material_hash) & (material_entry_count - 1)];
   const auto lock = static_cast<std::uint32_t>(board.material_hash >> 32);
   if (slot->lock == lock) return *slot;
   *slot = material_compute(board);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "eval/thread_tables.h"
 #include "eval/weights.h"
 
 struct board_state;
@@ -70,23 +71,16 @@ extern int exchange_bonus;
 extern int king_pawn_bonus;
 extern int rook_pawn_penalty;
 
-// Takes the material weight, the exchange bonus and the two endgame terms,
-// and empties every allocated material table, since cached entries carry
-// the weights they were made with.
+// Takes the material weight, the exchange bonus and the two endgame terms.
+// Cached entries carry the weights they were made with: every thread's
+// tables must be emptied after (eval_tables_clear).
 void material_setup(const eval_weights_record& weights);
-
-// Zero-filled tables for threads 0..count-1 (count clamped to 1..16); any
-// other thread's table is released. free releases them all.
-void material_tables_allocate(int count);
-void material_tables_free();
-// Empties every allocated table.
-void material_tables_clear();
 
 // Asks the memory for the thread's entry for the board's material, so that
 // a probe soon after finds it at hand. Changes nothing.
-void material_prefetch(const board_state& board, int thread);
+void material_prefetch(const board_state& board, const eval_tables& tables);
 
-// The thread's entry for the board's material, computed on a miss. The
-// reference holds until the thread's next probe.
-const material_entry& material_probe(const board_state& board, int thread);
+// The thread's entry for the board's material (in its allocated tables),
+// computed on a miss. The reference holds until the thread's next probe.
+const material_entry& material_probe(const board_state& board, const eval_tables& tables);
 material_entry material_compute(const board_state& board);

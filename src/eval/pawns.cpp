@@ -4,26 +4,10 @@
 #include "board/occupancy.h"
 #include "board/types.h"
 #include "eval/evaluate.h"
-#include "eval/thread_tables.h"
 
 int pawn_weight;  // set by pawn_setup, before any evaluation
 
-namespace {
-
-pawn_entry* pawn_tables[max_threads];
-
-}  // namespace
-
-void pawn_setup(const eval_weights_record& weights) {
-  pawn_weight = percent_to_weight(weights.pawn_structure);
-  pawn_tables_clear();
-}
-
-void pawn_tables_allocate(int count) { thread_tables_allocate(pawn_tables, pawn_entry_count, count); }
-
-void pawn_tables_free() { thread_tables_free(pawn_tables); }
-
-void pawn_tables_clear() { thread_tables_clear(pawn_tables, pawn_entry_count); }
+void pawn_setup(const eval_weights_record& weights) { pawn_weight = percent_to_weight(weights.pawn_structure); }
 
 int rank_interp(int min, int max, int rank) { return min + ((max - min) * advance_weight[rank & 15] + 128) / 256; }
 
@@ -124,12 +108,12 @@ pawn_entry pawn_compute(const board_state& board) {
   return e;
 }
 
-void pawn_prefetch(const board_state& board, int thread) {
-  __builtin_prefetch(&pawn_tables[thread][static_cast<std::uint32_t>(board.pawn_hash) & (pawn_entry_count - 1)]);
+void pawn_prefetch(const board_state& board, const eval_tables& tables) {
+  __builtin_prefetch(&tables.pawns[static_cast<std::uint32_t>(board.pawn_hash) & (pawn_entry_count - 1)]);
 }
 
-const pawn_entry& pawn_probe(const board_state& board, int thread) {
-  pawn_entry* slot = &pawn_tables[thread][static_cast<std::uint32_t>(board.pawn_hash) & (pawn_entry_count - 1)];
+const pawn_entry& pawn_probe(const board_state& board, const eval_tables& tables) {
+  pawn_entry* slot = &tables.pawns[static_cast<std::uint32_t>(board.pawn_hash) & (pawn_entry_count - 1)];
   if (slot->lock != static_cast<std::uint32_t>(board.pawn_hash >> 32)) *slot = pawn_compute(board);
   return *slot;
 }

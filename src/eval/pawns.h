@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "eval/thread_tables.h"
 #include "eval/weights.h"
 
 struct board_state;
@@ -63,24 +64,19 @@ inline constexpr std::array<int, 16> advance_weight = {0, 0, 0, 0, 0, 0, 0, 26, 
 // The pawn structure weight, in 256ths.
 extern int pawn_weight;
 
-// Takes the pawn structure weight and empties every allocated pawn table
-// (cached entries carry the weight they were made with).
+// Takes the pawn structure weight. Cached entries carry the weight they
+// were made with: every thread's tables must be emptied after
+// (eval_tables_clear).
 void pawn_setup(const eval_weights_record& weights);
-
-// Zero-filled tables for threads 0..count-1 (count clamped to 1..16); any
-// other thread's table is released. free releases them all.
-void pawn_tables_allocate(int count);
-void pawn_tables_free();
-void pawn_tables_clear();
 
 // min + ((max - min) * advance_weight[rank] + 128) / 256
 int rank_interp(int min, int max, int rank);
 
 // Asks the memory for the thread's entry for the board's pawns, so that a
 // probe soon after finds it at hand. Changes nothing.
-void pawn_prefetch(const board_state& board, int thread);
+void pawn_prefetch(const board_state& board, const eval_tables& tables);
 
 // The thread's entry for the board's pawns, computed on a miss. The
 // reference holds until the thread's next probe.
-const pawn_entry& pawn_probe(const board_state& board, int thread);
+const pawn_entry& pawn_probe(const board_state& board, const eval_tables& tables);
 pawn_entry pawn_compute(const board_state& board);

@@ -41,8 +41,8 @@ bool pawn_ending_draw(int pawn, int attacker, int defender, bool defender_to_mov
   return rook_pawn_holds(pawn, attacker, defender);
 }
 
-bool recognised_draw(const board_state& board, int thread) {
-  const material_entry m = material_probe(board, thread);
+bool recognised_draw(const board_state& board, const eval_tables& tables) {
+  const material_entry m = material_probe(board, tables);
   if (!(m.flags & draw_test)) return false;
   switch (m.ending) {
     case ending_kk:

@@ -23,7 +23,8 @@ struct eval_weights_record {
 constexpr int percent_to_weight(int percent) { return (percent * 256 + 50) / 100; }
 
 // Applies every weight: the evaluation's own, the material and pawn tables'
-// (emptying those tables, since cached entries carry the weights they were
-// made with) and the piece-square table. Boards keep the piece-square sums
-// of the old table until board_refresh_pst. Only while no search runs.
+// and the piece-square table. Cached material and pawn entries carry the
+// weights they were made with: every thread's tables must be emptied after
+// (eval_tables_clear). Boards keep the piece-square sums of the old table
+// until board_refresh_pst. Only while no search runs.
 void eval_apply_weights(const eval_weights_record& weights);

@@ -3,7 +3,12 @@
 #include "base/services.h"
 #include "board/move_text.h"
 #include "control/report.h"
+#include "control/playing_level.h"
 #include "control/search_state.h"
+#include "protocol/go.h"
+#include "protocol/options.h"
+
+#include <cstring>
 
 int best_move_thread() {
   int chosen = 0;
@@ -11,18 +16,58 @@ int best_move_thread() {
   // is worth less than an exact line of the same depth.
   auto reached = [](const pv_line_record& line) { return line.depth - (line.bound == bound_upper_line ? 1 : 0); };
   for (int t = 1; t < thread_count; ++t) {
-    const pv_line_record& best = pv_line[chosen][0];
-    const pv_line_record& line = pv_line[t][0];
+    const pv_line_record& best = threads[chosen].lines[0];
+    const pv_line_record& line = threads[t].lines[0];
     if (reached(line) > reached(best) || (reached(line) == reached(best) && line.value > best.value)) chosen = t;
   }
   return chosen;
 }
 
+namespace {
+
+// The seed of a session whose "Random Seed" is 0: read once from the clock.
+std::uint64_t clock_seed() {
+  static std::uint64_t seed = 0;
+  if (seed == 0) {
+    const double now = now_real();
+    std::memcpy(&seed, &now, sizeof seed);
+    seed |= 1;
+  }
+  return seed;
+}
+
+// The line a limited level plays: one of the main thread's lines, chosen
+// best first by their values.
+const pv_line_record& level_line() {
+  const pv_line_record* lines[max_lines];
+  int values[max_lines];
+  int count = 0;
+  const int wanted = search_limits.multipv + 1;
+  for (int k = 0; k < wanted && k < max_lines; ++k) {
+    const pv_line_record& line = threads[0].lines[k];
+    if (line.move == 0) continue;
+    int i = count++;
+    while (i > 0 && values[i - 1] < line.value) {
+      values[i] = values[i - 1];
+      lines[i] = lines[i - 1];
+      --i;
+    }
+    values[i] = line.value;
+    lines[i] = &line;
+  }
+  if (count == 0) return threads[0].lines[0];
+  const int option_seed = option_spin("Random Seed");
+  const std::uint64_t session = option_seed != 0 ? static_cast<std::uint64_t>(option_seed) : clock_seed();
+  return *lines[level_pick_line(values, count, go_level, level_seed(session, search_limits.board.hash_key))];
+}
+
+}  // namespace
+
 void report_best_move() {
   if (search_limits.quiet) return;
   report_status_lines();
 
-  const pv_line_record& line = pv_line[best_move_thread()][0];
+  const pv_line_record& line = go_level.active ? level_line() : threads[best_move_thread()].lines[0];
   char best[8];
   char ponder[8];
   // The protocol's null move when the root has no legal move to play.

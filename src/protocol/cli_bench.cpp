@@ -79,7 +79,7 @@ std::uint64_t bench_search(const char* fen, int depth) {
   search_limits.has_depth_limit = 1;
   search_limits.max_depth = depth;
   search_limits.multipv = 0;
-  for (int t = 0; t < max_threads; ++t) search_status[t].pv_index = 0;
+  for (thread_record& thread : threads) thread.pv_index = 0;
   list_legal(search_limits.board, search_limits.root_moves);
   if (search_limits.root_moves.count == 0) search_limits.multipv = -1;
   if (search_limits.root_moves.count < 2) search_limits.max_depth = 4;
@@ -89,7 +89,7 @@ std::uint64_t bench_search(const char* fen, int depth) {
   hash_new_search();
   search_setup(options_read().search);
   iterate_main();
-  return search_thread[0].nodes;
+  return threads[0].search.nodes;
 }
 
 }  // namespace
@@ -105,6 +105,7 @@ int cli_bench(int argc, char** argv) {
   option_store("Number of Threads", "1");
   option_store("OwnBook", "false");
   engine_init();
+  hash_settle();
 
   std::uint64_t nodes = 0;
   const double start = now_real();

@@ -5,9 +5,8 @@
 #include <cstring>
 
 #include "board/board.h"
+#include "control/search_state.h"
 #include "eval/evaluate.h"
-#include "eval/material.h"
-#include "eval/pawns.h"
 #include "eval/score.h"
 #include "protocol/cli.h"
 #include "protocol/options.h"
@@ -23,7 +22,7 @@ void print_pair(const char* name, const int pair[2]) { std::printf("%s %d %d\n",
 
 void eval_report_print(const board_state& board) {
   eval_breakdown terms;
-  const int score = evaluate_explained(board, -score_mate, score_mate, 0, terms);
+  const int score = evaluate_explained(board, -score_mate, score_mate, threads[0].search.eval, terms);
   std::printf("key %016" PRIx64 "\n", board.hash_key);
   std::printf("pawn_key %016" PRIx64 "\n", board.pawn_hash);
   std::printf("material_key %016" PRIx64 "\n", board.material_hash);
@@ -57,8 +56,7 @@ int cli_eval(int argc, char** argv) {
   // The same set-ups, in the same order, as the engine makes before its
   // first search, all from the option defaults.
   option_defaults();
-  pawn_tables_allocate(1);
-  material_tables_allocate(1);
+  thread_tables_allocate(1);
   eval_apply_weights(options_read().eval);
 
   board_from_any_fen(eval_board, length ? fen_text : start_fen);

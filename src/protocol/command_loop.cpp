@@ -131,7 +131,12 @@ void command_execute(char* raw_line) {
     return;
   }
   if (first_word_is(line, "isready")) {
-    if (!searching && !bestmove_pending && !init_done) engine_init();
+    // The moment a GUI waits for the engine: the table's pages are set up
+    // here rather than in the next search.
+    if (!searching && !bestmove_pending) {
+      if (!init_done) engine_init();
+      hash_settle();
+    }
     send_line("readyok");
     return;
   }
@@ -158,7 +163,7 @@ void command_execute(char* raw_line) {
   }
   if (first_word_is(line, "stop")) {
     if (searching) {
-      for (search_thread_record& record : search_thread) record.stop = 1;
+      for (thread_record& thread : threads) thread.search.stop = 1;
       hold_bestmove = 0;
     } else if (bestmove_pending) {
       report_best_move();
@@ -196,8 +201,13 @@ void command_execute(char* raw_line) {
 }
 
 void command_step() {
-  char line_buffer[65536];
-  my_file_read_line(line_buffer, sizeof(line_buffer));
+  static char line_buffer[65536];
+  if (std::fgets(line_buffer, sizeof(line_buffer), stdin) == nullptr) {
+    if (std::feof(stdin)) process_exit(0);
+    fatal_error("command_step(): fgets(): failed\n");
+  }
+  char* newline = std::strchr(line_buffer, '\n');
+  if (newline != nullptr) *newline = '\0';
   command_execute(line_buffer);
 }
 

@@ -8,13 +8,11 @@
 #include "control/search_state.h"
 #include "control/workers.h"
 #include "eval/evaluate.h"
-#include "eval/material.h"
-#include "eval/pawns.h"
 #include "protocol/bitbases.h"
 #include "protocol/book.h"
 #include "protocol/options.h"
 #include "search/hash_table.h"
-#include "search/move_order.h"
+#include "search/history.h"
 
 std::uint8_t init_done = 0;
 
@@ -44,6 +42,8 @@ void book_reopen(const option_records& records) {
 
 void eval_weights_apply(const option_records& records) {
   eval_apply_weights(records.eval);
+  // Cached entries carry the weights they were made with.
+  thread_tables_clear();
   board_refresh_pst(search_limits.board);
 }
 
@@ -90,8 +90,7 @@ void engine_init() {
   thread_count = records.thread_count;
   book_reopen(records);
   hash_allocate_announced(records.hash_megabytes);
-  pawn_tables_allocate(thread_count);
-  material_tables_allocate(thread_count);
+  thread_tables_allocate(thread_count);
   eval_weights_apply(records);
   search_limits.workers_exit = 0;
   workers_create();
@@ -99,9 +98,8 @@ void engine_init() {
 
 void engine_forget_games() {
   hash_clear();
-  material_tables_clear();
-  pawn_tables_clear();
-  for (int t = 0; t < max_threads; ++t) ordering_reset(t);
+  thread_tables_clear();
+  for (thread_record& thread : threads) ordering_reset(thread.search.ordering);
 }
 
 void engine_load_bitbases() {

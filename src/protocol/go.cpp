@@ -9,6 +9,7 @@
 #include "board/board.h"
 #include "board/move_text.h"
 #include "board/movegen.h"
+#include "control/playing_level.h"
 #include "control/report.h"
 #include "control/search_state.h"
 #include "control/workers.h"
@@ -18,6 +19,8 @@
 #include "protocol/options.h"
 #include "search/hash_table.h"
 #include "search/params.h"
+#include "search/search.h"
+#include "eval/recognisers.h"
 
 namespace {
 
@@ -48,6 +51,13 @@ bool token_is(const char* token, const char* end, const char* word) {
 }
 
 }  // namespace
+
+level_record go_level;
+
+bool root_known_draw(const board_state& board) {
+  if (recognised_draw(board, threads[0].search.eval)) return true;
+  return search_bitbase_probe != nullptr && board.men_total <= bitbase_max_men && bitbase_probe(board) == 0;
+}
 
 bool parse_go_arguments(const char* line, go_arguments& args) {
   args = go_arguments{};
@@ -237,7 +247,22 @@ void parse_go(char* line, double started) {
 
   report_lines_clear();
   search_limits.multipv = option_spin("MultiPV") - 1;
-  for (search_status_record& status : search_status) status.pv_index = 0;
+
+  // Step 3a: the win/draw/loss estimate, when shown: a root the bitbases or
+  // the recognisers call drawn is a draw whatever its score.
+  report_show_wdl = option_bool("UCI_ShowWDL");
+  report_root_known_draw = report_show_wdl && root_known_draw(search_limits.board);
+
+  // Step 3b: a playing level narrows the search and widens the choice;
+  // analysis (infinite) is never weakened.
+  go_level = level_record{};
+  if (option_bool("UCI_LimitStrength") && !args.infinite) go_level = level_for_elo(option_spin("UCI_Elo"));
+  if (go_level.active) {
+    const std::uint64_t asked = search_limits.node_limit;
+    search_limit_nodes(asked == 0 || asked > go_level.node_limit ? go_level.node_limit : asked);
+    if (search_limits.multipv < go_level.candidate_lines - 1) search_limits.multipv = go_level.candidate_lines - 1;
+  }
+  for (thread_record& thread : threads) thread.pv_index = 0;
 
   // Step 4: the root, every legal move or those of them the go lists.
   move_list& root_moves = search_limits.root_moves;
@@ -259,15 +284,15 @@ void parse_go(char* line, double started) {
     if (move != no_move) {
       // No search runs for a book move: its report shows no time rather
       // than the clock of the previous search.
-      search_status[0].timer = search_timer{};
-      pv_line_record& line0 = pv_line[0][0];
+      threads[0].timer = search_timer{};
+      pv_line_record& line0 = threads[0].lines[0];
       line0.move = move;
       line0.value = 1;
       line0.bound = bound_exact_line;
       line0.depth = 1;
       line0.pv[0] = static_cast<std::uint16_t>(move);
       line0.pv[1] = no_move;
-      report_pv(0);
+      report_pv(threads[0]);
       from_book = true;
     }
   }
@@ -288,7 +313,7 @@ void parse_go(char* line, double started) {
     iterate_main();
     workers_stop();
     // Final statistics of every thread, now that all have stopped.
-    for (int t = 0; t < thread_count; ++t) status_update(t);
+    for (int t = 0; t < thread_count; ++t) status_update(threads[t]);
   }
 
   // Step 7: the report, now or when stop or ponderhit releases it.

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "control/playing_level.h"
+
 struct board_state;
 struct move_list;
 
@@ -71,3 +73,10 @@ std::uint64_t go_node_limit(const go_arguments& args);
 // started is the now_real() reading when the line was read: the time limits
 // run from there.
 void parse_go(char* line, double started);
+
+// The playing level of the search last started by go: inactive at full
+// strength and for analysis.
+extern level_record go_level;
+
+// True when the bitbases or the recognisers know the position as a draw.
+bool root_known_draw(const board_state& board);

@@ -21,4 +21,8 @@ struct option_records {
   const char* bitbases_path;  // valid until the option changes
   int bitbases_cache_megabytes;
   bool chess960;
+  bool limit_strength;  // play at the level of "UCI_Elo"
+  int elo;
+  bool show_wdl;
+  int random_seed;  // 0: from the clock
 };

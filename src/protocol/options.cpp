@@ -7,6 +7,7 @@
 
 #include "base/services.h"
 #include "board/types.h"
+#include "control/playing_level.h"
 #include "search/hash_table.h"
 
 namespace {
@@ -161,6 +162,10 @@ option_entry option_table[] = {
     spin("Move Overhead", "1000", 0, 5000, protocol_field<&pr::move_overhead_ms>),
     button("Clear Hash", change_clear_tables),
     check("UCI_Chess960", "false", protocol_field<&pr::chess960>),
+    check("UCI_LimitStrength", "false", protocol_field<&pr::limit_strength>),
+    spin("UCI_Elo", "2700", level_elo_min, level_elo_max, protocol_field<&pr::elo>),
+    check("UCI_ShowWDL", "false", protocol_field<&pr::show_wdl>),
+    spin("Random Seed", "0", 0, 2147483647, protocol_field<&pr::random_seed>),
     option_entry{},
 };
 

@@ -2,11 +2,13 @@
 // lets a running search answer the commands waiting on standard input.
 #pragma once
 
+struct search_thread_record;
+
 // Main thread: the status lines, then every command waiting on the input
 // (isready answered at once, stop and ponderhit change the flags), then the
 // limits and the abort decision. Workers: their stop flag and the node limit. Throws
 // search_abort when the search must end.
-void uci_poll(int thread);
+void uci_poll(search_thread_record& thread);
 
 // True when standard input holds bytes that can be read without waiting.
 bool input_available();

@@ -3,10 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
+#include "base/platform.h"
 #include "base/services.h"
 #include "search/thread_record.h"
 
@@ -14,11 +11,9 @@ hash_table_record hash_table;
 
 namespace {
 
-// Tables from this size on are cleared by handing their pages back.
+// Unsettled tables from this size on are cleared by handing their pages
+// back.
 constexpr std::size_t lazy_clear_bytes = std::size_t{64} << 20;
-
-// Searches on a fresh large table before it is offered large pages.
-constexpr int large_page_hint_after_searches = 1;
 
 // Bijective mix of the data word: any change in any data bit changes about
 // half the check bits, so words of different writes never pass as a pair.
@@ -89,15 +84,20 @@ void set_ages() {
   for (int g = 0; g < 16; g++) hash_table.age_of[g] = (hash_table.generation - g + 16) % 16;
 }
 
+void zero_fresh_writes() {
+  for (search_thread_record* record : search_thread_parts)
+    if (record) record->fresh_writes = 0;
+}
+
 void hash_reset_counters() {
   hash_table.generation = 0;
   set_ages();
-  for (search_thread_record& record : search_thread) record.fresh_writes = 0;
+  zero_fresh_writes();
 }
 
 // Only the owning thread writes its count, in the record it writes at every
 // node anyway: a load and a store on a line it holds, no locked instruction.
-inline void count_fresh_write(int thread) { ++search_thread[thread].fresh_writes; }
+inline void count_fresh_write(search_thread_record& writer) { ++writer.fresh_writes; }
 
 }  // namespace
 
@@ -153,8 +153,8 @@ std::size_t hash_allocate_entries(std::size_t n) {
   hash_table.memory = memory;
   hash_table.memory_bytes = block_bytes(n);
   hash_table.entries = reinterpret_cast<hash_cell*>(at);
-  hash_table.large_page_searches = align > 64 ? large_page_hint_after_searches : -1;
-  hash_table.small_pages_touched = false;
+  hash_table.settled = false;
+  hash_table.touched = false;
   // Zeroed pages are empty cells already: nothing is written here, so the
   // first go that waits for this set-up does not pay for the table's size.
   hash_table.entry_count = count;
@@ -164,38 +164,32 @@ std::size_t hash_allocate_entries(std::size_t n) {
 }
 
 void hash_clear() {
-  // All-zero cells are empty; no search runs meanwhile. A small table is
-  // written over, so that its pages stay in place for the next search; a
-  // large one hands its pages back rather than keep the caller waiting.
-  // Pages that the searches before the large-page hint touched are small
-  // and stay so when written over: they are handed back once, so that the
-  // next touches take large ones (every probe of a small page is likely
-  // to miss the address-translation cache).
+  // All-zero cells are empty; no search runs meanwhile. A settled or small
+  // table is written over, so that its pages stay in place for the next
+  // search; a large unsettled one hands its pages back rather than keep
+  // the caller waiting, which leaves it untouched, to be settled again.
   if (hash_table.memory != nullptr) {
-    if (hash_table.memory_bytes < lazy_clear_bytes && !hash_table.small_pages_touched)
+    if (hash_table.settled || hash_table.memory_bytes < lazy_clear_bytes) {
       std::memset(hash_table.memory, 0, hash_table.memory_bytes);
-    else
+    } else {
       rezero_pages(hash_table.memory, hash_table.memory_bytes);
-    hash_table.small_pages_touched = false;
+      hash_table.touched = false;
+    }
   }
   hash_reset_counters();
 }
 
+void hash_settle() {
+  if (hash_table.memory == nullptr || hash_table.settled || hash_table.touched) return;
+  settle_pages(hash_table.memory, hash_table.memory_bytes);
+  hash_table.settled = true;
+}
+
 void hash_new_search() {
-  // Where large pages are taken on first touch, the system may stop the
-  // thread to compact memory for each of them: on a fresh table that runs
-  // into the first go, which may also be waiting for the set-up, so the
-  // hint waits until a search has touched the table.
-  if (hash_table.large_page_searches >= 0 && hash_table.large_page_searches-- == 0) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    madvise(hash_table.entries, hash_table.entry_count * sizeof(hash_cell),
-            MADV_HUGEPAGE);  // a hint: failure changes nothing
-    hash_table.small_pages_touched = true;
-#endif
-  }
+  hash_table.touched = true;
   hash_table.generation = (hash_table.generation + 1) % 16;
   set_ages();
-  for (search_thread_record& record : search_thread) record.fresh_writes = 0;
+  zero_fresh_writes();
 }
 
 bool hash_probe(std::uint64_t key, hash_entry& out) {
@@ -211,7 +205,7 @@ bool hash_probe(std::uint64_t key, hash_entry& out) {
   return false;
 }
 
-void hash_write(std::uint64_t key, int move, int depth, int bound, int value, int thread) {
+void hash_write(std::uint64_t key, int move, int depth, int bound, int value, search_thread_record& writer) {
   hash_cell* cluster = hash_table.entries + (static_cast<std::uint32_t>(key) & hash_table.index_mask);
   const int generation = hash_table.generation;
   // The entry of the same key, if the cluster holds one, is updated.
@@ -223,7 +217,7 @@ void hash_write(std::uint64_t key, int move, int depth, int bound, int value, in
     if ((check ^ scramble(data)) == key) {
       hash_entry e;
       unpack(key, data, e);
-      if ((e.gen_bound >> 4) != generation) count_fresh_write(thread);
+      if ((e.gen_bound >> 4) != generation) count_fresh_write(writer);
       if (e.depth > depth) {
         int kept_move = e.move != 0 ? e.move : move;
         store_cell(cluster[i], key, pack_data(kept_move, e.depth, generation << 4 | (e.gen_bound & 3), e.value));
@@ -249,7 +243,7 @@ void hash_write(std::uint64_t key, int move, int depth, int bound, int value, in
     best += (i - best) & better;
     best_score += (score_of[i] - best_score) & better;
   }
-  if ((static_cast<std::uint8_t>(data_of[best] >> 24) >> 4) != generation) count_fresh_write(thread);
+  if ((static_cast<std::uint8_t>(data_of[best] >> 24) >> 4) != generation) count_fresh_write(writer);
   store_cell(cluster[best], key, pack_data(move, depth, generation << 4 | bound, value));
 }
 
@@ -288,7 +282,8 @@ int score_from_hash(int v, int h) {
 double hash_fill_permille() {
   if (hash_table.entry_count == 0) return 0.0;
   std::uint64_t writes = 0;
-  for (const search_thread_record& record : search_thread) writes += record.fresh_writes;
+  for (const search_thread_record* record : search_thread_parts)
+    if (record) writes += record->fresh_writes;
   double fill = 1000.0 * static_cast<double>(writes) / static_cast<double>(hash_table.entry_count);
   return fill < 1000.0 ? fill : 1000.0;
 }

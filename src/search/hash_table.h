@@ -20,6 +20,7 @@
 
 #include "board/types.h"
 #include "eval/score.h"
+#include "search/thread_record.h"
 
 constexpr int bound_upper = 1;
 constexpr int bound_lower = 2;
@@ -68,10 +69,8 @@ struct hash_table_record {
   hash_cell* entries;
   void* memory;  // the zeroed pages behind entries, released on reallocation
   std::size_t memory_bytes;
-  int large_page_searches;  // searches left before the large-page hint; -1: none due
-  // Pages touched before the hint was given: small ones, which the next
-  // clear hands back so that the searches after it run on large pages.
-  bool small_pages_touched;
+  bool settled;  // every page in place (hash_settle), large ones where given
+  bool touched;  // a search has run on the table since its pages came back
   std::size_t entry_count;
   std::size_t index_mask;
   int generation;
@@ -101,13 +100,22 @@ std::size_t hash_allocate(long megabytes);
 // Allocates n + 3 empty entries (n a power of two, at most 2^32), halving n
 // while n is above hash_fallback_entries and the table would exceed its
 // share of physical memory or the system refuses; returns the n obtained.
-// Takes no time for its size: the pages are zeroed by the system as the
-// search first touches them. Fatal only when even the smallest size fails.
+// Takes no time for its size: the pages are zeroed by the system as a
+// search first touches them, or all at once by hash_settle. Fatal only
+// when even the smallest size fails.
 std::size_t hash_allocate_entries(std::size_t n);
 // Empties every entry and resets generation and fill count; before the
-// first allocation, only the counters. The first clear after the
-// large-page hint hands the table's pages back whatever its size.
+// first allocation, only the counters. A settled table keeps its pages
+// (the clear writes it over); a large unsettled one hands them back, and
+// may be settled again.
 void hash_clear();
+// Puts every page of the table in place now, large pages where the system
+// gives them, so that no search waits for a page of the table later. For
+// a moment when no search waits (isready, the bench): it takes as long as
+// writing the table once. Nothing for a settled table, or for one that a
+// search has touched since its pages came back (its pages stay small).
+void hash_settle();
+// Starts a search's generation; the table counts as touched from here.
 void hash_new_search();
 
 bool hash_probe(std::uint64_t key, hash_entry& out);
@@ -120,9 +128,9 @@ inline void hash_prefetch(std::uint64_t key) {
   __builtin_prefetch(cluster + 3);
 }
 // Stores a result for key, keeping a deeper one's depth, value and bound
-// (and a move where the new result has none); thread is the writer's
-// index, for the fill count.
-void hash_write(std::uint64_t key, int move, int depth, int bound, int value, int thread = 0);
+// (and a move where the new result has none); writer is the writing
+// thread's record, whose fresh-write count the fill count reads.
+void hash_write(std::uint64_t key, int move, int depth, int bound, int value, search_thread_record& writer);
 
 // A score as the table keeps it: mates counted from the node, not the root,
 // and known results (beyond score_known) moved 40 a ply of height, never
@@ -131,6 +139,7 @@ void hash_write(std::uint64_t key, int move, int depth, int bound, int value, in
 int score_to_hash(int score, int height);
 int score_from_hash(int value, int height);
 
+// Per mille of the table the registered threads claimed in this search.
 double hash_fill_permille();
 
 // Reads entry i of the table as stored, without a key check (for tests and

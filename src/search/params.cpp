@@ -3,7 +3,8 @@
 #include <cmath>
 
 #include "search/hash_table.h"
-#include "search/move_order.h"
+#include "search/move_picker.h"
+#include "search/move_sort.h"
 #include "search/thread_record.h"
 
 bool null_move_enabled;
@@ -53,7 +54,7 @@ void search_setup(const search_options_record& options) {
   quiescence_check_plies = options.quiescence_check_plies;
 }
 
-void root_order(move_list& list, const board_state& board, int thread) {
+void root_order(move_list& list, const board_state& board, search_thread_record& thread) {
   for (int i = 0; i < list.count; i++) {
     const int m = list.moves[i];
     list.scores[i] = static_cast<std::int16_t>(-((m & 4095) * 4 + ((m >> 12) & 3)));
@@ -61,12 +62,12 @@ void root_order(move_list& list, const board_state& board, int thread) {
   sort_moves(list);
   hash_entry hit;
   const int hash_move = hash_probe(board.hash_key, hit) ? hit.move : 0;
-  score_moves(list, board, 0, hash_move, thread);
+  score_moves(list, board, 0, hash_move, thread.ordering);
   sort_moves(list);
 }
 
-void search_setup_thread(move_list& list, const board_state& board, int thread) {
-  search_thread[thread].check_plies = quiescence_check_plies;
-  search_thread[thread].check_ply_limit = 1 - quiescence_check_plies;
+void search_setup_thread(move_list& list, const board_state& board, search_thread_record& thread) {
+  thread.check_plies = quiescence_check_plies;
+  thread.check_ply_limit = 1 - quiescence_check_plies;
   root_order(list, board, thread);
 }

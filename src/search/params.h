@@ -4,6 +4,7 @@
 
 #include "board/board.h"
 #include "board/movegen.h"
+#include "search/thread_record.h"
 
 // Null move and verification search: always, only where a test allows it
 // (null move: the static score fails high; verification: endgames), never.
@@ -51,10 +52,10 @@ void search_setup(const search_options_record& options);
 
 // Per thread, at the start of its search: the check-ply fields and the
 // starting order of the thread's root list.
-void search_setup_thread(move_list& list, const board_state& board, int thread);
+void search_setup_thread(move_list& list, const board_state& board, search_thread_record& thread);
 
 // The root list in ascending order of origin, destination, promotion piece,
 // then reordered by the ordering scores with the table's move first.
-void root_order(move_list& list, const board_state& board, int thread);
+void root_order(move_list& list, const board_state& board, search_thread_record& thread);
 
 void build_reduction_table();

@@ -8,7 +8,7 @@
 #include "eval/evaluate.h"
 #include "eval/recognisers.h"
 #include "search/hash_table.h"
-#include "search/move_order.h"
+#include "search/move_picker.h"
 #include "search/params.h"
 #include "search/search.h"
 
@@ -34,7 +34,8 @@ bool cornered_lone_king(const board_state& board) {
 
 }  // namespace
 
-int enter_quiescence(board_state& board, int alpha, int beta, int q, int height, std::uint16_t* pv, int thread) {
+int enter_quiescence(board_state& board, int alpha, int beta, int q, int height, std::uint16_t* pv,
+                     search_thread_record& thread) {
   count_node(thread);
   note_height(height, thread);
   pv[0] = 0;
@@ -55,10 +56,11 @@ bool delta_pruned(board_state& board, int m, int delta_base, int alpha, int& val
 
 }  // namespace
 
-int quiescence_search(board_state& board, int alpha, int beta, int q, int height, std::uint16_t* pv, int thread) {
+int quiescence_search(board_state& board, int alpha, int beta, int q, int height, std::uint16_t* pv,
+                      search_thread_record& thread) {
   // Step 1. The recognised draws of the smallest endings.
   pv[0] = 0;
-  if (board.men_total <= recogniser_max_men && recognised_draw(board, thread)) return 0;
+  if (board.men_total <= recogniser_max_men && recognised_draw(board, thread.eval)) return 0;
 
   attack_info check;
   find_checkers(board, check);
@@ -77,7 +79,7 @@ int quiescence_search(board_state& board, int alpha, int beta, int q, int height
   // lost when it does.
   const bool may_stand_pat = !in_check && height <= max_search_height;
   const bool stalemated = may_stand_pat && cornered_lone_king(board);
-  const int static_score = may_stand_pat && !stalemated ? evaluate(board, a0, b0, thread) : 0;
+  const int static_score = may_stand_pat && !stalemated ? evaluate(board, a0, b0, thread.eval) : 0;
 
   // Step 4. The table: any depth will do here; an exact score only ends a
   // null-window node.
@@ -91,7 +93,7 @@ int quiescence_search(board_state& board, int alpha, int beta, int q, int height
   }
 
   // Step 5. Too deep to go on: the static score.
-  if (height > max_search_height) return evaluate(board, a0, b0, thread);
+  if (height > max_search_height) return evaluate(board, a0, b0, thread.eval);
 
   // Step 6. In check every evasion is searched (one ply more of quiet
   // checks below); otherwise the static score stands pat and may end the
@@ -115,7 +117,7 @@ int quiescence_search(board_state& board, int alpha, int beta, int q, int height
       }
     }
     if (delta_pruning) delta_base = e + delta_margin;
-    const int entry = q < search_thread[thread].check_ply_limit ? plan_quiescence_captures : plan_quiescence_checks;
+    const int entry = q < thread.check_ply_limit ? plan_quiescence_captures : plan_quiescence_checks;
     picker_start_quiescence(picker, board, check, entry);
   }
 
@@ -150,7 +152,7 @@ int quiescence_search(board_state& board, int alpha, int beta, int q, int height
     hash_prefetch(key_after_move(board, m));
     undo_record undo;
     make_move(board, m, undo);
-    eval_prefetch(board, thread);
+    eval_prefetch(board, thread.eval);
     count_node(thread);
     note_height(height + 1, thread);
     child[0] = 0;

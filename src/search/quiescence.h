@@ -8,6 +8,7 @@
 #include "board/board.h"
 #include "board/movegen.h"
 #include "search/hash_table.h"
+#include "search/thread_record.h"
 
 // The lowest score the mate-distance window lets stand at a height (the
 // side to move mated in two): only an alpha below it makes the window ask
@@ -42,9 +43,11 @@ inline bool mate_distance_window(const board_state& board, const attack_info& ch
 }
 
 // Counts the node itself and applies the draw tests, then searches it.
-int enter_quiescence(board_state& board, int alpha, int beta, int q, int height, std::uint16_t* pv, int thread);
+int enter_quiescence(board_state& board, int alpha, int beta, int q, int height, std::uint16_t* pv,
+                     search_thread_record& thread);
 
-int quiescence_search(board_state& board, int alpha, int beta, int q, int height, std::uint16_t* pv, int thread);
+int quiescence_search(board_state& board, int alpha, int beta, int q, int height, std::uint16_t* pv,
+                      search_thread_record& thread);
 
 // Fifty-move and repetition draw of the position (a clock of 100 with the
 // side to move mated is no draw).

@@ -9,7 +9,7 @@
 #include "eval/evaluate.h"
 #include "eval/recognisers.h"
 #include "search/hash_table.h"
-#include "search/move_order.h"
+#include "search/move_picker.h"
 #include "search/params.h"
 #include "search/quiescence.h"
 
@@ -117,18 +117,18 @@ struct node_result {
 // After a null move failed high: the node's own moves at reduced depth.
 // Ends the node (table, killers, history) when the cut is confirmed.
 node_result verification_search(board_state& board, int alpha0, int beta0, int depth, int height, std::uint16_t* pv,
-                                const attack_info& check, int hash_move, int thread) {
+                                const attack_info& check, int hash_move, search_thread_record& thread) {
   count_node(thread);
   pv[0] = 0;
   note_height(height, thread);
   const int vd = depth - verification_reduction;
   move_picker picker;
-  picker_start(picker, board, check, vd, height, hash_move, thread);
+  picker_start(picker, board, check, vd, height, hash_move, thread.ordering);
   int alpha = alpha0;
   int best = score_none;
   int best_move = 0;
   std::uint16_t child[max_height];
-  for (int m; (m = picker_next(picker, thread)) != 0;) {
+  for (int m; (m = picker_next(picker, thread.ordering)) != 0;) {
     int nd = vd - 1;
     if (gives_check(board, m) && exchange_at_least(board, m, exchange_loss_limit)) nd = vd;
     undo_record undo;
@@ -141,9 +141,9 @@ node_result verification_search(board_state& board, int alpha0, int beta0, int d
   if (best == score_none) best = 0;
   if (best < beta0) return {false, 0};
   if (best_move != 0 && move_is_quiet(board, best_move)) {
-    record_best_move(board, best_move, depth, height, thread);
+    record_best_move(board, best_move, depth, height, thread.ordering);
     const std::uint16_t searched[1] = {static_cast<std::uint16_t>(best_move)};
-    record_cut(board, searched, 1, best_move, thread);
+    record_cut(board, searched, 1, best_move, thread.ordering);
   }
   hash_write(board.hash_key, best_move, depth, result_bound(best, alpha0, beta0), score_to_hash(best, height), thread);
   return {true, best};
@@ -158,8 +158,9 @@ namespace {
 // height only after a capture or a pawn move). The caller has checked that
 // a probe is installed and at most five men are left. True with the value
 // to return when the bitbases know the position.
-bool bitbase_result(board_state& board, const attack_info& check, bool in_check, int height, int thread, int& value) {
-  const int limit = (2 * search_thread[thread].depth) / 3;
+bool bitbase_result(board_state& board, const attack_info& check, bool in_check, int height,
+                    search_thread_record& thread, int& value) {
+  const int limit = (2 * thread.depth) / 3;
   if (board.men_total == bitbase_max_men && height > limit) return false;
   if (height < limit && board.recapture_sq == 0 && !code_is_pawn(board.last_mover)) return false;
   const int r = bitbase_probe(board);
@@ -201,13 +202,13 @@ bool table_cutoff(const hash_entry& hit, int depth, int height, int alpha0, int 
 // own moves, or ends the node with a score no better than the mate band.
 node_result null_move_search(board_state& board, int alpha0, int beta0, int depth, int height, std::uint16_t* pv,
                              int type, const attack_info& check, bool have_hit, const hash_entry& hit, int hash_move,
-                             int thread) {
+                             search_thread_record& thread) {
   const int me = board.side_to_move;
   const int r = null_reduction;
   const bool vetoed = have_hit && (hit.gen_bound & bound_upper) && hit.depth >= depth - r - 1 &&
                       score_from_hash(hit.value, height) < beta0;
   if (vetoed) return {false, 0};
-  if (null_move_fail_high && depth > r + 1 && evaluate(board, alpha0, beta0, thread) < beta0) return {false, 0};
+  if (null_move_fail_high && depth > r + 1 && evaluate(board, alpha0, beta0, thread.eval) < beta0) return {false, 0};
 
   std::uint16_t child[max_height];
   null_undo saved;
@@ -230,13 +231,11 @@ node_result null_move_search(board_state& board, int alpha0, int beta0, int dept
 }  // namespace
 
 int search_node(board_state& board, int alpha, int beta, int depth, int height, std::uint16_t* pv, int type, bool ext,
-                int thread) {
-  search_thread_record& status = search_thread[thread];
-
+                search_thread_record& thread) {
   // Step 1. Horizon: the quiescence search takes over, with quiet checks
   // for one ply more below a PV node.
   if (depth <= 0) {
-    status.check_ply_limit = type == node_pv ? -status.check_plies : 1 - status.check_plies;
+    thread.check_ply_limit = type == node_pv ? -thread.check_plies : 1 - thread.check_plies;
     return enter_quiescence(board, alpha, beta, 0, height, pv, thread);
   }
 
@@ -261,7 +260,7 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
     int value = 0;
     if (bitbase_result(board, check, check.checker_count > 0, height, thread, value)) return value;
   }
-  if (board.men_total <= recogniser_max_men && recognised_draw(board, thread)) return 0;
+  if (board.men_total <= recogniser_max_men && recognised_draw(board, thread.eval)) return 0;
 
   // Step 5. Mate distance: no line from here can beat a mate already found
   // nearer the root.
@@ -283,7 +282,7 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
   }
 
   // Step 7. Too deep to go on: the static score.
-  if (height > max_search_height) return evaluate(board, alpha0, beta0, thread);
+  if (height > max_search_height) return evaluate(board, alpha0, beta0, thread.eval);
   if (!checkers_first) find_checkers(board, check);
   const bool in_check = check.checker_count > 0;
 
@@ -301,8 +300,8 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
   // score far below beta is checked by the quiescence search alone.
   if (type != node_pv && !in_check && hash_move == 0 && depth < razor_depth) {
     const int t = beta0 - razor_margin_per_ply * depth - razor_margin_base;
-    if (evaluate(board, t - 1, t, thread) < t) {
-      status.check_ply_limit = 1 - status.check_plies;
+    if (evaluate(board, t - 1, t, thread.eval) < t) {
+      thread.check_ply_limit = 1 - thread.check_plies;
       const int q = enter_quiescence(board, t - 1, t, 0, height, pv, thread);
       if (q < t) return q;
     }
@@ -320,7 +319,7 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
 
   // Step 11. The moves, in the picker's order.
   move_picker picker;
-  picker_start(picker, board, check, depth, height, hash_move, thread);
+  picker_start(picker, board, check, depth, height, hash_move, thread.ordering);
   const bool single_reply = in_check && picker.list.count == 1;
   const bool reductions_allowed = depth > reduction_shallowest;
   const bool shallow = !in_check && depth <= history_prune_depth;
@@ -335,7 +334,7 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
   std::uint16_t searched[max_moves];
   int searched_count = 0;
 
-  for (int m; (m = picker_next(picker, thread)) != 0;) {
+  for (int m; (m = picker_next(picker, thread.ordering)) != 0;) {
     const bool quiet = move_is_quiet(board, m);
     // The child's table entry starts loading while its depth is decided.
     hash_prefetch(key_after_move(board, m));
@@ -351,13 +350,13 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
     // the futility margin cannot reach alpha.
     if (nd < depth) {
       if (type != node_pv && shallow && searched_count > depth && !passed &&
-          picker_quiet_ratio_below(picker, m, history_limit, thread))
+          picker_quiet_ratio_below(picker, m, history_limit, thread.ordering))
         continue;
       if (futility_pruning && type != node_pv && !in_check && depth <= futility_depth && quiet && !passed) {
         if (!futility_known) {
           const int margin =
               depth == 1 ? futility_margin : extended_futility_margin + futility_odd_depth_bonus * (depth % 2);
-          futility_value = evaluate(board, alpha - margin, alpha, thread) + margin;
+          futility_value = evaluate(board, alpha - margin, alpha, thread.eval) + margin;
           futility_known = true;
         }
         if (futility_value <= alpha) {
@@ -386,7 +385,7 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
     // reduced move that beats the bound is searched again unreduced.
     undo_record undo;
     make_move(board, m, undo);
-    eval_prefetch(board, thread);
+    eval_prefetch(board, thread.eval);
     int v;
     if (type != node_pv || best == score_none) {
       v = -search_node(board, -beta0, -alpha, nd - r, height + 1, child, -type, cx, thread);
@@ -412,8 +411,8 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
   // ordering memory and the table.
   if (searched_count == 0 && best == score_none) return in_check ? height - score_mate : 0;
   if (best_move != 0 && move_is_quiet(board, best_move)) {
-    record_best_move(board, best_move, depth, height, thread);
-    if (best >= beta0) record_cut(board, searched, searched_count, best_move, thread);
+    record_best_move(board, best_move, depth, height, thread.ordering);
+    if (best >= beta0) record_cut(board, searched, searched_count, best_move, thread.ordering);
   }
   hash_write(board.hash_key, best_move, depth, result_bound(best, alpha0, beta0), score_to_hash(best, height), thread);
   return best;

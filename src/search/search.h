@@ -60,7 +60,7 @@ inline int result_bound(int value, int alpha, int beta) {
 
 // pv receives the node's principal variation, ended by 0.
 int search_node(board_state& board, int alpha, int beta, int depth, int height, std::uint16_t* pv, int node_type,
-                bool capture_extended, int thread);
+                bool capture_extended, search_thread_record& thread);
 
 // A pawn move that leaves the pawn passed on its destination: no own pawn
 // ahead on its file, no enemy pawn ahead on its own or a neighbouring file.

@@ -1,13 +1,15 @@
-// What the search of one thread writes at every node (node count, selective
-// depth, poll countdown) and the flags it reads there, one cache line per
-// thread; and the poll hook through which a running search lets its owner
-// look at the clock and the input.
+// The search part of one thread's record: what its search writes at every
+// node (node count, selective depth, poll countdown) and the flags it reads
+// there, its ordering memory and its evaluation tables; and the poll hook
+// through which a running search lets its owner look at the clock and the
+// input.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 
-#include "board/types.h"
+#include "eval/thread_tables.h"
+#include "search/history.h"
 
 // Thrown through the search frames when a thread's search must end; caught
 // only where a thread's iterative deepening starts. After it, only the
@@ -36,9 +38,15 @@ using flag_byte = std::atomic<std::uint8_t>;
 // Nodes between two polls of a thread.
 constexpr int poll_interval_nodes = 10000;
 
+// Search threads at most, the main thread included.
+constexpr int max_threads = 16;
+
 // Bytes of the cache line that no two threads' records may share.
 constexpr int cache_line_bytes = 64;
 
+// Passed by reference down every search frame. The first cache line holds
+// what the thread writes at every node (read, approximately, by others);
+// the rest is the thread's alone.
 struct alignas(cache_line_bytes) search_thread_record {
   relaxed_value<std::uint64_t> nodes;
   int poll_countdown = poll_interval_nodes;  // nodes left before the next poll
@@ -51,14 +59,19 @@ struct alignas(cache_line_bytes) search_thread_record {
   // write to an entry of an older generation), for the table's fill count.
   relaxed_value<std::uint32_t> fresh_writes;
   flag_byte stop{0};  // the owner wants this thread's search to end
+  int index = 0;      // 0 for the main thread, 1.. for the workers
+  alignas(cache_line_bytes) ordering_record ordering;
+  eval_tables eval;
 };
-static_assert(sizeof(search_thread_record) == cache_line_bytes);
 
-extern search_thread_record search_thread[max_threads];
+// Every thread's search part by index, registered by whoever assembles the
+// records before any search; the table's fill count walks them. Null for a
+// slot no record holds.
+extern search_thread_record* search_thread_parts[max_threads];
 
 // Run by a thread when its poll countdown runs out. May throw search_abort
 // to end that thread's search; must not touch the thread's board.
-using search_poll_function = void (*)(int thread);
+using search_poll_function = void (*)(search_thread_record& thread);
 
 // The installed poll; search_poll_stop_only until an owner installs its own.
 // Set only while no search runs.
@@ -66,23 +79,22 @@ extern search_poll_function search_poll;
 
 // The poll of a search with no owner watching: ends the thread's search
 // once its stop flag is set.
-void search_poll_stop_only(int thread);
+void search_poll_stop_only(search_thread_record& thread);
 
 // Node-count hook, run at every node the search enters. The countdown stays
 // inline; only when it runs out does the call go through the poll pointer.
-inline void count_node(int thread) {
-  search_thread_record& record = search_thread[thread];
-  record.nodes += 1;
-  if (--record.poll_countdown <= 0) {
-    record.poll_countdown += record.poll_interval;
+inline void count_node(search_thread_record& thread) {
+  thread.nodes += 1;
+  if (--thread.poll_countdown <= 0) {
+    thread.poll_countdown += thread.poll_interval;
     search_poll(thread);
   }
 }
 
 // Notes a height reached for the thread's selective depth.
-inline void note_height(int height, int thread) {
-  if (height > search_thread[thread].seldepth) search_thread[thread].seldepth = height;
+inline void note_height(int height, search_thread_record& thread) {
+  if (height > thread.seldepth) thread.seldepth = height;
 }
 
 // Zeroes the thread's counters and stop flag and restarts its countdown.
-void search_thread_reset(int thread);
+void search_thread_reset(search_thread_record& thread);

@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   require_board_consistent(search_limits.board);
-  int score = evaluate(search_limits.board, -32000, 32000, 0);
+  int score = evaluate(search_limits.board, -32000, 32000, threads[0].search.eval);
   fuzz_require(score > -30000 && score < 30000);
   // Depth and time both bound the search: boards with a dozen pawns about
   // to promote make even a one-ply search expand into millions of nodes.

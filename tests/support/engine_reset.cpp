@@ -6,13 +6,10 @@
 #include "control/report.h"
 #include "control/search_state.h"
 #include "control/workers.h"
-#include "eval/material.h"
-#include "eval/pawns.h"
 #include "protocol/command_loop.h"
 #include "protocol/engine_settings.h"
 #include "protocol/options.h"
 #include "search/hash_table.h"
-#include "search/move_order.h"
 #include "search/params.h"
 #include "search/search.h"
 
@@ -45,21 +42,13 @@ void engine_reset(const std::vector<option_setting>& options) {
   bestmove_pending = 0;
   board_from_fen(search_limits.board, start_fen);
   engine_init();
-  pawn_tables_allocate(max_threads);
-  material_tables_allocate(max_threads);
+  thread_tables_allocate(max_threads);
   hash_clear();
 
   search_setup(options_read().search);
   search_reset();
   report_lines_clear();
-  for (int t = 0; t < max_threads; ++t) {
-    ordering_reset(t);
-    search_thread_reset(t);
-    search_thread[t].depth = 0;
-    search_thread[t].check_plies = quiescence_check_plies;
-    search_thread[t].check_ply_limit = 1 - quiescence_check_plies;
-    search_status[t].pv_index = 0;
-  }
+  for (thread_record& thread : threads) thread_record_reset(thread);
   search_poll = search_poll_stop_only;
   search_bitbase_probe = nullptr;
 }

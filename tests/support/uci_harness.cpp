@@ -112,7 +112,7 @@ bool uci_start(uci_process& engine, const std::vector<std::string>& arguments, c
     return false;
   }
   std::string program = binary.empty() ? std::string(VELMOR_BINARY) : binary;
-  std::vector<std::string> words;
+  std::vector<std::string> words = engine.launcher;
   words.push_back(program);
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -130,7 +130,10 @@ bool uci_start(uci_process& engine, const std::vector<std::string>& arguments, c
     ::dup2(from_child[1], 1);
     ::dup2(errors_of_child[1], 2);
     if (!directory.empty() && ::chdir(directory.c_str()) != 0) ::_exit(126);
-    ::execv(program.c_str(), argv.data());
+    if (engine.launcher.empty())
+      ::execv(program.c_str(), argv.data());
+    else
+      ::execvp(argv[0], argv.data());
     ::_exit(127);
   }
   ::close(to_child[0]);

@@ -20,6 +20,10 @@ struct uci_process {
   std::string error_text;      // everything read from standard error so far
   bool output_closed = false;
   int exit_status = -1;  // once reaped: exit status, or 128 + signal
+  // Words run before the binary, the first looked up in PATH: an emulator
+  // such as {"wine"} or {"qemu-arm", "-L", "/usr/arm-linux-gnueabi"}. Empty
+  // (the default): the binary itself is started.
+  std::vector<std::string> launcher;
 
   uci_process() = default;
   uci_process(const uci_process&) = delete;
@@ -28,8 +32,9 @@ struct uci_process {
 };
 
 // Starts the engine (VELMOR_BINARY unless binary is given) with the given
-// arguments (argv[1]...) in the given working directory ("" = the current one).
-// Returns false if the child could not be started.
+// arguments (argv[1]...) in the given working directory ("" = the current one),
+// under engine.launcher if that is set. Returns false if the child could not
+// be started.
 bool uci_start(uci_process& engine, const std::vector<std::string>& arguments = {}, const std::string& directory = "",
                const std::string& binary = "");
 

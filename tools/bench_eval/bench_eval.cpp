@@ -1,5 +1,5 @@
 // Cost of one static evaluation: a fixed list of positions plus positions
-// from seeded random games, evaluated in turn on thread 0.
+// from seeded random games, evaluated in turn with one set of tables.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -10,8 +10,6 @@
 #include "board/make_move.h"
 #include "board/movegen.h"
 #include "eval/evaluate.h"
-#include "eval/material.h"
-#include "eval/pawns.h"
 
 namespace {
 
@@ -32,14 +30,14 @@ const char* const fixed_positions[] = {
 
 struct position_set {
   std::vector<std::unique_ptr<board_state>> boards;
+  eval_tables tables;
 };
 
 position_set& positions() {
   static position_set set = [] {
-    pawn_tables_allocate(1);
-    material_tables_allocate(1);
     eval_apply_weights(eval_weights_record{});
     position_set s;
+    eval_tables_allocate(s.tables);
     for (const char* fen : fixed_positions) {
       s.boards.push_back(std::make_unique<board_state>());
       board_from_fen(*s.boards.back(), fen);
@@ -65,9 +63,10 @@ position_set& positions() {
 // Full window: every term is computed.
 void evaluate_full_window(benchmark::State& state) {
   auto& boards = positions().boards;
+  const eval_tables& tables = positions().tables;
   std::size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(evaluate(*boards[i], -30000, 30000, 0));
+    benchmark::DoNotOptimize(evaluate(*boards[i], -30000, 30000, tables));
     if (++i == boards.size()) i = 0;
   }
   state.counters["positions"] = static_cast<double>(boards.size());
@@ -76,9 +75,10 @@ void evaluate_full_window(benchmark::State& state) {
 // A null window at 0, as the search mostly asks: the lazy exits may apply.
 void evaluate_null_window(benchmark::State& state) {
   auto& boards = positions().boards;
+  const eval_tables& tables = positions().tables;
   std::size_t i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(evaluate(*boards[i], -1, 0, 0));
+    benchmark::DoNotOptimize(evaluate(*boards[i], -1, 0, tables));
     if (++i == boards.size()) i = 0;
   }
 }

@@ -1,5 +1,5 @@
-// Move ordering: the staged move picker, the scoring of whole lists, and the
-// per-thread ordering memory (killers, history, cut statistics).
+// Move ordering: the staged move picker and the scoring of whole lists,
+// from the thread's ordering memory.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include "board/board.h"
 #include "board/movegen.h"
 #include "eval/score.h"
-#include "search/thread_record.h"
+#include "search/history.h"
 
 // The stages a picker walks through.
 enum stage_code : int {
@@ -49,22 +49,6 @@ constexpr int order_bad_capture = -28000;
 constexpr int order_killer1 = 4;
 constexpr int order_killer2 = 2;
 constexpr int order_quiet = -24000;
-
-constexpr int max_height = 256;
-constexpr int history_size = 768;
-
-// One thread's move-ordering memory, written at the nodes of its search
-// only: killers by height, and by history_index the history score and the
-// count of cuts a quiet move made against the times it was tried. Its own
-// cache lines, like the thread's search_thread_record.
-struct alignas(cache_line_bytes) ordering_record {
-  std::uint16_t killers[max_height][2];
-  std::uint16_t history[history_size];
-  std::uint16_t cut_hits[history_size];
-  std::uint16_t cut_tries[history_size];
-};
-
-extern ordering_record ordering[max_threads];
 
 struct move_picker {
   int depth;
@@ -117,28 +101,10 @@ inline bool delta_bound(const board_state& board, int move, int base, int& value
   return true;
 }
 
-// Piece kind of the man on the origin times 64 plus the destination (0..63).
-inline int history_index(const board_state& board, int move) {
-  return code_to_kind[board.occupant[mv_from(move)]] * 64 + (move & 63);
-}
-
-// A move that is neither a promotion nor en passant and lands on an empty
-// square (castling included), judged on the board before the move.
-inline bool move_is_quiet(const board_state& board, int move) {
-  return (move & 0x8000) == 0 && victim_on_to(board, move) == 0;
-}
-
-// Stable sort by score, highest first.
-void sort_moves(move_list& list);
-
-// Empties the thread's ordering memory: no killers, no history, every
-// cut count at 1 of 1.
-void ordering_reset(int thread);
-
 // Sets up a main-search picker. In check, the evasions are generated, scored
 // and sorted at once.
 void picker_start(move_picker& picker, board_state& board, const attack_info& check, int depth, int height,
-                  int hash_move, int thread);
+                  int hash_move, const ordering_record& memory);
 
 // Sets up a quiescence picker at the given stage_plan entry. Both keep a
 // reference to check, which must stay in place while the picker is used.
@@ -147,23 +113,21 @@ void picker_start_quiescence(move_picker& picker, board_state& board, const atta
 // Next move to search, or 0 when the node has no more: picker_next for a
 // picker set up by picker_start, picker_next_quiescence for one set up by
 // picker_start_quiescence.
-int picker_next(move_picker& picker, int thread);
+int picker_next(move_picker& picker, const ordering_record& memory);
 int picker_next_quiescence(move_picker& picker);
 
 // The quiet ratio of the move picker_next handed out last (on the board it
 // was handed out for, before any ordering memory changed): how often, out of
 // ratio_full, the move cut when tried, for a move of the quiet stage; every
 // other move counts ratio_full. Computed on demand, as few moves need it.
-int picker_quiet_ratio(const move_picker& picker, int move, int thread);
-// Whether picker_quiet_ratio(picker, move, thread) < limit (limit at most
+int picker_quiet_ratio(const move_picker& picker, int move, const ordering_record& memory);
+// Whether picker_quiet_ratio(picker, move, memory) < limit (limit at most
 // 2 x ratio_full), without its division.
-bool picker_quiet_ratio_below(const move_picker& picker, int move, int limit, int thread);
+bool picker_quiet_ratio_below(const move_picker& picker, int move, int limit, const ordering_record& memory);
 
-void score_moves(move_list& list, const board_state& board, int height, int hash_move, int thread);
-
-// After the move loop of a node, on the board before any of its moves.
-void record_best_move(const board_state& board, int move, int depth, int height, int thread);
-void record_cut(const board_state& board, const std::uint16_t* searched, int searched_count, int cut_move, int thread);
+// Ordering scores for every move of the list: the table's move first, then
+// winning and even captures, killers, history, losing captures.
+void score_moves(move_list& list, const board_state& board, int height, int hash_move, const ordering_record& memory);
 
 // MVV/LVA of a capture (0..29), en passant 5, quiet promotion order - 5.
 int capture_order(const board_state& board, int move);

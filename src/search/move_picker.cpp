@@ -1,13 +1,11 @@
-#include "search/move_order.h"
+#include "search/move_picker.h"
 
 #include <array>
 #include <cstring>
-#include <limits>
 
 #include "board/exchange.h"
 #include "board/move_text.h"
-
-ordering_record ordering[max_threads];
+#include "search/move_sort.h"
 
 namespace {
 
@@ -73,160 +71,13 @@ int capture_order(const board_state& board, int move) {
   return capture_rank(victim, board.occupant[mv_from(move)]);
 }
 
-namespace {
-
-// Lists up to this long are sorted by counting ranks: a fixed amount of
-// work with no branch on the scores, where insertion mispredicts about
-// once per move (most capture lists hold two to five moves). Lists up to
-// the shorter length take the cheaper half of the work. A list of 16-bit
-// scores is read whole, past its count, so the lanes must fit the slack.
-constexpr int rank_sort_lanes = 8;
-constexpr int rank_sort_short_lanes = 4;
-
-// Scores or ranks side by side, compared and added lane by lane (vector
-// instructions where the machine has them).
-using score_lanes = std::int16_t __attribute__((vector_size(2 * rank_sort_lanes)));
-using short_score_lanes = std::int16_t __attribute__((vector_size(2 * rank_sort_short_lanes)));
-
-// A move's place in the sorted list is the number of moves before it in
-// that order: those with a higher score, and those of an equal score
-// generated earlier. Lanes past the count hold the lowest score: they are
-// neither higher than a real score nor earlier than one, so they stay out
-// of every real rank, and rank at the count or beyond themselves (inside
-// the list's entries, as the lanes are no more than move_list_slack).
-template <typename vector>
-void rank_sort(move_list& list) {
-  constexpr int lanes = sizeof(vector) / sizeof(std::int16_t);
-  vector lane;
-  for (int i = 0; i < lanes; i++) lane[i] = static_cast<std::int16_t>(i);
-  vector scores;
-  std::memcpy(&scores, list.scores, sizeof scores);
-  const vector real = lane < static_cast<std::int16_t>(list.count);
-  scores = real ? scores : std::numeric_limits<std::int16_t>::min();
-  move16 moves[lanes];
-  std::memcpy(moves, list.moves, sizeof moves);
-  vector rank = {};
-  for (int j = 0; j < lanes; j++) {
-    const vector other = scores[j] - vector{};
-    rank -= (other > scores) | ((other == scores) & (lane > static_cast<std::int16_t>(j)));
-  }
-  // Every lane is written, so that no branch depends on the count.
-  for (int i = 0; i < lanes; i++) {
-    list.moves[rank[i]] = moves[i];
-    list.scores[rank[i]] = scores[i];
-  }
-}
-
-// Longer lists, up to rank_sort_longest (quiet lists hold some thirty
-// moves), count ranks by keys: the score, then the index inverted, so that
-// equal scores rank by generation and the rank is the number of higher
-// keys alone. Four 32-bit keys to a vector; a list takes the shortest of
-// the runs of rank_key_run, twice, three and four times that many lanes
-// that holds it, so that the loops over the lanes have fixed lengths.
-constexpr int rank_sort_longest = 64;
-constexpr int rank_key_lanes = 4;
-constexpr int rank_key_run = 16;
-
-using key_lanes = std::int32_t __attribute__((vector_size(4 * rank_key_lanes)));
-using score_quad = std::int16_t __attribute__((vector_size(2 * rank_key_lanes)));
-
-// Lanes past the count hold the lowest key, below every real one: they
-// stay out of every real rank and all rank at the count (inside the
-// list's entries, as rank_sort_longest is below max_moves).
-template <int lanes>
-void rank_sort_keys(move_list& list) {
-  static_assert(lanes % rank_key_lanes == 0 && lanes <= rank_sort_longest && rank_sort_longest < max_moves);
-  constexpr int blocks = lanes / rank_key_lanes;
-  const int count = list.count;
-  const key_lanes lane = {0, 1, 2, 3};
-  key_lanes key[blocks];
-  key_lanes rank[blocks];
-  for (int b = 0; b < blocks; b++) {
-    score_quad score;
-    std::memcpy(&score, list.scores + b * rank_key_lanes, sizeof score);
-    const key_lanes index = lane + b * rank_key_lanes;
-    const key_lanes k = __builtin_convertvector(score, key_lanes) * rank_sort_longest + (rank_sort_longest - 1 - index);
-    key[b] = index < count ? k : std::numeric_limits<std::int32_t>::min();
-    rank[b] = key_lanes{};
-  }
-  std::int32_t key_of[lanes];
-  std::memcpy(key_of, key, sizeof key_of);
-  move16 moves[lanes];
-  std::int16_t scores[lanes];
-  std::memcpy(moves, list.moves, sizeof moves);
-  std::memcpy(scores, list.scores, sizeof scores);
-  for (int j = 0; j < count; j++) {
-    const key_lanes other = key_of[j] - key_lanes{};
-    for (int b = 0; b < blocks; b++) rank[b] -= other > key[b];
-  }
-  for (int b = 0; b < blocks; b++)
-    for (int i = 0; i < rank_key_lanes; i++) {
-      list.moves[rank[b][i]] = moves[b * rank_key_lanes + i];
-      list.scores[rank[b][i]] = scores[b * rank_key_lanes + i];
-    }
-}
-
-// Insertion, highest score first; a move passes only strictly lower
-// scores, so equal scores keep their generation order.
-void insertion_sort(move_list& list) {
-  for (int i = 1; i < list.count; i++) {
-    std::uint16_t m = list.moves[i];
-    std::int16_t s = list.scores[i];
-    int j = i;
-    while (j > 0 && list.scores[j - 1] < s) {
-      list.moves[j] = list.moves[j - 1];
-      list.scores[j] = list.scores[j - 1];
-      j--;
-    }
-    list.moves[j] = m;
-    list.scores[j] = s;
-  }
-}
-
-
-// Ranks by the length of the list, without the split below.
-void sort_by_length(move_list& list) {
-  if (list.count <= rank_sort_short_lanes)
-    rank_sort<short_score_lanes>(list);
-  else if (list.count <= rank_sort_lanes)
-    rank_sort<score_lanes>(list);
-  else if (list.count <= rank_key_run)
-    rank_sort_keys<rank_key_run>(list);
-  else if (list.count <= 2 * rank_key_run)
-    rank_sort_keys<2 * rank_key_run>(list);
-  else if (list.count <= 3 * rank_key_run)
-    rank_sort_keys<3 * rank_key_run>(list);
-  else if (list.count <= 4 * rank_key_run)
-    rank_sort_keys<4 * rank_key_run>(list);
-  else
-    insertion_sort(list);
-}
-
-}  // namespace
-
-void sort_moves(move_list& list) {
-  static_assert(rank_sort_lanes <= move_list_slack);
-  if (list.count < 2) return;
-  sort_by_length(list);
-}
-
-void ordering_reset(int thread) {
-  ordering_record& memory = ordering[thread];
-  for (int h = 0; h < max_height; h++) memory.killers[h][0] = memory.killers[h][1] = 0;
-  for (int i = 0; i < history_size; i++) {
-    memory.history[i] = 0;
-    memory.cut_hits[i] = 1;
-    memory.cut_tries[i] = 1;
-  }
-}
-
 void picker_start(move_picker& p, board_state& board, const attack_info& check, int depth, int height, int hash_move,
-                  int thread) {
+                  const ordering_record& memory) {
   p.depth = depth;
   p.height = height;
   p.hash_move = hash_move;
-  p.killer1 = ordering[thread].killers[height][0];
-  p.killer2 = ordering[thread].killers[height][1];
+  p.killer1 = memory.killers[height][0];
+  p.killer2 = memory.killers[height][1];
   p.board = &board;
   p.check = &check;
   p.next = 0;
@@ -235,7 +86,7 @@ void picker_start(move_picker& p, board_state& board, const attack_info& check, 
   p.delta_skip_limit = delta_skip_off;
   if (check.checker_count > 0) {
     list_evasions(board, p.list, check);
-    score_moves(p.list, board, height, hash_move, thread);
+    score_moves(p.list, board, height, hash_move, memory);
     sort_moves(p.list);
     p.list_kind = kind_evasions;
     p.stage_index = plan_main_evasions + 1;
@@ -262,7 +113,7 @@ void picker_start_quiescence(move_picker& p, board_state& board, const attack_in
   p.delta_skip_limit = delta_skip_off;
 }
 
-int picker_next(move_picker& p, int thread) {
+int picker_next(move_picker& p, const ordering_record& memory) {
   board_state& board = *p.board;
   for (;;) {
     // Hand out the next move of the current list that passes the list's
@@ -340,7 +191,7 @@ int picker_next(move_picker& p, int thread) {
         // own order; often half of them or more, they are set apart while
         // scoring (each move written to both parts, only its own part
         // moving on), and only the others are sorted.
-        const std::uint16_t* history = ordering[thread].history;
+        const std::uint16_t* history = memory.history;
         const int count = p.list.count;
         move16 unscored[max_moves + quiet_run];
         int scored = 0;
@@ -430,25 +281,23 @@ int picker_next_quiescence(move_picker& p) {
   }
 }
 
-int picker_quiet_ratio(const move_picker& p, int move, int thread) {
+int picker_quiet_ratio(const move_picker& p, int move, const ordering_record& memory) {
   if (p.list_kind != kind_quiets) return ratio_full;
   const int i = history_index(*p.board, move);
-  const ordering_record& memory = ordering[thread];
   return memory.cut_hits[i] * ratio_full / memory.cut_tries[i];
 }
 
-bool picker_quiet_ratio_below(const move_picker& p, int move, int limit, int thread) {
+bool picker_quiet_ratio_below(const move_picker& p, int move, int limit, const ordering_record& memory) {
   if (p.list_kind != kind_quiets) return ratio_full < limit;
   const int i = history_index(*p.board, move);
-  const ordering_record& memory = ordering[thread];
   // hits x full / tries rounds down, and tries > 0, so the quotient is
   // below limit exactly when hits x full is below limit x tries.
   return memory.cut_hits[i] * ratio_full < limit * memory.cut_tries[i];
 }
 
-void score_moves(move_list& list, const board_state& board, int height, int hash_move, int thread) {
-  const int k1 = ordering[thread].killers[height][0];
-  const int k2 = ordering[thread].killers[height][1];
+void score_moves(move_list& list, const board_state& board, int height, int hash_move, const ordering_record& memory) {
+  const int k1 = memory.killers[height][0];
+  const int k2 = memory.killers[height][1];
   for (int i = 0; i < list.count; i++) {
     const int m = list.moves[i];
     int score;
@@ -474,47 +323,8 @@ void score_moves(move_list& list, const board_state& board, int height, int hash
     } else if (m == k2) {
       score = order_killer2;
     } else {
-      score = ordering[thread].history[history_index(board, m)] + order_quiet;
+      score = memory.history[history_index(board, m)] + order_quiet;
     }
     list.scores[i] = static_cast<std::int16_t>(score);
   }
-}
-
-void record_best_move(const board_state& board, int move, int depth, int height, int thread) {
-  if (!move_is_quiet(board, move)) return;
-  std::uint16_t* killers = ordering[thread].killers[height];
-  if (killers[0] != move) {
-    killers[1] = killers[0];
-    killers[0] = static_cast<std::uint16_t>(move);
-  }
-  std::uint16_t* history = ordering[thread].history;
-  const int i = history_index(board, move);
-  const int raised = history[i] + depth * depth;
-  history[i] = static_cast<std::uint16_t>(raised);
-  if (raised >= 16384)
-    for (int j = 0; j < history_size; j++) history[j] = static_cast<std::uint16_t>((history[j] + 1) / 2);
-}
-
-namespace {
-
-inline void count_try(int i, bool hit, int thread) {
-  std::uint16_t& tries = ordering[thread].cut_tries[i];
-  std::uint16_t& hits = ordering[thread].cut_hits[i];
-  if (hit) hits++;
-  tries++;
-  if (tries > 16383) {
-    tries = static_cast<std::uint16_t>((tries + 1) / 2);
-    hits = static_cast<std::uint16_t>((hits + 1) / 2);
-  }
-}
-
-}  // namespace
-
-void record_cut(const board_state& board, const std::uint16_t* searched, int searched_count, int cut_move, int thread) {
-  for (int k = 0; k < searched_count; k++) {
-    const int m = searched[k];
-    if (m == cut_move) break;
-    if (move_is_quiet(board, m)) count_try(history_index(board, m), false, thread);
-  }
-  if (move_is_quiet(board, cut_move)) count_try(history_index(board, cut_move), true, thread);
 }

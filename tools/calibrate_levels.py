@@ -1,0 +1,175 @@
+#!/usr/bin/env python3
+"""Calibration matches of Velmor's playing levels against Stockfish 15.1's.
+
+For each level N, Velmor with UCI_LimitStrength true and UCI_Elo N plays
+Stockfish 15.1 (Debian's stockfish package) with UCI_LimitStrength true and
+UCI_Elo max(N, 1350) (Stockfish's lowest setting), at real clocks, colours
+alternated over paired openings drawn from a book. The measured rating of
+level N is Stockfish's setting plus the Elo difference of the score, with
+its 95 % interval. Results are kept in a JSON file (one entry per level and
+time control, games added up over runs), from which the table (Markdown) and
+the plot (PNG, gnuplot) are written.
+
+usage: PYTHONPATH=../shared/tools/python-chess tools/calibrate_levels.py build/velmor \\
+           --levels 1400 1700 2000 2300 2600 --games 100 --conc 2 --tc 10+0.1 \\
+           --book ../shared/data/books/performance.bin --results tools/levels/results.json
+       tools/calibrate_levels.py --report --results tools/levels/results.json \\
+           --table tools/levels/table.md --plot docs/levels.png
+"""
+import argparse, concurrent.futures as cf, json, math, os, random, subprocess, tempfile, threading, time
+import chess, chess.engine, chess.polyglot
+
+STOCKFISH = "/usr/games/stockfish"
+STOCKFISH_ELO_MIN, STOCKFISH_ELO_MAX = 1350, 2850
+PLY_CAP = 400
+
+
+def opening(reader, rng, plies):
+    board = chess.Board()
+    for _ in range(plies):
+        entries = list(reader.find_all(board))
+        if not entries:
+            break
+        total = sum(e.weight for e in entries) or len(entries)
+        x = rng.uniform(0, total)
+        for e in entries:
+            x -= e.weight or 1
+            if x <= 0:
+                break
+        board.push(e.move)
+    return board.move_stack
+
+
+def game(velmor, level, velmor_white, moves, base, inc, seed):
+    """Velmor's result (1, 0.5, 0) and how the game ended."""
+    board = chess.Board()
+    for m in moves:
+        board.push(m)
+    clock = {chess.WHITE: base, chess.BLACK: base}
+    sf_elo = min(max(level, STOCKFISH_ELO_MIN), STOCKFISH_ELO_MAX)
+    with chess.engine.SimpleEngine.popen_uci(velmor) as v, chess.engine.SimpleEngine.popen_uci(STOCKFISH) as s:
+        v.configure({"OwnBook": False, "UCI_LimitStrength": True, "UCI_Elo": level, "Random Seed": seed})
+        s.configure({"UCI_LimitStrength": True, "UCI_Elo": sf_elo})
+        while not board.is_game_over(claim_draw=True) and board.ply() < PLY_CAP:
+            velmor_to_move = board.turn == (chess.WHITE if velmor_white else chess.BLACK)
+            engine = v if velmor_to_move else s
+            start = time.perf_counter()
+            r = engine.play(board, chess.engine.Limit(white_clock=clock[chess.WHITE], black_clock=clock[chess.BLACK],
+                                                      white_inc=inc, black_inc=inc))
+            clock[board.turn] -= time.perf_counter() - start
+            if clock[board.turn] < 0:
+                return (0.0 if velmor_to_move else 1.0), ("velmor time" if velmor_to_move else "stockfish time")
+            clock[board.turn] += inc
+            if r.move is None or r.move not in board.legal_moves:
+                return (0.0 if velmor_to_move else 1.0), ("velmor illegal" if velmor_to_move else "stockfish illegal")
+            board.push(r.move)
+    result = board.result(claim_draw=True)
+    if result in ("1/2-1/2", "*"):
+        return 0.5, "draw"
+    return (1.0 if (result == "1-0") == velmor_white else 0.0), "decided"
+
+
+def elo(p):
+    p = min(max(p, 1e-3), 1 - 1e-3)
+    return -400 * math.log10(1 / p - 1)
+
+
+def summary(entry):
+    w, d, l = entry["wins"], entry["draws"], entry["losses"]
+    n = w + d + l
+    p = (w + d / 2) / n
+    var = (w * (1 - p) ** 2 + d * (0.5 - p) ** 2 + l * p ** 2) / n
+    se = math.sqrt(var / n)
+    base = entry["stockfish_elo"]
+    return n, p, base + elo(p), base + elo(p - 1.96 * se), base + elo(p + 1.96 * se)
+
+
+def play(o):
+    results = json.load(open(o.results)) if os.path.exists(o.results) else {}
+    base, inc = (float(x) for x in o.tc.split("+"))
+    reader = chess.polyglot.open_reader(o.book)
+    rng = random.Random(o.seed)
+    lock = threading.Lock()
+    for level in o.levels:
+        key = "%d@%s" % (level, o.tc)
+        entry = results.setdefault(key, {"level": level, "tc": o.tc, "wins": 0, "draws": 0, "losses": 0,
+                                         "velmor_time_losses": 0, "illegal": 0,
+                                         "stockfish_elo": min(max(level, STOCKFISH_ELO_MIN), STOCKFISH_ELO_MAX)})
+        jobs = []
+        for i in range(o.games // 2):
+            moves = opening(reader, rng, o.plies)
+            jobs += [(True, moves, rng.randrange(1, 2 ** 31)), (False, moves, rng.randrange(1, 2 ** 31))]
+        with cf.ThreadPoolExecutor(o.conc) as pool:
+            for score, how in pool.map(lambda j: game(o.velmor, level, j[0], j[1], base, inc, j[2]), jobs):
+                with lock:
+                    entry["wins" if score == 1.0 else ("draws" if score == 0.5 else "losses")] += 1
+                    entry["velmor_time_losses"] += how == "velmor time"
+                    entry["illegal"] += how == "velmor illegal"
+        with lock:
+            json.dump(results, open(o.results, "w"), indent=1, sort_keys=True)
+        n, p, measured, low, high = summary(entry)
+        print("level %d at %s: %d games, score %.1f%%, measured %.0f (95%%: %.0f .. %.0f)" % (level, o.tc, n, 100 * p,
+                                                                                           measured, low, high), flush=True)
+
+
+def report(o):
+    results = json.load(open(o.results))
+    rows = sorted(results.values(), key=lambda e: (e["tc"], e["level"]))
+    lines = ["| UCI_Elo | time control | games | Velmor W-D-L | score | Stockfish UCI_Elo | measured Elo (95 %) | within ±100 |",
+             "|---|---|---|---|---|---|---|---|"]
+    for e in rows:
+        n, p, measured, low, high = summary(e)
+        inside = low <= e["level"] <= high and abs(measured - e["level"]) <= 100
+        lines.append("| %d | %s | %d | %d-%d-%d | %.1f %% | %d | %.0f (%.0f .. %.0f) | %s |" % (
+            e["level"], e["tc"], n, e["wins"], e["draws"], e["losses"], 100 * p, e["stockfish_elo"], measured, low, high,
+            "yes" if inside else "no"))
+    text = "\n".join(lines) + "\n"
+    if o.table:
+        open(o.table, "w").write(text)
+    print(text)
+    if o.plot:
+        with tempfile.TemporaryDirectory() as tmp:
+            data = os.path.join(tmp, "levels.dat")
+            with open(data, "w") as f:
+                for e in rows:
+                    if e["tc"] != o.plot_tc:
+                        continue
+                    n, p, measured, low, high = summary(e)
+                    f.write("%d %.1f %.1f %.1f\n" % (e["level"], measured, low, high))
+            script = f"""
+set terminal png size 800,600
+set output '{o.plot}'
+set title 'Velmor playing levels against Stockfish 15.1 at {o.plot_tc} (95 % intervals)'
+set xlabel 'UCI_Elo set'; set ylabel 'Elo measured (Stockfish 15.1 UCI_Elo scale)'
+set grid; set key top left
+set xrange [1200:2800]; set yrange [1000:3000]
+plot x with lines lc rgb '#888888' title 'ideal', x+100 with lines dt 2 lc rgb '#bbbbbb' title '±100', x-100 with lines dt 2 lc rgb '#bbbbbb' notitle, \\
+     '{data}' using 1:2:3:4 with yerrorbars pt 7 ps 1.2 lc rgb '#c03020' title 'measured'
+"""
+            subprocess.run(["gnuplot"], input=script, text=True, check=True)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("velmor", nargs="?")
+    ap.add_argument("--levels", type=int, nargs="+", default=[1400, 1700, 2000, 2300, 2600])
+    ap.add_argument("--games", type=int, default=100)
+    ap.add_argument("--conc", type=int, default=2)
+    ap.add_argument("--tc", default="10+0.1")
+    ap.add_argument("--book", default="../shared/data/books/performance.bin")
+    ap.add_argument("--plies", type=int, default=8)
+    ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--results", default="tools/levels/results.json")
+    ap.add_argument("--report", action="store_true")
+    ap.add_argument("--table")
+    ap.add_argument("--plot")
+    ap.add_argument("--plot-tc", default="10+0.1")
+    o = ap.parse_args()
+    if o.report:
+        report(o)
+    else:
+        play(o)
+
+
+if __name__ == "__main__":
+    main()
