@@ -129,7 +129,7 @@ TEST(protocol_options, uci_listing_of_the_defaults) {
       "option name UCI_LimitStrength type check default false",
       "option name UCI_Elo type spin default 2700 min 800 max 2700",
       "option name UCI_ShowWDL type check default false",
-      "option name Random Seed type spin default 0 min 0 max 2147483647",
+      "option name Random Seed type spin default 0 min 0 max 999999999",
   };
   int status = -1;
   const std::vector<std::string> lines = uci_run_script("uci\n", &status);

@@ -127,7 +127,7 @@ void command_execute(char* raw_line) {
     // against its time.
     const double started = now_real();
     if (!init_done) engine_init();
-    parse_go(line, started);
+    run_go_command(line, started);
     return;
   }
   if (first_word_is(line, "isready")) {

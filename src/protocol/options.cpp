@@ -165,7 +165,7 @@ option_entry option_table[] = {
     check("UCI_LimitStrength", "false", protocol_field<&pr::limit_strength>),
     spin("UCI_Elo", "2700", level_elo_min, level_elo_max, protocol_field<&pr::elo>),
     check("UCI_ShowWDL", "false", protocol_field<&pr::show_wdl>),
-    spin("Random Seed", "0", 0, 2147483647, protocol_field<&pr::random_seed>),
+    spin("Random Seed", "0", 0, 999999999, protocol_field<&pr::random_seed>),
     option_entry{},
 };
 
