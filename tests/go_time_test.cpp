@@ -63,9 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
         // a given but negative clock means move at once, not "no limit"
         time_case{"go wtime -250 btime 60000", 0, 0, false, true, 0.0, 0.0},
         time_case{"go btime -1 wtime 60000", 1, 0, false, true, 0.0, 0.0},
-        // a negative or non-numeric move time is a move time of 0
+        // a negative move time is a move time of 0
         time_case{"go movetime -20", 0, 0, false, true, 0.0, 0.0},
-        time_case{"go movetime abc", 0, 0, false, true, 0.0, 0.0},
         // movetime takes precedence over the clock
         time_case{"go wtime 60000 movetime 2000", 0, 0, false, true, 10.0, 2.0},
         // a keyword given twice keeps its last value
@@ -99,7 +98,6 @@ INSTANTIATE_TEST_SUITE_P(rules, go_depth_table,
                                            // below zero: the first iteration too, never "no limit"
                                            depth_case{"go depth -4", 0, 0}, depth_case{"go depth -2147483649", 0, 0},
                                            depth_case{"go wtime 1000", 0, -1}, depth_case{"go ", 3, 3},
-                                           depth_case{"go depth x", 0, 0},
                                            depth_case{"go mate 99999999999", 0, 2147483647}));
 
 TEST(go_arguments_parse, tokens_and_flags) {
@@ -132,9 +130,54 @@ TEST(go_arguments_parse, tokens_and_flags) {
   EXPECT_TRUE(args.has_wtime);
   EXPECT_DOUBLE_EQ(args.wtime, 1.5);
   // a keyword consumes the next token whatever it is
-  ASSERT_TRUE(parse_go_arguments("go depth infinite", args));
-  EXPECT_EQ(args.depth, 0);
+  EXPECT_FALSE(parse_go_arguments("go depth infinite", args));
+  EXPECT_EQ(args.depth, -1);
   EXPECT_FALSE(args.infinite);
+}
+
+// A value that is not a number drops its keyword alone, for every keyword
+// alike; the keywords around it are read.
+TEST(go_arguments_parse, a_value_that_is_no_number_drops_its_keyword) {
+  struct keyword_read {
+    const char* keyword;
+    bool (*read)(const go_arguments&);
+  };
+  const keyword_read keywords[] = {
+      {"binc", [](const go_arguments& a) { return a.has_binc; }},
+      {"btime", [](const go_arguments& a) { return a.has_btime; }},
+      {"depth", [](const go_arguments& a) { return a.depth != -1; }},
+      {"mate", [](const go_arguments& a) { return a.mate != -1; }},
+      {"movestogo", [](const go_arguments& a) { return a.movestogo != -1; }},
+      {"movetime", [](const go_arguments& a) { return a.has_movetime; }},
+      {"nodes", [](const go_arguments& a) { return a.has_nodes; }},
+      {"winc", [](const go_arguments& a) { return a.has_winc; }},
+      {"wtime", [](const go_arguments& a) { return a.has_wtime; }},
+  };
+  for (const keyword_read& k : keywords) {
+    for (const char* value : {"abc", "x1", "-", "+", ".5", "e3"}) {
+      const std::string line = std::string("go infinite ") + k.keyword + " " + value + " searchmoves e2e4";
+      SCOPED_TRACE(line);
+      go_arguments args;
+      EXPECT_FALSE(parse_go_arguments(line.c_str(), args));
+      EXPECT_FALSE(k.read(args));
+      EXPECT_TRUE(args.infinite);
+      EXPECT_EQ(args.searchmove_count, 1);
+    }
+    for (const char* value : {"7", "+7", "-7", "7abc"}) {
+      const std::string line = std::string("go ") + k.keyword + " " + value;
+      SCOPED_TRACE(line);
+      go_arguments args;
+      EXPECT_TRUE(parse_go_arguments(line.c_str(), args));
+      EXPECT_TRUE(k.read(args));
+    }
+  }
+  go_arguments args;
+  EXPECT_FALSE(parse_go_arguments("go wtime abc btime 2000 winc 10 binc abc", args));
+  EXPECT_FALSE(args.has_wtime);
+  EXPECT_TRUE(args.has_btime);
+  EXPECT_DOUBLE_EQ(args.btime, 2.0);
+  EXPECT_TRUE(args.has_winc);
+  EXPECT_FALSE(args.has_binc);
 }
 
 TEST(go_arguments_parse, keyword_without_argument_is_refused) {

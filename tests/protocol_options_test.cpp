@@ -130,6 +130,10 @@ TEST(protocol_options, uci_listing_of_the_defaults) {
       "option name UCI_Elo type spin default 2700 min 800 max 2700",
       "option name UCI_ShowWDL type check default false",
       "option name Random Seed type spin default 0 min 0 max 999999999",
+      "option name SyzygyPath type string default <empty>",
+      "option name SyzygyProbeDepth type spin default 1 min 1 max 100",
+      "option name Syzygy50MoveRule type check default true",
+      "option name SyzygyProbeLimit type spin default 7 min 0 max 7",
   };
   int status = -1;
   const std::vector<std::string> lines = uci_run_script("uci\n", &status);

@@ -333,6 +333,11 @@ void make_move(board_state& b, int mv, undo_record& u) {
   check_sets(b);
 }
 
+std::uint64_t key_after_null(const board_state& b) {
+  const std::uint64_t key = b.hash_key ^ hash_of_turn();
+  return b.ep_target != 0 ? key ^ hash_of_ep(b.ep_target) : key;
+}
+
 std::uint64_t key_after_move(const board_state& b, int mv) {
   // The same changes as make_move, in the key only.
   const int from64 = (mv >> 6) & 63;

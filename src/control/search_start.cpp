@@ -3,6 +3,7 @@
 #include "control/iterate.h"
 #include "control/report.h"
 #include "control/search_state.h"
+#include "control/tablebase_root.h"
 #include "control/time_manager.h"
 #include "control/workers.h"
 #include "search/hash_table.h"
@@ -40,6 +41,8 @@ int prepare(const search_request& request) {
 
 void search_start(const search_request& request) {
   const int legal_count = prepare(request);
+  tablebase_configure(request.tablebase);
+  root_tablebase_rank(search_limits.board, search_limits.root_moves);
   if (search_limits.multipv >= search_limits.root_moves.count)
     search_limits.multipv = search_limits.root_moves.count - 1;
   // A root the caller narrowed to one move is analysed as deep as asked.

@@ -1,9 +1,11 @@
 #include "control/search_state.h"
 
 #include "base/services.h"
+#include "control/tablebase_root.h"
 #include "control/time_manager.h"
 #include "search/history.h"
 #include "search/params.h"
+#include "search/tablebase.h"
 
 search_limits_record search_limits;
 thread_record threads[max_threads];
@@ -77,8 +79,10 @@ void search_reset() {
   search_limits.quiet = 0;
   search_limits.start_time = 0;
   search_limits.node_limit = 0;
+  root_tablebase = root_tablebase_record{};
   stop_state_clear();
   for (thread_record& thread : threads) thread_record_clear(thread);
+  for (tablebase_hit_counter& counter : tablebase_hits) counter.hits = 0;
 }
 
 void search_limit_nodes(std::uint64_t limit) {

@@ -10,9 +10,11 @@
 #include "eval/evaluate.h"
 #include "protocol/bitbases.h"
 #include "protocol/book.h"
+#include "protocol/command_loop.h"
 #include "protocol/options.h"
 #include "search/hash_table.h"
 #include "search/history.h"
+#include "search/tablebase.h"
 
 std::uint8_t init_done = 0;
 
@@ -51,9 +53,14 @@ void eval_weights_apply(const option_records& records) {
 // the threads and the forgetting only once the set-up has built them.
 void run_change(unsigned change) {
   const option_records records = options_read();
-  if (change & change_bitbases) {
-    engine_load_bitbases();
-    send_line("info string bitbases %s from %s", bitbases_loaded ? "loaded" : "not loaded", records.bitbases_path);
+  if (change & change_bitbases) bitbases_report(engine_load_bitbases(), records.bitbases_path);
+  if (change & (change_tablebase_rules | change_tablebase_files)) tablebase_configure(records.tablebase);
+  if (change & change_tablebase_files) {
+    const tablebase_summary found = tablebase_load(records.syzygy_path);
+    const char* path = records.syzygy_path;
+    if (path[0] != '\0' && std::strcmp(path, "<empty>") != 0)
+      send_line("info string Syzygy tables: %d WDL and %d DTZ found, up to %d men", found.wdl_tables,
+                found.dtz_tables, found.men);
   }
   if (init_done && (change & change_hash_size) && records.hash_megabytes >= hash_min_megabytes)
     hash_allocate_announced(records.hash_megabytes);  // releases the old table first
@@ -66,20 +73,16 @@ void run_change(unsigned change) {
     // A book that silently fails to open plays as if there were none.
     if (!records.own_book)
       send_line("info string book off");
-    else if (book_file != nullptr)
-      send_line("info string book %s opened, %ld entries", records.book_file, book_entry_count);
+    else if (book_is_open())
+      send_line("info string book %s opened, %lld entries", records.book_file,
+                static_cast<long long>(book_entry_count));
     else
       send_line("info string book %s not opened", records.book_file);
   }
 }
 
 // Echoed names are cut, so that a runaway line cannot flood the GUI.
-constexpr int echoed_name_max = 64;
-
-int echoed_length(const char* name) {
-  const std::size_t length = std::strlen(name);
-  return static_cast<int>(length > echoed_name_max ? echoed_name_max : length);
-}
+int echoed_length(const char* name) { return static_cast<int>(text_cut_length(name, std::strlen(name), echo_limit)); }
 
 }  // namespace
 
@@ -102,9 +105,9 @@ void engine_forget_games() {
   for (thread_record& thread : threads) ordering_reset(thread.search.ordering);
 }
 
-void engine_load_bitbases() {
+egbb_status engine_load_bitbases() {
   const option_records records = options_read();
-  bitbases_open(records.bitbases_path, records.bitbases_cache_megabytes);
+  return bitbases_open(records.bitbases_path, records.bitbases_cache_megabytes);
 }
 
 long hash_megabytes_in_use() { return megabytes_in_use; }

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "base/bitbase_library.h"
+
 // engine_init has run. Written and read only by the main thread.
 extern std::uint8_t init_done;
 
@@ -18,8 +20,9 @@ void engine_init();
 void engine_forget_games();
 
 // Loads the bitbase library from the "Bitbases Path" and "Bitbases Cache
-// Size" values, or takes the probe away when that fails. No search runs.
-void engine_load_bitbases();
+// Size" values, or takes the probe away when that fails; what it found.
+// Writes nothing. No search runs.
+egbb_status engine_load_bitbases();
 
 // The megabytes the table was last sized for; 0 while none was, when it is
 // (or will be) the default size. What uci lists for a Hash it did not take.

@@ -43,6 +43,13 @@ const char* token_end(const char* p) {
   return p;
 }
 
+// A number as the keywords take it: an optional sign, then a digit (what
+// follows the digits is ignored, as strtol does).
+bool begins_number(const char* token) {
+  if (*token == '+' || *token == '-') ++token;
+  return *token >= '0' && *token <= '9';
+}
+
 bool token_is(const char* token, const char* end, const char* word) {
   std::size_t length = static_cast<std::size_t>(end - token);
   return std::strlen(word) == length && std::strncmp(token, word, length) == 0;
@@ -67,10 +74,11 @@ bool parse_go_arguments(const char* line, go_arguments& args) {
     return nullptr;
   };
   bool in_searchmoves = false;
+  bool complete = true;
   const char* p = token_end(skip_blanks(line));
   for (;;) {
     const char* token = skip_blanks(p);
-    if (*token == '\0') return true;
+    if (*token == '\0') return complete;
     const char* end = token_end(token);
     p = end;
     const char* keyword = keyword_of(token, end);
@@ -95,9 +103,15 @@ bool parse_go_arguments(const char* line, go_arguments& args) {
       continue;
     }
     if (keyword == nullptr) continue;  // unknown tokens
+    // A keyword consumes the next token whatever it is; one that is not a
+    // number drops the keyword, as a missing one does.
     const char* argument = skip_blanks(end);
     if (*argument == '\0') return false;
     p = token_end(argument);
+    if (!begins_number(argument)) {
+      complete = false;
+      continue;
+    }
     if (std::strcmp(keyword, "binc") == 0) {
       args.has_binc = true;
       args.binc = token_seconds(argument);
@@ -123,13 +137,8 @@ bool parse_go_arguments(const char* line, go_arguments& args) {
     } else if (std::strcmp(keyword, "movestogo") == 0) {
       args.movestogo = token_int(argument);
     } else if (std::strcmp(keyword, "nodes") == 0) {
-      // A count without digits is no count: dropped like a missing one,
-      // rather than read as a one-node search.
-      char* digits_end = nullptr;
-      const long long nodes = std::strtoll(argument, &digits_end, 10);
-      if (digits_end == argument) return false;
       args.has_nodes = true;
-      args.nodes = nodes;
+      args.nodes = std::strtoll(argument, nullptr, 10);
     }
   }
 }
@@ -206,7 +215,9 @@ void run_go_command(char* line, double started) {
   request.time_max = limits.time_max;
   request.node_limit = go_node_limit(args);
   request.lines = option_spin("MultiPV");
-  request.options = options_read().search;
+  const option_records records = options_read();
+  request.options = records.search;
+  request.tablebase = records.tablebase;
 
   // Step 3: the command loop's flags.
   searching = 1;
@@ -243,7 +254,7 @@ void run_go_command(char* line, double started) {
   // its move may be none of the listed ones: a restricted root is searched.
   int book_move = no_move;
   if (option_bool("OwnBook") && !search_limits.board.chess960 && !request.infinite && !restricted &&
-      book_file != nullptr && book_entry_count > 0)
+      book_is_open())
     book_move = book_pick(search_limits.board);
 
   // Step 6: the answer from the book, or the search on every thread.

@@ -41,8 +41,10 @@ struct go_arguments {
 };
 
 // Splits the line at blanks, skips its first word and reads the keywords.
-// Returns false when a keyword that takes an argument is the last token;
-// args then holds every keyword before it.
+// Returns false when a keyword that takes a number lacks one: it is the
+// last token (args then holds every keyword before it), or the token after
+// it does not begin with a number (that keyword alone is dropped, with its
+// token, and the rest is read).
 bool parse_go_arguments(const char* line, go_arguments& args);
 
 // Depth limit from the arguments and the "Search Depth" option value

@@ -25,7 +25,7 @@ void read_value(const option_entry& row, pruning_mode& field) {
                                              : pruning_when_tested;
 }
 
-// The fills of the three parts of the records: member names the field.
+// The fills of the four parts of the records: member names the field.
 template <auto member>
 void search_field(option_records& records, const option_entry& row) {
   read_value(row, records.search.*member);
@@ -33,6 +33,10 @@ void search_field(option_records& records, const option_entry& row) {
 template <auto member>
 void eval_field(option_records& records, const option_entry& row) {
   read_value(row, records.eval.*member);
+}
+template <auto member>
+void tablebase_field(option_records& records, const option_entry& row) {
+  read_value(row, records.tablebase.*member);
 }
 template <auto member>
 void protocol_field(option_records& records, const option_entry& row) {
@@ -113,6 +117,7 @@ static_assert(threads_max == max_threads, "the announced range is the pool's");
 
 using sr = search_options_record;
 using er = eval_weights_record;
+using tr = tablebase_options_record;
 using pr = option_records;
 
 }  // namespace
@@ -120,7 +125,8 @@ using pr = option_records;
 // One row per option, in the order uci lists them:
 //   kind(name, default, [min, max | choices], field it fills, change to run)
 // The kind is spin, check, combo, text (a string) or button; a field is
-// search_field, eval_field or protocol_field of a member of its record.
+// search_field, eval_field, tablebase_field or protocol_field of a member of
+// its record.
 option_entry option_table[] = {
     spin("Hash", "128", hash_min_megabytes, hash_max_megabytes, hash_field, change_hash_size),
     spin("Search Time", "0", 0, 3600, protocol_field<&pr::search_time_seconds>),
@@ -166,6 +172,10 @@ option_entry option_table[] = {
     spin("UCI_Elo", "2700", level_elo_min, level_elo_max, protocol_field<&pr::elo>),
     check("UCI_ShowWDL", "false", protocol_field<&pr::show_wdl>),
     spin("Random Seed", "0", 0, 999999999, protocol_field<&pr::random_seed>),
+    text("SyzygyPath", "<empty>", protocol_field<&pr::syzygy_path>, change_tablebase_files),
+    spin("SyzygyProbeDepth", "1", 1, 100, tablebase_field<&tr::probe_depth>, change_tablebase_rules),
+    check("Syzygy50MoveRule", "true", tablebase_field<&tr::fifty_move_rule>, change_tablebase_rules),
+    spin("SyzygyProbeLimit", "7", 0, 7, tablebase_field<&tr::probe_limit>, change_tablebase_rules),
     option_entry{},
 };
 

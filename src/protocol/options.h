@@ -14,12 +14,14 @@ enum class option_kind { spin, check, combo, string, button };
 // where it is used (at the next go, say).
 enum option_change : unsigned {
   change_nothing = 0,
-  change_eval_weights = 1u << 0,  // the evaluation's weights and tables rebuilt
-  change_hash_size = 1u << 1,     // the transposition table resized
-  change_thread_count = 1u << 2,  // the thread pool resized
-  change_book = 1u << 3,          // the book closed and reopened
-  change_bitbases = 1u << 4,      // the bitbase library reloaded
-  change_clear_tables = 1u << 5,  // what earlier games taught forgotten (a button)
+  change_eval_weights = 1u << 0,     // the evaluation's weights and tables rebuilt
+  change_hash_size = 1u << 1,        // the transposition table resized
+  change_thread_count = 1u << 2,     // the thread pool resized
+  change_book = 1u << 3,             // the book closed and reopened
+  change_bitbases = 1u << 4,         // the bitbase library reloaded
+  change_clear_tables = 1u << 5,     // what earlier games taught forgotten (a button)
+  change_tablebase_rules = 1u << 6,  // the Syzygy probe settings taken
+  change_tablebase_files = 1u << 7,  // the Syzygy tables loaded, and the settings taken
 };
 
 struct option_entry;

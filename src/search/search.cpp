@@ -12,6 +12,7 @@
 #include "search/move_picker.h"
 #include "search/params.h"
 #include "search/quiescence.h"
+#include "search/tablebase.h"
 
 namespace {
 
@@ -54,9 +55,10 @@ int bitbase_probe(const board_state& board) {
       square[n++] = sq_to_sq64[sq];
     }
   }
-  return search_bitbase_probe(board.side_to_move, sq_to_sq64[board.piece_list[white][0]],
-                              sq_to_sq64[board.piece_list[black][0]], piece[0], square[0], piece[1], square[1],
-                              piece[2], square[2]);
+  const int value = search_bitbase_probe(board.side_to_move, sq_to_sq64[board.piece_list[white][0]],
+                                         sq_to_sq64[board.piece_list[black][0]], piece[0], square[0], piece[1],
+                                         square[1], piece[2], square[2]);
+  return bitbase_value_meaningful(value) ? value : egbb_no_answer;
 }
 
 bool few_pieces_left(const board_state& board) {
@@ -153,7 +155,29 @@ node_result verification_search(board_state& board, int alpha0, int beta0, int d
 
 namespace {
 
-// Step 3 of a node: the outside bitbases, where the rule allows a probe
+// Step 3 of a node, first part: the Syzygy tables, asked only where the
+// caller found the node due (no castling rights, few enough men, the
+// fifty-move counter just reset, enough depth). A win or loss is a bound
+// (a mate may be better or worse still), a draw exact: true with the value
+// to return when that bound ends the node, which goes to the table as
+// well; otherwise value and bound tell what the node's result must respect.
+bool tablebase_result(board_state& board, int alpha, int beta, int depth, int height, search_thread_record& thread,
+                      int& value, int& bound) {
+  int wdl;
+  if (!tablebase_wdl(board, wdl)) return false;
+  tablebase_hits[thread.index].hits += 1;
+  if (wdl == 1 || wdl == -1) wdl = tablebase_options.fifty_move_rule ? 0 : 2 * wdl;
+  value = wdl > 0 ? score_from_hash(tablebase_win_value, height) : wdl < 0 ? score_from_hash(-tablebase_win_value, height) : 0;
+  bound = wdl > 0 ? bound_lower : wdl < 0 ? bound_upper : bound_exact;
+  if (bound == bound_exact || (bound == bound_lower && value >= beta) || (bound == bound_upper && value <= alpha)) {
+    const int stored_depth = depth + tablebase_depth_margin < hash_depth_max ? depth + tablebase_depth_margin : hash_depth_max;
+    hash_write(board.hash_key, 0, stored_depth, bound, score_to_hash(value, height), thread);
+    return true;
+  }
+  return false;
+}
+
+// Step 3 of a node, second part: the outside bitbases, where the rule allows a probe
 // (at five men only up to two thirds of the iteration depth; short of that
 // height only after a capture or a pawn move). The caller has checked that
 // a probe is installed and at most five men are left. True with the value
@@ -245,6 +269,17 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
   note_height(height, thread);
   if (search_draw(board)) return 0;
 
+  // Step 3. The Syzygy tables first, where they know the position; a
+  // bound that does not end a PV node still bounds its result.
+  int tablebase_value = 0;
+  int tablebase_bound = 0;
+  if (board.men_total <= tablebase_probe_men && board.halfmove_clock == 0 && board.castle_rights == 0 &&
+      depth >= tablebase_options.probe_depth) {
+    if (tablebase_result(board, alpha, beta, depth, height, thread, tablebase_value, tablebase_bound))
+      return tablebase_value;
+    if (type != node_pv) tablebase_bound = 0;
+  }
+
   // The checkers are found here only for the steps before the table that
   // may ask for them (a bitbase probe, a window below a mate in two);
   // otherwise after the table, which ends many nodes without them.
@@ -254,7 +289,7 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
   attack_info check;
   if (checkers_first) find_checkers(board, check);
 
-  // Step 3. Bitbases; step 4, when they gave no answer, the recognised
+  // Step 3, then the bitbases; step 4, when they gave no answer, the recognised
   // draws of the smallest endings.
   if (bitbase_due) {
     int value = 0;
@@ -280,6 +315,10 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
     int value = 0;
     if (type != node_pv && table_cutoff(hit, depth, height, alpha0, beta0, value)) return value;
   }
+  // The entries of the positions searched first, after a null move and
+  // after the table move, start loading while the steps before them run.
+  if (null_move_enabled && type != node_pv && depth > 1) hash_prefetch(key_after_null(board));
+  if (hash_move != 0) hash_prefetch(key_after_move(board, hash_move));
 
   // Step 7. Too deep to go on: the static score.
   if (height > max_search_height) return evaluate(board, alpha0, beta0, thread.eval);
@@ -410,6 +449,8 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
   // Step 12. No move: mate or stalemate. Otherwise the result goes to the
   // ordering memory and the table.
   if (searched_count == 0 && best == score_none) return in_check ? height - score_mate : 0;
+  if (tablebase_bound == bound_lower && best < tablebase_value) best = tablebase_value;
+  if (tablebase_bound == bound_upper && best > tablebase_value) best = tablebase_value;
   if (best_move != 0 && move_is_quiet(board, best_move)) {
     record_best_move(board, best_move, depth, height, thread.ordering);
     if (best >= beta0) record_cut(board, searched, searched_count, best_move, thread.ordering);

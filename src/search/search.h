@@ -5,6 +5,7 @@
 
 #include "base/bitbase_library.h"
 #include "board/board.h"
+#include "eval/score.h"
 #include "search/hash_table.h"
 #include "search/thread_record.h"
 
@@ -15,6 +16,8 @@ constexpr int node_all = -1;
 // The search's fixed numbers, those that are not options.
 constexpr int max_search_height = 254;         // deeper, a node returns its static score
 constexpr int bitbase_max_men = 5;             // the bitbases cover five men or fewer
+constexpr int tablebase_depth_margin = 6;     // a table result is stored this much deeper than found
+constexpr int hash_depth_max = 127;           // deepest depth a table entry holds
 constexpr int recogniser_max_men = 4;          // the recognised draws, four or fewer
 constexpr int razor_depth = 4;                 // razoring below this depth
 constexpr int razor_margin_base = 261;         // razoring when the static score is below
@@ -89,6 +92,12 @@ child_depth_record child_depth(board_state& board, int move, int depth, int node
 // while no search runs.
 extern egbb_probe_function search_bitbase_probe;
 
+// Whether a library's result can be a score of the position: a mate in one
+// ply at most, either way. No answer, and whatever a broken library returns
+// beyond that, is not.
+constexpr bool bitbase_value_meaningful(int value) { return value > -score_mate && value < score_mate; }
+
 // Bitbase score of the position for the side to move, through
-// search_bitbase_probe (which must be set), or egbb_no_answer.
+// search_bitbase_probe (which must be set), or egbb_no_answer when the
+// library has none or returns a value that is not a score.
 int bitbase_probe(const board_state& board);
