@@ -13,7 +13,7 @@
 #include "search/thread_record.h"
 
 constexpr int max_lines = 10;       // principal variations per thread
-constexpr int max_pv_length = 256;  // moves in one variation, no_move included
+constexpr int max_pv_length = max_search_plies;  // moves in one variation, no_move included
 
 constexpr int bound_upper_line = 1;  // line value <= alpha of its window
 constexpr int bound_lower_line = 2;  // line value >= beta

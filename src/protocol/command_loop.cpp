@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "base/input_lines.h"
 #include "base/services.h"
 #include "board/board.h"
 #include "control/search_state.h"
@@ -25,6 +26,10 @@ std::uint8_t hold_bestmove = 0;
 std::uint8_t bestmove_pending = 0;
 
 namespace {
+
+// now_real() when the line being executed arrived; 0 for a line that did
+// not come through the input queue.
+double line_arrival = 0;
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -109,7 +114,9 @@ char* command_line_trim(char* line) {
 }
 
 void refuse_input(const char* message) {
-  std::fputs(message, stderr);
+  // Not on standard error as well: a GUI that gives the engine a pipe
+  // there and never reads it would freeze the engine once the pipe is
+  // full. Standard error carries only the one message of a fatal error.
   const std::size_t length = std::strlen(message);
   const int shown = static_cast<int>(length > 0 && message[length - 1] == '\n' ? length - 1 : length);
   send_line("info string %.*s", shown, message);
@@ -132,9 +139,10 @@ void command_execute(char* raw_line) {
       go_perft(line);
       return;
     }
-    // The clock of the go runs from here: a set-up it waits for counts
-    // against its time.
-    const double started = now_real();
+    // The clock of the go runs from the moment its line arrived: a set-up
+    // it waits for, and any command it queued behind, count against its
+    // time as they do on the GUI's clock.
+    const double started = line_arrival != 0 ? line_arrival : now_real();
     if (!init_done) engine_init();
     run_go_command(line, started);
     return;
@@ -210,22 +218,27 @@ void command_execute(char* raw_line) {
 }
 
 void command_step() {
-  static char line_buffer[65536];
-  if (std::fgets(line_buffer, sizeof(line_buffer), stdin) == nullptr) {
-    if (std::feof(stdin)) process_exit(0);
-    fatal_error("command_step(): fgets(): failed\n");
+  input_item item = input_next();
+  switch (item.kind) {
+    case input_kind::line:
+      line_arrival = item.arrival;
+      command_execute(item.text.data());
+      line_arrival = 0;
+      return;
+    case input_kind::dropped:
+      send_line("info string a line longer than %llu bytes was ignored",
+                static_cast<unsigned long long>(input_line_limit));
+      return;
+    case input_kind::end: process_exit(0);
+    case input_kind::failure: fatal_error("command_step(): reading the input: %s\n", item.text.c_str());
   }
-  char* newline = std::strchr(line_buffer, '\n');
-  if (newline != nullptr) *newline = '\0';
-  command_execute(line_buffer);
 }
 
 void engine_startup() {
-  std::setvbuf(stdin, nullptr, _IONBF, 0);
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   book_seed(static_cast<std::uint64_t>(std::time(nullptr)));
-  std::puts("Velmor 3.0 UCI chess engine, by the Velmor authors");
-  std::puts("Plays over the UCI protocol; see README.md for options and tools");
+  send_line("Velmor 3.0 UCI chess engine, by the Velmor authors");
+  send_line("Plays over the UCI protocol; see README.md for options and tools");
   option_defaults();
   // The rule tables of the board (squares, pieces, attacks, castling masks
   // and keys) are compile-time constants: nothing to build here.

@@ -91,10 +91,10 @@ inline bool delta_bound(const board_state& board, int move, int base, int& value
   int victim_sq = to;
   int victim = victim_on_to(board, move);
   if (mv_is_en_passant(move)) {
-    victim_sq = to ^ 0x10;
+    victim_sq = en_passant_pair(to);
     victim = pawn_code[me ^ 1];
   }
-  const bool queen = (victim & 0x60) == 0x60;
+  const bool queen = code_is_queen(victim);
   const bool advanced_pawn = code_is_pawn(victim) && rel_rank(victim_sq, me) <= relative_second_rank;
   if (queen || advanced_pawn) return false;
   value = base + exchange_value[victim];
