@@ -95,11 +95,11 @@ void go_perft(const char* line) {
   }
   static board_state perft_root;  // the root itself stays untouched
   perft_root = search_limits.board;
-  threads[0].search.stop.store(0, std::memory_order_relaxed);
+  threads[0].search.stop.store(false, std::memory_order_relaxed);
   searching = 1;
   const bool whole = perft_divide_print(perft_root, depth, uci_poll_commands);
   searching = 0;
-  threads[0].search.stop.store(0, std::memory_order_relaxed);
+  threads[0].search.stop.store(false, std::memory_order_relaxed);
   if (!whole) send_line("info string go perft stopped");
 }
 
@@ -159,7 +159,7 @@ void command_execute(char* raw_line) {
   }
   if (first_word_is(line, "ponderhit")) {
     if (searching) {
-      search_limits.infinite = 0;
+      search_limits.infinite = false;
       hold_bestmove = 0;
     } else if (bestmove_pending) {
       report_best_move();
@@ -180,7 +180,7 @@ void command_execute(char* raw_line) {
   }
   if (first_word_is(line, "stop")) {
     if (searching) {
-      for (thread_record& thread : threads) thread.search.stop = 1;
+      for (thread_record& thread : threads) thread.search.stop = true;
       hold_bestmove = 0;
     } else if (bestmove_pending) {
       report_best_move();

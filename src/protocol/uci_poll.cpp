@@ -19,8 +19,8 @@ void uci_poll(search_thread_record& thread) {
 }
 
 bool uci_poll_commands() {
-  while (threads[0].search.stop.load(std::memory_order_relaxed) == 0 && input_available()) command_step();
-  return threads[0].search.stop.load(std::memory_order_relaxed) != 0;
+  while (!threads[0].search.stop.load(std::memory_order_relaxed) && input_available()) command_step();
+  return threads[0].search.stop.load(std::memory_order_relaxed);
 }
 
 bool input_available() { return input_waiting(); }

@@ -84,7 +84,7 @@ node_result verification_search(board_state& board, int alpha0, int beta0, int d
   note_height(height, thread);
   const int vd = depth - verification_reduction;
   move_picker picker;
-  picker_start(picker, board, check, vd, height, hash_move, thread.ordering);
+  picker_start(picker, board, check, height, hash_move, thread.ordering);
   int alpha = alpha0;
   int best = score_none;
   int best_move = 0;
@@ -318,7 +318,7 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
 
   // Step 11. The moves, in the picker's order.
   move_picker picker;
-  picker_start(picker, board, check, depth, height, hash_move, thread.ordering);
+  picker_start(picker, board, check, height, hash_move, thread.ordering);
   const bool single_reply = in_check && picker.list.count == 1;
   const bool reductions_allowed = depth > reduction_shallowest;
   const bool shallow = !in_check && depth <= history_prune_depth;
