@@ -21,7 +21,6 @@
 #include "protocol/best_move.h"
 #include "protocol/info_lines.h"
 #include "protocol/command_loop.h"
-#include "protocol/option_records.h"
 #include "protocol/options.h"
 #include "search/hash_table.h"
 #include "search/move_picker.h"
