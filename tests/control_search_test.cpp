@@ -20,7 +20,6 @@
 #include "control/time_manager.h"
 #include "protocol/best_move.h"
 #include "protocol/command_loop.h"
-#include "protocol/option_records.h"
 #include "protocol/options.h"
 #include "search/hash_table.h"
 #include "search/move_picker.h"

@@ -6,7 +6,6 @@
 
 #include "board/movegen.h"
 #include "control/search_state.h"
-#include "protocol/option_records.h"
 #include "protocol/options.h"
 #include "search/hash_table.h"
 #include "search/move_picker.h"

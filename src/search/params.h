@@ -11,20 +11,21 @@
 enum pruning_mode : int { pruning_always = 0, pruning_when_tested = 1, pruning_never = 2 };
 
 // The search's settings as the user chose them (percent for the threshold);
-// filled by the protocol, read by search_setup. Defaults as shipped.
+// filled by the protocol from its option table, which holds the defaults;
+// read by search_setup.
 struct search_options_record {
-  pruning_mode null_move = pruning_always;
-  int null_reduction = 3;  // 1..4
-  pruning_mode verification = pruning_always;
-  int verification_reduction = 5;  // 1..6
-  bool history_pruning = true;
-  int history_threshold = 70;  // percent, 0..100
-  bool futility_pruning = true;
-  int futility_margin = 100;
-  int extended_futility_margin = 200;
-  bool delta_pruning = true;
-  int delta_margin = 50;
-  int quiescence_check_plies = 1;  // 0..2
+  pruning_mode null_move;
+  int null_reduction;  // 1..4
+  pruning_mode verification;
+  int verification_reduction;  // 1..6
+  bool history_pruning;
+  int history_threshold;  // percent, 0..100
+  bool futility_pruning;
+  int futility_margin;
+  int extended_futility_margin;
+  bool delta_pruning;
+  int delta_margin;
+  int quiescence_check_plies;  // 0..2
 };
 
 extern bool null_move_enabled;
