@@ -180,7 +180,7 @@ TEST(stress_search, go_with_odd_arguments) {
       {"go mate -1 depth 2", false},
       {"go movetime 0", false},
       {"go movetime -50", true},
-      {"go movetime abc", false},
+      {"go movetime 1abc", false},  // the number the text begins with
       {"go wtime 0 btime 0", false},
       {"go wtime -1000 btime -1000", true},
       {"go wtime 99999999999999999999 btime 1 movestogo 0", true},
@@ -220,7 +220,8 @@ TEST(stress_search, go_keyword_without_argument_is_dropped) {
     std::vector<std::string> lines =
         uci_run_script(std::string("isready\ngo infinite ") + keyword + "\nisready\nstop\n", &status, &errors);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(errors, "parse_go(): missing argument\n");
+    EXPECT_EQ(errors, "");
+    EXPECT_EQ(count_prefix(lines, "info string parse_go(): missing argument"), 1);
     EXPECT_EQ(count_prefix(lines, "readyok"), 2);
     EXPECT_EQ(count_prefix(lines, "bestmove"), 1);
   }

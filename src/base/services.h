@@ -15,8 +15,7 @@
 #define VELMOR_PRINTF_FORMAT(format_index, first_argument) \
   __attribute__((format(__MINGW_PRINTF_FORMAT, format_index, first_argument)))
 #else
-#define VELMOR_PRINTF_FORMAT(format_index, first_argument) \
-  __attribute__((format(printf, format_index, first_argument)))
+#define VELMOR_PRINTF_FORMAT(format_index, first_argument) __attribute__((format(printf, format_index, first_argument)))
 #endif
 
 // One protocol line to standard output, newline appended, one write per
@@ -35,3 +34,8 @@ void send_line(const char* format, ...) VELMOR_PRINTF_FORMAT(1, 2);
 void* my_malloc(std::size_t size);
 
 int text_equal_nocase(const char* a, const char* b);
+
+// How many of the length bytes of text to show when at most limit may be:
+// length itself if it fits, else limit moved back to the start of the UTF-8
+// character it would split (text that is not UTF-8 is cut at limit).
+std::size_t text_cut_length(const char* text, std::size_t length, std::size_t limit);

@@ -1,11 +1,10 @@
 #include "control/root_search.h"
 
-#include "base/services.h"
 #include "board/attacks.h"
 #include "board/make_move.h"
-#include "board/move_text.h"
 #include "control/report.h"
 #include "control/search_state.h"
+#include "control/time_manager.h"
 #include "search/hash_table.h"
 #include "search/move_picker.h"
 #include "search/move_sort.h"
@@ -22,11 +21,7 @@ void begin_move(int index, int depth, thread_record& thread) {
 void announce_move(int move, int index, thread_record& thread) {
   if (thread.search.index != 0) return;
   status_update(thread);
-  if (thread.time >= 1.0 && !search_limits.quiet) {
-    char text[8];
-    board_move_text(search_limits.board, move, text);
-    send_line("info currmove %s currmovenumber %d", text, index + 1);
-  }
+  if (thread.time >= 1.0 && !search_limits.quiet) report_current_move(move, index);
 }
 
 bool heads_earlier_line(int move, int k, const thread_record& thread) {
@@ -69,7 +64,6 @@ void pv_to_hash(const std::uint16_t* pv, board_state& board, search_thread_recor
 static int root_search(move_list& list, board_state& board, int alpha, int beta, int d, thread_record& thread,
                        bool windowed) {
   search_thread_record& counters = thread.search;
-  root_state_record& root = thread.root;
   const int k = thread.pv_index;
   pv_line_record& line = thread.lines[k];
 
@@ -112,9 +106,7 @@ static int root_search(move_list& list, board_state& board, int alpha, int beta,
         if (v > best) best = v;
         continue;
       }
-      root.best_changed = 1;
-      root.clear_best = 0;
-      root.limit_reached = 0;
+      if (thread.search.index == 0) time_best_changed();
       announce_move(m, i, thread);
       child[0] = 0;
       v = -search_node(board, -beta, -a, nd, 1, child, node_pv, capture_extended, counters);
@@ -134,6 +126,7 @@ static int root_search(move_list& list, board_state& board, int alpha, int beta,
         set_line(line, m, v, v < beta ? bound_exact_line : bound_lower_line, d, child);
       }
       report_pv(thread);
+      if (thread.search.index == 0) time_best_line(k, d, v);
       best = v;
       if (windowed && v > a) a = v;
       if (v >= beta && (windowed || v > alpha)) break;

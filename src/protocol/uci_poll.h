@@ -1,5 +1,5 @@
 // The command loop's poll, installed at start-up as the search's poll: it
-// lets a running search answer the commands waiting on standard input.
+// lets a running search answer the commands waiting in the input queue.
 #pragma once
 
 struct search_thread_record;
@@ -10,5 +10,12 @@ struct search_thread_record;
 // search_abort when the search must end.
 void uci_poll(search_thread_record& thread);
 
-// True when standard input holds bytes that can be read without waiting.
+// Main thread, while a search or a count runs: every command waiting on the
+// input, as long as no stop has come (isready answered at once, stop sets
+// thread 0's stop flag, quit and end of input end the process). True once
+// thread 0's stop flag is set.
+bool uci_poll_commands();
+
+// True when a whole line (or the end of the input) waits in the input
+// queue: taking it does not wait. A partial line does not count.
 bool input_available();
