@@ -130,13 +130,11 @@ TEST(base_services, overlong_line_is_read_in_pieces) {
 TEST(base_services, fatal_error_through_the_engine_exits_1_with_the_message_alone) {
   int status = -1;
   std::string errors;
-  // A book file that cannot be positioned (a pipe) is one of the fatal ends
-  // a GUI can still reach.
+  // A tool given an impossible position is one of the fatal ends left; a
+  // GUI's session no longer meets any.
   std::vector<std::string> lines =
-      uci_run_script("isready\nsetoption name BookFile value /dev/stdin\nisready\n", &status, &errors);
+      uci_run_script("isready\n", &status, &errors, {"perft", "2", "8/8/8/8/8/8/8/8", "w", "-", "-", "0", "1"});
   EXPECT_EQ(status, 1);
-  EXPECT_EQ(errors, "book_open(): fseek(): Illegal seek\n");
-  int answers = 0;
-  for (const std::string& line : lines) answers += line == "readyok";
-  EXPECT_EQ(answers, 1) << "nothing runs after the fatal line";
+  EXPECT_EQ(errors, "board_init_list(): illegal position\n");
+  EXPECT_TRUE(lines.empty()) << "nothing runs after the fatal line: " << ::testing::PrintToString(lines);
 }

@@ -175,7 +175,7 @@ TEST(board_fen, double_check_is_a_possible_position) {
   EXPECT_EQ(info.checker_count, 2);
 }
 
-TEST(board_fen, perft_tool_reports_fen_errors_and_the_bishop_warning) {
+TEST(board_fen, perft_tool_reports_fen_errors_and_counts_ten_bishops) {
   int status = -1;
   std::string errors;
   std::vector<std::string> lines =
@@ -188,11 +188,15 @@ TEST(board_fen, perft_tool_reports_fen_errors_and_the_bishop_warning) {
   EXPECT_EQ(status, 1);
   EXPECT_EQ(errors, "board_init_list(): illegal position\n");
 
-  // Ten white bishops: a warning after each colour's pieces, then on as usual.
-  lines = uci_run_script("", &status, &errors, {"perft", "1", "4k3/8/8/8/8/8/BBBBBBBB/KBB5 w - - 0 1"});
-  EXPECT_EQ(status, 0);
-  ASSERT_GE(lines.size(), 2u);
-  EXPECT_EQ(lines[0], "illegal position!");
-  EXPECT_EQ(lines[1], "illegal position!");
-  EXPECT_EQ(lines.back().rfind("Nodes searched: ", 0), 0u);
+  // Ten bishops of either colour (promotions give them) are counted like
+  // any position, with nothing but the tool's lines: the same count for a
+  // position and its colour-flipped twin.
+  for (const char* fen : {"4k3/8/8/8/8/8/BBBBBBBB/KBB5 w - - 0 1", "kbb5/bbbbbbbb/8/8/8/8/8/4K3 b - - 0 1"}) {
+    lines = uci_run_script("", &status, &errors, {"perft", "2", fen});
+    EXPECT_EQ(status, 0) << fen;
+    EXPECT_EQ(errors, "") << fen;
+    ASSERT_GE(lines.size(), 3u) << fen;
+    EXPECT_EQ(lines.front().find(": "), 4u) << fen << ": " << lines.front();
+    EXPECT_EQ(lines.back(), "Nodes searched: 227") << fen;
+  }
 }

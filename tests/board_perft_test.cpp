@@ -54,6 +54,31 @@ TEST(board_perft, shallow_depths_of_every_position) { check_depths(250000); }
 // Run with the slow label (see README): every depth of the file.
 TEST(board_perft_full, DISABLED_every_depth_of_every_position) { check_depths(~0ULL); }
 
+// The stoppable count: the same figures when never stopped, and the board
+// whole again after a stop however deep it came.
+int stop_after = 0;
+bool stop_countdown() { return --stop_after < 0; }
+
+TEST(board_perft, a_stoppable_count_agrees_and_leaves_the_board_whole) {
+  for (const perft_case& c : read_perft_file()) {
+    board_state& b = test_board(c.fen.c_str());
+    const board_state before = b;
+    for (int asks : {0, 1, 5, 15, 1000000}) {
+      stop_after = asks;
+      std::uint64_t nodes = 0;
+      const bool whole = perft_stoppable(b, 4, stop_countdown, nodes);
+      EXPECT_EQ(board_difference(b, before), "") << c.fen << " after " << asks << " asks";
+      // Whole exactly when the test never answered true.
+      EXPECT_EQ(whole, stop_after >= 0) << c.fen << " after " << asks << " asks";
+      EXPECT_TRUE(asks != 0 || !whole) << c.fen << ": a stop at the first ask";
+      EXPECT_TRUE(asks != 1000000 || whole) << c.fen << ": never stopped";
+      if (whole) {
+        EXPECT_EQ(nodes, perft(b, 4)) << c.fen;
+      }
+    }
+  }
+}
+
 TEST(board_perft, tool_prints_root_moves_then_the_total) {
   int status = -1;
   std::string errors;

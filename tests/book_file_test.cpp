@@ -1,6 +1,7 @@
 // The book reader on files the tests write themselves: entry layout, the
-// binary search, the weighted choice and the fatal read errors.
+// binary search, the weighted choice, and files that cannot be read.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,7 +27,7 @@ class book_file_test : public ::testing::Test {
 
   void open(const std::string& name, const std::vector<book_record>& entries, int extra = 0) {
     book_open_file(write(name, entries, extra).c_str());
-    ASSERT_NE(book_file, nullptr);
+    ASSERT_TRUE(book_is_open());
   }
 
   // How often each book move came out of this many lookups.
@@ -48,23 +49,24 @@ TEST_F(book_file_test, entries_are_read_big_endian_field_by_field) {
   open("layout", {{0x0102030405060708ULL, 0x1112, 0x2122}, {0xF1F2F3F4F5F6F7F8ULL, 0x8182, 0xFFFE}});
   EXPECT_EQ(book_entry_count, 2);
   book_entry entry;
-  read_entry(1, entry);
+  ASSERT_TRUE(book_read_entry(1, entry));
   EXPECT_EQ(entry.key, 0xF1F2F3F4F5F6F7F8ULL);
   EXPECT_EQ(entry.move, 0x8182);
   EXPECT_EQ(entry.weight, 0xFFFE);
   EXPECT_EQ(entry.learn_count, 0x1234);
   EXPECT_EQ(entry.learn_score, 0x5678);
-  read_entry(0, entry);
+  ASSERT_TRUE(book_read_entry(0, entry));
   EXPECT_EQ(entry.key, 0x0102030405060708ULL);
   EXPECT_EQ(entry.move, 0x1112);
   EXPECT_EQ(entry.weight, 0x2122);
-  EXPECT_EQ(read_integer(8), 0xF1F2F3F4F5F6F7F8ULL) << "reading goes on right after the entry";
+  for (std::int64_t outside : {std::int64_t{-1}, std::int64_t{2}, std::int64_t{1} << 40})
+    EXPECT_FALSE(book_read_entry(outside, entry)) << outside;
 }
 
 TEST_F(book_file_test, only_whole_entries_count) {
   struct size_case {
     int entries, extra_bytes;
-    long expected;
+    std::int64_t expected;
   };
   const size_case cases[] = {{0, 0, 0}, {0, 15, 0}, {1, 0, 1}, {1, 1, 1}, {3, 15, 3}, {4, 0, 4}};
   for (const size_case& c : cases) {
@@ -91,18 +93,18 @@ TEST_F(book_file_test, missing_or_unreadable_files_mean_no_book) {
   const std::string directory = ::testing::TempDir();
   for (const char* name : {missing.c_str(), "", directory.c_str(), static_cast<const char*>(nullptr)}) {
     book_open_file(name);
-    EXPECT_EQ(book_file, nullptr) << (name ? name : "(null)");
+    EXPECT_FALSE(book_is_open()) << (name ? name : "(null)");
     EXPECT_EQ(book_entry_count, 0);
     EXPECT_EQ(book_lookup(1), 0);
   }
   book_close();  // closing without a book is harmless
-  EXPECT_EQ(book_file, nullptr);
+  EXPECT_FALSE(book_is_open());
 }
 
 TEST_F(book_file_test, close_and_reopen_switch_books) {
   open("first", {{7, e2e4, 1}});
   book_close();
-  EXPECT_EQ(book_file, nullptr);
+  EXPECT_FALSE(book_is_open());
   EXPECT_EQ(book_entry_count, 0);
   EXPECT_EQ(book_lookup(7), 0);
   open("second", {{7, d2d4, 1}, {8, g1f3, 1}});
@@ -126,7 +128,7 @@ TEST_F(book_file_test, binary_search_finds_every_run_and_nothing_else) {
       {0xFFFFFFFFFFFFFFFFULL, d2d4, 1},
       {0xFFFFFFFFFFFFFFFFULL, g1f3, 5},
   };
-  std::srand(2024);
+  book_seed(2024);
   for (int extra : {0, 7}) {
     open("search", entries, extra);
     std::map<std::uint64_t, std::vector<int>> runs;
@@ -150,7 +152,7 @@ TEST_F(book_file_test, binary_search_finds_every_run_and_nothing_else) {
 
 TEST_F(book_file_test, moves_are_chosen_in_proportion_to_their_weights) {
   open("weights", {{42, e2e4, 1}, {42, d2d4, 3}, {43, g1f3, 1}});
-  std::srand(12345);
+  book_seed(12345);
   std::map<int, int> counts = pick_counts(42, 8000);
   ASSERT_EQ(counts.size(), 2u);
   double ratio = static_cast<double>(counts[d2d4]) / counts[e2e4];
@@ -160,7 +162,7 @@ TEST_F(book_file_test, moves_are_chosen_in_proportion_to_their_weights) {
 
 TEST_F(book_file_test, weight_zero_is_never_played) {
   open("zero", {{10, e2e4, 0}, {20, e2e4, 0}, {20, d2d4, 0}, {30, e2e4, 0}, {30, d2d4, 1}, {30, g1f3, 0}});
-  std::srand(99);
+  book_seed(99);
   EXPECT_EQ(pick_counts(10, 200), (std::map<int, int>{{0, 200}})) << "only entry of its position";
   EXPECT_EQ(pick_counts(20, 200), (std::map<int, int>{{0, 200}})) << "every entry of weight 0";
   EXPECT_EQ(pick_counts(30, 500), (std::map<int, int>{{d2d4, 500}})) << "beside a playable entry";
@@ -170,52 +172,76 @@ TEST_F(book_file_test, heavy_runs_do_not_overflow_the_weight_sum) {
   std::vector<book_record> entries(40000, {77, e2e4, 65535});
   entries.push_back({77, d2d4, 65535});
   open("heavy", entries);
-  std::srand(5);
+  book_seed(5);
   std::map<int, int> counts = pick_counts(77, 3);
   EXPECT_EQ(counts.count(0), 0u);
 }
 
-using book_file_death_test = book_file_test;
-
-TEST_F(book_file_death_test, failed_reads_end_the_process_with_their_message) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  open("death", {{1, e2e4, 1}}, 1);
-  EXPECT_EXIT(
-      {
-        book_entry entry;
-        read_entry(0, entry);
-        read_integer(1);
-        read_integer(1);
-      },
-      ::testing::ExitedWithCode(1), "^read_integer\\(\\): fgetc\\(\\): EOF reached\n$");
-  EXPECT_EXIT(
-      {
-        book_entry entry;
-        read_entry(-1, entry);
-      },
-      ::testing::ExitedWithCode(1), "^read_entry\\(\\): fseek\\(\\): Invalid argument\n$");
-  EXPECT_EXIT(
-      {
-        close(fileno(book_file));
-        book_close();
-      },
-      ::testing::ExitedWithCode(1), "^book_close\\(\\): fclose\\(\\): Bad file descriptor\n$");
-  // A named pipe without a writer is opened at once and cannot be positioned.
+// Files that cannot serve as a book are refused when opened; a book that
+// fails to read later answers no move. Nothing here may end the process.
+TEST_F(book_file_test, pipes_devices_and_files_that_lie_about_their_size_are_no_book) {
   const std::string pipe = ::testing::TempDir() + "velmor_book_pipe_" + std::to_string(getpid());
-  // Death-test children leave theirs behind (they never tear down), and a
-  // later process may get the same id.
   std::remove(pipe.c_str());
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   paths.push_back(pipe);
-  EXPECT_EXIT(book_open_file(pipe.c_str()), ::testing::ExitedWithCode(1),
-              "^book_open\\(\\): fseek\\(\\): Illegal seek\n$");
-  const std::string path = paths.front();
-  EXPECT_EXIT(
-      {
-        book_file = std::fopen(path.c_str(), "ab");
-        read_integer(1);
-      },
-      ::testing::ExitedWithCode(1), "^read_integer\\(\\): fgetc\\(\\): Bad file descriptor\n$");
+  // A file under /sys states a size of a whole page and holds a line.
+  const char* const refused[] = {pipe.c_str(), "/dev/stdin", "/dev/zero", "/dev/null",
+                                 "/sys/kernel/mm/transparent_hugepage/enabled"};
+  for (const char* name : refused) {
+    book_open_file(name);
+    EXPECT_FALSE(book_is_open()) << name;
+    EXPECT_EQ(book_lookup(1), 0) << name;
+  }
+}
+
+TEST_F(book_file_test, a_book_cut_short_under_the_reader_gives_no_move) {
+  const std::string path = write("shrinks", {{1, e2e4, 1}, {2, d2d4, 1}, {3, g1f3, 1}});
+  book_open_file(path.c_str());
+  ASSERT_EQ(book_entry_count, 3);
+  ASSERT_EQ(truncate(path.c_str(), 40), 0);
+  // The entry count is still the one read at opening: every read past the
+  // file's new end fails and is reported, never taken for data.
+  EXPECT_EQ(book_lookup(3), 0);
+  EXPECT_TRUE(book_read_failed);
+  EXPECT_EQ(book_lookup(1), e2e4) << "the entry still in the file is read";
+  EXPECT_FALSE(book_read_failed);
+}
+
+// Offsets beyond 4 GiB, in a sparse file of 5 GiB: its first entries are
+// zeros and its last entry holds the key looked up.
+TEST_F(book_file_test, entries_beyond_four_gigabytes_are_found) {
+  const std::string path = write("large", {});
+  const std::int64_t entries = (std::int64_t{5} << 30) / 16;
+  const int fd = ::open(path.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  unsigned char last[16] = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0, 0x03, 0x1C, 0, 1, 0, 0, 0, 0};
+  const bool written = pwrite(fd, last, sizeof last, static_cast<off_t>((entries - 1) * 16)) == 16;
+  ::close(fd);
+  if (!written) GTEST_SKIP() << "the temporary directory holds no 5 GiB sparse file";
+  book_open_file(path.c_str());
+  ASSERT_TRUE(book_is_open());
+  EXPECT_EQ(book_entry_count, entries);
+  EXPECT_EQ(book_lookup(0x123456789ABCDEF0ULL), 0x031C);
+  EXPECT_EQ(book_lookup(0x123456789ABCDEEFULL), 0);
+  EXPECT_FALSE(book_read_failed);
+}
+
+// The choice depends on the engine's own generator only: one seed gives
+// one sequence of moves on every platform, whatever the C library's rand().
+TEST_F(book_file_test, a_seed_fixes_the_sequence_of_choices) {
+  open("seeded", {{9, e2e4, 1}, {9, d2d4, 1}, {9, g1f3, 1}});
+  auto sequence = [](std::uint64_t seed) {
+    book_seed(seed);
+    std::vector<int> moves;
+    for (int i = 0; i < 64; i++) moves.push_back(book_lookup(9));
+    return moves;
+  };
+  EXPECT_EQ(sequence(3), sequence(3));
+  EXPECT_NE(sequence(3), sequence(4));
+  std::srand(1);
+  const std::vector<int> first = sequence(3);
+  std::srand(2);
+  EXPECT_EQ(sequence(3), first);
 }
 
 TEST(book_move_match, castling_and_promotions_follow_the_book_encoding) {

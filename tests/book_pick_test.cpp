@@ -29,7 +29,7 @@ class book_pick_test : public ::testing::Test {
     for (const char* m : moves) entries.push_back({board.hash_key, book_move_code(m), 1});
     paths.push_back(write_book_file("pick", entries));
     book_open_file(paths.back().c_str());
-    ASSERT_NE(book_file, nullptr);
+    ASSERT_TRUE(book_is_open());
   }
 
   std::string pick() {
@@ -125,7 +125,7 @@ TEST_F(book_pick_test, only_the_positions_own_entries_are_played) {
   };
   paths.push_back(write_book_file("own", entries));
   book_open_file(paths.back().c_str());
-  std::srand(7);
+  book_seed(7);
   int e4 = 0, d4 = 0;
   for (int i = 0; i < 200; i++) {
     std::string move = pick();

@@ -198,6 +198,51 @@ TEST_F(book_uci_test, setoption_reopens_the_book_it_names) {
   expect_searched(go(engine, "position startpos", "go depth 2"));
 }
 
+// A tournament manager copies a new book over the old one while the engine
+// runs: the next go reads the new file, bigger or smaller, and says once
+// that it reopened it; a file cut inside an entry counts its whole entries.
+TEST_F(book_uci_test, a_book_rewritten_in_place_is_reopened_once_per_change) {
+  const std::string name = book("rewritten", {{start_key, book_move_code("e2e4"), 1}});
+  const std::string path = paths.back();
+  start(name);
+  expect_book_answer(go(engine, "position startpos"), "e2e4");
+  struct rewrite_case {
+    std::vector<book_record> entries;
+    int extra_bytes;
+    const char* book_move;  // nullptr: searched
+    int entries_reopened;
+  };
+  const rewrite_case cases[] = {
+      {{{start_key - 1, book_move_code("a2a3"), 1}, {start_key, book_move_code("d2d4"), 1}, {start_key + 1, 1, 1}},
+       0, "d2d4", 3},
+      {{{start_key + 1, book_move_code("a2a3"), 1}}, 0, nullptr, 1},
+      {{}, 9, nullptr, 0},
+      {{{start_key, book_move_code("g1f3"), 1}}, 3, "g1f3", 1},
+  };
+  for (const rewrite_case& c : cases) {
+    SCOPED_TRACE(c.entries_reopened);
+    ASSERT_EQ(write_book_file("rewritten", c.entries, c.extra_bytes), path);
+    for (int round = 0; round < 2; round++) {
+      std::vector<std::string> lines;
+      ASSERT_TRUE(uci_send(engine, "position startpos"));
+      ASSERT_TRUE(uci_send(engine, c.book_move ? "go wtime 60000 btime 60000" : "go depth 2"));
+      ASSERT_TRUE(uci_wait_for(engine, "bestmove", &lines));
+      const std::string reopened =
+          "info string book " + name + " changed, reopened with " + std::to_string(c.entries_reopened) + " entries";
+      EXPECT_EQ(count_prefix(lines, "info string book "), round == 0 ? 1 : 0) << ::testing::PrintToString(lines);
+      if (round == 0) {
+        EXPECT_EQ(lines.front(), reopened);
+      }
+      if (c.book_move) {
+        EXPECT_EQ(lines.back(), std::string("bestmove ") + c.book_move);
+      } else {
+        EXPECT_GT(count_prefix(lines, "info depth "), 0);
+      }
+    }
+  }
+  EXPECT_EQ(uci_read_stderr(engine), "");
+}
+
 // The book's own moves for the position, in engine move text: castling is
 // stored as the king taking its own rook.
 std::vector<std::string> real_book_moves(const std::vector<std::string>& moves) {

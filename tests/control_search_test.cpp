@@ -12,9 +12,12 @@
 #include "board/make_move.h"
 #include "board/move_text.h"
 #include "board/movegen.h"
+#include "control/iterate.h"
 #include "control/report.h"
 #include "control/root_search.h"
+#include "control/search_start.h"
 #include "control/search_state.h"
+#include "control/time_manager.h"
 #include "protocol/best_move.h"
 #include "protocol/command_loop.h"
 #include "protocol/option_records.h"
@@ -33,21 +36,21 @@ namespace {
 
 // The preparation of a search to a fixed depth, as go makes it, on the
 // engine as the test left it (tests begin with engine_reset).
-void prepare_search(const char* fen, int depth, int lines, bool quiet = true) {
-  board_from_fen(search_limits.board, fen);
-  search_reset();
-  search_limits.quiet = quiet ? 1 : 0;
-  search_limits.has_depth_limit = 1;
-  search_limits.max_depth = depth;
-  search_limits.multipv = lines - 1;
-  for (thread_record& thread : threads) thread.pv_index = 0;
-  list_legal(search_limits.board, search_limits.root_moves);
-  if (search_limits.multipv >= search_limits.root_moves.count)
-    search_limits.multipv = search_limits.root_moves.count - 1;
-  if (search_limits.root_moves.count < 2) search_limits.max_depth = 4;
-  hash_new_search();
-  search_setup(options_read().search);
+search_request depth_request(int depth, int lines) {
+  search_request request;
+  request.depth_limit = depth;
+  request.lines = lines;
+  request.quiet = true;
+  request.options = options_read().search;
+  return request;
 }
+
+void run_search(const char* fen, const search_request& request) {
+  board_from_fen(search_limits.board, fen);
+  search_start(request);
+}
+
+void run_search(const char* fen, int depth, int lines) { run_search(fen, depth_request(depth, lines)); }
 
 std::string line_text(int thread, int k) {
   std::string text;
@@ -255,38 +258,6 @@ TEST(control_report, depth_one_prints_only_with_its_last_line_and_mates_in_moves
   EXPECT_NE(printed[1].find("score mate -1 time"), std::string::npos) << printed[1];
 }
 
-TEST(control_report, score_drop_is_judged_on_the_best_line_only) {
-  engine_reset();
-  struct drop_case {
-    int k, depth, value, previous;
-    int dropped;
-  };
-  const drop_case cases[] = {
-      {0, 6, 50, 100, 1},    // 50 below: dropped
-      {0, 6, 51, 100, 0},    // 49 below: not
-      {0, 1, -500, 100, 0},  // depth 1 never counts
-      {1, 6, -500, 100, 0},  // a weaker second line is no drop
-  };
-  for (const drop_case& c : cases) {
-    search_reset();
-    report_lines_clear();
-    search_limits.quiet = 1;
-    search_limits.multipv = 1;
-    threads[0].root.previous_value = c.previous;
-    threads[0].root.clear_best = 1;
-    threads[0].root.limit_reached = 1;
-    threads[0].lines[c.k].value = c.value;
-    threads[0].lines[c.k].depth = c.depth;
-    threads[0].lines[c.k].bound = 3;
-    threads[0].pv_index = c.k;
-    report_pv(threads[0]);
-    SCOPED_TRACE(testing::Message() << "line " << c.k << " value " << c.value);
-    EXPECT_EQ(threads[0].root.score_dropped, c.dropped);
-    EXPECT_EQ(threads[0].root.clear_best, c.dropped ? 0 : 1);
-    EXPECT_EQ(threads[0].root.limit_reached, c.dropped ? 0 : 1);
-  }
-}
-
 TEST(control_root, sort_keeps_equal_scores_in_order) {
   move_list list;
   list.count = 6;
@@ -347,7 +318,10 @@ TEST(control_root, mate_bound_on_the_first_move_does_not_end_the_line) {
   // sound h2h3 costs a pawn and fails low too under the window of a search
   // that still thought the capture good. The line must not end on the first.
   const char* fen = "4r1k1/5ppp/8/8/N7/8/1q1P1PPP/6K1 w - - 0 1";
-  prepare_search(fen, 3, 1);
+  board_from_fen(search_limits.board, fen);
+  search_reset();
+  hash_new_search();
+  search_setup(options_read().search);
   board_state& board = threads[0].board;
   board = search_limits.board;
   move_list& list = threads[0].root.list;
@@ -415,7 +389,6 @@ TEST(control_state, reset_clears_every_line_of_every_thread) {
     threads[t].pv_index = t % max_lines;
     threads[t].search.nodes = 1234;
     threads[t].search.stop = 1;
-    threads[t].root.limit_reached = 1;
     for (pv_line_record& line : threads[t].lines) {
       line.move = 777;
       line.value = 55;
@@ -426,14 +399,17 @@ TEST(control_state, reset_clears_every_line_of_every_thread) {
   }
   search_limits.infinite = 1;
   search_limits.multipv = 4;
+  stop_state.limit_reached = 1;
+  stop_state.clear_best = 1;
   search_reset();
+  EXPECT_EQ(stop_state.limit_reached, 0);
+  EXPECT_EQ(stop_state.clear_best, 0);
   EXPECT_EQ(search_limits.infinite, 0);
   EXPECT_EQ(search_limits.multipv, 4);
   for (int t = 0; t < max_threads; ++t) {
     EXPECT_EQ(static_cast<std::uint64_t>(threads[t].search.nodes), 0u);
     EXPECT_EQ(threads[t].search.stop, 0);
     EXPECT_EQ(threads[t].search.poll_countdown, 10000);
-    EXPECT_EQ(threads[t].root.limit_reached, 0);
     for (int k = 0; k < max_lines; ++k) {
       const pv_line_record& line = threads[t].lines[k];
       EXPECT_EQ(line.move, 0) << t << " " << k;
@@ -526,8 +502,7 @@ TEST(control_iterate, mates_found_with_their_variation_also_through_the_table) {
     hash_clear();
     // Twice without clearing: the second run takes the mates from the table.
     for (int run = 0; run < 2; ++run) {
-      prepare_search(c.fen, c.depth, 1);
-      iterate_main();
+      run_search(c.fen, c.depth, 1);
       SCOPED_TRACE(testing::Message() << c.fen << " run " << run);
       EXPECT_EQ(threads[0].lines[0].value, c.value);
       EXPECT_EQ(threads[0].lines[0].bound, bound_exact_line);
@@ -547,8 +522,7 @@ TEST(control_iterate, multipv_lines_have_distinct_moves_and_own_values) {
   };
   for (const char* fen : fens) {
     SCOPED_TRACE(fen);
-    prepare_search(fen, 6, 3);
-    iterate_main();
+    run_search(fen, 6, 3);
     for (int k = 0; k < 3; ++k) {
       EXPECT_EQ(threads[0].lines[k].depth, 6) << k;
       EXPECT_NE(threads[0].lines[k].move, 0) << k;
@@ -564,18 +538,15 @@ TEST(control_iterate, multipv_lines_have_distinct_moves_and_own_values) {
 TEST(control_iterate, fewer_legal_moves_than_lines_and_no_legal_move) {
   engine_reset();
   // Two legal moves, three lines asked for.
-  prepare_search("7k/8/8/8/8/8/6q1/7K w - - 0 1", 3, 3);
+  run_search("7k/8/8/8/8/8/6q1/7K w - - 0 1", 3, 3);
   EXPECT_EQ(search_limits.multipv, 0);
-  iterate_main();
   EXPECT_EQ(move_string(threads[0].lines[0].move), "h1g2");
 
   // After a search of two lines, a stalemate leaves nothing to report.
-  prepare_search(start_fen, 3, 2);
-  iterate_main();
+  run_search(start_fen, 3, 2);
   EXPECT_NE(threads[0].lines[1].move, 0);
-  prepare_search("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 3, 2);
+  run_search("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 3, 2);
   EXPECT_EQ(search_limits.multipv, -1);
-  iterate_main();
   search_limits.quiet = 0;
   std::vector<std::string> printed = split_lines(captured_stdout([] { report_best_move(); }));
   ASSERT_FALSE(printed.empty());
@@ -589,8 +560,7 @@ TEST(control_iterate, same_search_twice_from_a_cleared_table_is_identical) {
   for (int run = 0; run < 2; ++run) {
     engine_reset();
     hash_clear();
-    prepare_search(fen, 6, 1);
-    iterate_main();
+    run_search(fen, 6, 1);
     nodes[run] = threads[0].search.nodes;
     moves[run] = threads[0].lines[0].move;
   }
@@ -622,13 +592,12 @@ TEST(control_iterate, stopping_rules_end_the_search_after_the_right_line) {
     SCOPED_TRACE(c.name);
     // Bare kings: every depth is quick, so even depth 63 is reached at once.
     const char* fen = c.infinite ? "8/8/8/4k3/8/8/8/4K3 w - - 0 1" : start_fen;
-    prepare_search(fen, c.depth_limit < 0 ? 63 : c.depth_limit, c.lines);
-    search_limits.has_depth_limit = c.depth_limit >= 0;
-    search_limits.has_time_limit = c.time_limit;
-    search_limits.time_planned = c.planned;
-    search_limits.time_max = 1e9;
-    search_limits.infinite = c.infinite;
-    iterate_main();
+    search_request request = depth_request(c.depth_limit, c.lines);
+    request.has_time_limit = c.time_limit;
+    request.time_planned = c.planned;
+    request.time_max = 1e9;
+    request.infinite = c.infinite;
+    run_search(fen, request);
     for (int k = 0; k < c.lines; ++k) EXPECT_EQ(threads[0].lines[k].depth, c.last_depth) << k;
   }
 }

@@ -23,7 +23,8 @@ const char* const egbb_dir = VELMOR_EGBB_DIR;
 const char* const egbb_dir = nullptr;
 #endif
 
-constexpr const char* not_loaded = "EgbbProbe not Loaded!";
+// After a setoption; at start-up, before any command, the bare text.
+constexpr const char* not_loaded = "info string EgbbProbe not Loaded!";
 
 struct search_answer {
   std::vector<std::string> lines;
@@ -200,6 +201,21 @@ TEST_F(egbb_uci_test, setoption_reloads_the_library) {
       << "the path is joined without a separator";
 }
 
+// The library alone in a directory finds no tables there, and says so.
+TEST_F(egbb_uci_test, the_library_without_its_tables_reports_none_found) {
+  char pattern[] = "/tmp/velmor_egbb_alone_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string alone = std::string(pattern) + "/";
+  ASSERT_EQ(std::system(("cp " + std::string(egbb_dir) + "egbbso.so " + alone).c_str()), 0);
+  EXPECT_EQ(set_option(engine, "Bitbases Path", alone),
+            (std::vector<std::string>{"info string bitbases loaded from " + alone +
+                                          ", but the library found no tables there",
+                                      "readyok"}));
+  EXPECT_EQ(set_option(engine, "Bitbases Path", egbb_dir),
+            (std::vector<std::string>{"info string bitbases loaded from " + std::string(egbb_dir), "readyok"}));
+  std::system(("rm -rf " + alone).c_str());
+}
+
 // Without the library the engine says so at start-up and searches these
 // endings itself.
 TEST(egbb_uci_absent, engine_plays_on_without_the_library) {
@@ -208,7 +224,7 @@ TEST(egbb_uci_absent, engine_plays_on_without_the_library) {
   std::vector<std::string> seen;
   ASSERT_TRUE(uci_send(engine, "isready"));
   ASSERT_TRUE(uci_wait_for(engine, "readyok", &seen));
-  EXPECT_TRUE(mentions_not_loaded(seen)) << ::testing::PrintToString(seen);
+  EXPECT_TRUE(has_line(seen, "EgbbProbe not Loaded!")) << ::testing::PrintToString(seen);
   for (const char* fen :
        {"8/8/8/4k3/8/8/8/3QK3 w - - 0 1", "8/8/8/4k3/8/8/8/R3K3 w - - 0 1", "4k3/8/8/8/8/8/4P3/4K3 b - - 0 1"}) {
     search_answer a = search(engine, fen, "go depth 5");

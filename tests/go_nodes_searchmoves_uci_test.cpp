@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "control/search_state.h"
+#include "control/time_manager.h"
 #include "support/uci_search.h"
 
 namespace {

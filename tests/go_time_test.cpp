@@ -8,8 +8,6 @@
 
 #include "board/move_text.h"
 #include "board/movegen.h"
-#include "control/poll_rules.h"
-#include "control/search_state.h"
 #include "protocol/go.h"
 #include "support/board_helpers.h"
 
@@ -41,6 +39,8 @@ TEST_P(go_time_table, limits) {
   }
 }
 
+// What the line gives the side to move; the figures of the allocation
+// itself are the time manager's table.
 INSTANTIATE_TEST_SUITE_P(
     figures, go_time_table,
     ::testing::Values(
@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
         time_case{"go wtime 60000 btime 60000", 0, 0, false, true, 56.0 / 30, 28.0},
         // white increment 2 s: total 114, alloc 3.8, max min(57, 56)
         time_case{"go wtime 60000 btime 60000 winc 2000", 0, 0, false, true, 3.8, 56.0},
-        // Ponder on: alloc 1.25 times larger
+        // the Ponder option
         time_case{"go wtime 60000 btime 60000", 0, 0, true, true, 56.0 / 30 * 1.25, 28.0},
         // a move time: planned five times the maximum
         time_case{"go movetime 5000", 0, 0, false, true, 25.0, 5.0},
@@ -56,39 +56,22 @@ INSTANTIATE_TEST_SUITE_P(
         time_case{"go wtime 60000 winc 1000", 1, 0, false, false, 0, 0},
         // black takes its own clock and increment, never white's
         time_case{"go wtime 1000 btime 60000 winc 9000 binc 2000", 1, 0, false, true, 3.8, 56.0},
-        // half a second left: both limits 0
-        time_case{"go wtime 500", 0, 0, false, true, 0.0, 0.0},
         // the option Search Time overrides the clock and the move time
         time_case{"go wtime 60000 movetime 3000", 0, 10, false, true, 50.0, 10.0},
-        // moves to go within 1..30 divides the clock by it
+        // moves to go reaches the allocation
         time_case{"go wtime 60000 movestogo 10", 0, 0, false, true, 5.6, 28.0},
-        // one move to go: everything available, capped by avail
-        time_case{"go wtime 60000 movestogo 1", 0, 0, false, true, 56.0, 56.0},
-        // moves to go 0 or beyond 30 count as 30
-        time_case{"go wtime 60000 movestogo 0", 0, 0, false, true, 56.0 / 30, 28.0},
-        time_case{"go wtime 60000 movestogo 45", 0, 0, false, true, 56.0 / 30, 28.0},
-        // a negative increment counts as none
-        time_case{"go wtime 60000 winc -500", 0, 0, false, true, 56.0 / 30, 28.0},
-        // an increment larger than the clock is capped by what is available
-        time_case{"go wtime 2000 winc 10000", 0, 0, false, true, 0.9, 0.9},
         // a given but negative clock means move at once, not "no limit"
         time_case{"go wtime -250 btime 60000", 0, 0, false, true, 0.0, 0.0},
         time_case{"go btime -1 wtime 60000", 1, 0, false, true, 0.0, 0.0},
-        // a negative or non-numeric move time is a move time of 0
+        // a negative move time is a move time of 0
         time_case{"go movetime -20", 0, 0, false, true, 0.0, 0.0},
-        time_case{"go movetime abc", 0, 0, false, true, 0.0, 0.0},
         // movetime takes precedence over the clock
         time_case{"go wtime 60000 movetime 2000", 0, 0, false, true, 10.0, 2.0},
         // a keyword given twice keeps its last value
         time_case{"go wtime 1000 wtime 60000", 0, 0, false, true, 56.0 / 30, 28.0},
-        // Move Overhead is the reserve: at 1 s + 0.1 s the default leaves
-        // nothing to think with, 50 ms leaves avail 0.9 s and a real plan.
-        time_case{"go wtime 1000 btime 1000 winc 100 binc 100", 0, 0, false, true, 0.0, 0.0},
+        // Move Overhead is the reserve in milliseconds
         time_case{"go wtime 1000 btime 1000 winc 100 binc 100", 0, 0, false, true, 3.8 / 30, 0.9, 50},
-        time_case{"go wtime 60000 btime 60000", 0, 0, false, true, 57.0 / 30, 28.5, 0},
         time_case{"go wtime 60000 btime 60000", 1, 0, false, true, 52.0 / 30, 26.0, 5000},
-        // a reserve larger than the clock: move at once
-        time_case{"go wtime 4000", 0, 0, false, true, 0.0, 0.0, 5000},
         // nothing at all: no limit
         time_case{"go ", 0, 0, false, false, 0, 0}, time_case{"go infinite", 0, 0, false, false, 0, 0}));
 
@@ -115,7 +98,6 @@ INSTANTIATE_TEST_SUITE_P(rules, go_depth_table,
                                            // below zero: the first iteration too, never "no limit"
                                            depth_case{"go depth -4", 0, 0}, depth_case{"go depth -2147483649", 0, 0},
                                            depth_case{"go wtime 1000", 0, -1}, depth_case{"go ", 3, 3},
-                                           depth_case{"go depth x", 0, 0},
                                            depth_case{"go mate 99999999999", 0, 2147483647}));
 
 TEST(go_arguments_parse, tokens_and_flags) {
@@ -148,9 +130,54 @@ TEST(go_arguments_parse, tokens_and_flags) {
   EXPECT_TRUE(args.has_wtime);
   EXPECT_DOUBLE_EQ(args.wtime, 1.5);
   // a keyword consumes the next token whatever it is
-  ASSERT_TRUE(parse_go_arguments("go depth infinite", args));
-  EXPECT_EQ(args.depth, 0);
+  EXPECT_FALSE(parse_go_arguments("go depth infinite", args));
+  EXPECT_EQ(args.depth, -1);
   EXPECT_FALSE(args.infinite);
+}
+
+// A value that is not a number drops its keyword alone, for every keyword
+// alike; the keywords around it are read.
+TEST(go_arguments_parse, a_value_that_is_no_number_drops_its_keyword) {
+  struct keyword_read {
+    const char* keyword;
+    bool (*read)(const go_arguments&);
+  };
+  const keyword_read keywords[] = {
+      {"binc", [](const go_arguments& a) { return a.has_binc; }},
+      {"btime", [](const go_arguments& a) { return a.has_btime; }},
+      {"depth", [](const go_arguments& a) { return a.depth != -1; }},
+      {"mate", [](const go_arguments& a) { return a.mate != -1; }},
+      {"movestogo", [](const go_arguments& a) { return a.movestogo != -1; }},
+      {"movetime", [](const go_arguments& a) { return a.has_movetime; }},
+      {"nodes", [](const go_arguments& a) { return a.has_nodes; }},
+      {"winc", [](const go_arguments& a) { return a.has_winc; }},
+      {"wtime", [](const go_arguments& a) { return a.has_wtime; }},
+  };
+  for (const keyword_read& k : keywords) {
+    for (const char* value : {"abc", "x1", "-", "+", ".5", "e3"}) {
+      const std::string line = std::string("go infinite ") + k.keyword + " " + value + " searchmoves e2e4";
+      SCOPED_TRACE(line);
+      go_arguments args;
+      EXPECT_FALSE(parse_go_arguments(line.c_str(), args));
+      EXPECT_FALSE(k.read(args));
+      EXPECT_TRUE(args.infinite);
+      EXPECT_EQ(args.searchmove_count, 1);
+    }
+    for (const char* value : {"7", "+7", "-7", "7abc"}) {
+      const std::string line = std::string("go ") + k.keyword + " " + value;
+      SCOPED_TRACE(line);
+      go_arguments args;
+      EXPECT_TRUE(parse_go_arguments(line.c_str(), args));
+      EXPECT_TRUE(k.read(args));
+    }
+  }
+  go_arguments args;
+  EXPECT_FALSE(parse_go_arguments("go wtime abc btime 2000 winc 10 binc abc", args));
+  EXPECT_FALSE(args.has_wtime);
+  EXPECT_TRUE(args.has_btime);
+  EXPECT_DOUBLE_EQ(args.btime, 2.0);
+  EXPECT_TRUE(args.has_winc);
+  EXPECT_FALSE(args.has_binc);
 }
 
 TEST(go_arguments_parse, keyword_without_argument_is_refused) {
@@ -195,43 +222,6 @@ TEST(go_node_limit, given_counts_always_limit) {
     EXPECT_EQ(go_node_limit(args), 0u) << line;
     EXPECT_EQ(args.depth, 3) << line;
   }
-}
-
-TEST(go_node_limit, stop_rule) {
-  struct rule_case {
-    std::uint64_t nodes;
-    std::uint64_t limit;
-    bool reached;
-  };
-  const rule_case cases[] = {
-      {0, 0, false}, {123456789, 0, false},  // no limit
-      {0, 1, false}, {1, 1, true},          {999, 1000, false}, {1000, 1000, true}, {1001, 1000, true},
-  };
-  for (const rule_case& c : cases)
-    EXPECT_EQ(node_limit_reached(c.nodes, c.limit), c.reached) << c.nodes << " of " << c.limit;
-}
-
-TEST(go_node_limit, poll_interval_follows_the_limits) {
-  struct interval_case {
-    bool has_time_limit;
-    double time_max;
-    std::uint64_t node_limit;
-    int interval;
-  };
-  const interval_case cases[] = {
-      {false, 0.0, 0, poll_interval_nodes},  // no limit at all
-      {true, 28.0, 0, poll_interval_nodes},  // a normal clock
-      {true, 1.0, 0, poll_interval_nodes},
-      {true, 0.9, 0, node_limit_poll_nodes},  // bullet
-      {true, 0.0, 0, node_limit_poll_nodes},
-      {false, 0.0, 50000, node_limit_poll_nodes},  // nodes
-      {true, 28.0, 50000, node_limit_poll_nodes},
-      {false, 0.0, 999, 999},  // a limit smaller than the interval
-      {true, 0.5, 1, 1},
-  };
-  for (const interval_case& c : cases)
-    EXPECT_EQ(search_poll_interval(c.has_time_limit, c.time_max, c.node_limit), c.interval)
-        << c.has_time_limit << " " << c.time_max << " " << c.node_limit;
 }
 
 TEST(go_searchmoves, root_keeps_the_listed_legal_moves) {

@@ -22,6 +22,21 @@ std::vector<std::string> session(const std::string& input) {
   return std::vector<std::string>(lines.begin() + 3, lines.end());
 }
 
+// The lines a session prints for input, read with the input kept open up
+// to the line beginning with last (a count stops at the end of input).
+std::vector<std::string> open_session(const std::string& input, const std::string& last) {
+  uci_process engine;
+  std::vector<std::string> lines;
+  EXPECT_TRUE(uci_start(engine));
+  for (int i = 0; i < 3; i++) EXPECT_TRUE(uci_read_line(engine, lines.emplace_back()));
+  lines.clear();
+  EXPECT_TRUE(uci_send_raw(engine, input));
+  EXPECT_TRUE(uci_wait_for(engine, last, &lines));
+  uci_send(engine, "quit");
+  EXPECT_EQ(uci_wait_exit(engine), 0);
+  return lines;
+}
+
 std::vector<std::string> tool(const std::vector<std::string>& arguments) {
   int status = -1;
   std::vector<std::string> lines = uci_run_script("", &status, nullptr, arguments);
@@ -45,7 +60,8 @@ TEST(gui_console, go_perft_and_eval_print_what_the_tools_print) {
       perft_arguments.push_back(word);
       eval_arguments.push_back(word);
     }
-    EXPECT_EQ(session(std::string("position fen ") + fen + "\ngo perft 4\n"), tool(perft_arguments));
+    EXPECT_EQ(open_session(std::string("position fen ") + fen + "\ngo perft 4\n", "Nodes searched"),
+              tool(perft_arguments));
     EXPECT_EQ(session(std::string("position fen ") + fen + "\neval\n"), tool(eval_arguments));
   }
   // The root is left as it was: a search afterwards still plays from it.
@@ -55,6 +71,41 @@ TEST(gui_console, go_perft_and_eval_print_what_the_tools_print) {
   for (const std::string& line : lines) refused |= line == "info string go perft needs a depth of 0 to 1000";
   EXPECT_TRUE(refused);
   EXPECT_EQ(lines.back(), "Key: 823c9b50fd114196");
+}
+
+// A long count runs as a search does: isready is answered while it counts,
+// stop ends it before its total (the moves counted whole keep their lines),
+// and quit or the end of input end the engine at once.
+TEST(gui_console, go_perft_answers_isready_and_stops_on_stop_quit_and_end_of_input) {
+  uci_process engine;
+  ASSERT_TRUE(uci_start(engine));
+  ASSERT_TRUE(uci_send(engine, "go perft 7"));
+  ASSERT_TRUE(uci_send(engine, "isready"));
+  std::vector<std::string> lines;
+  ASSERT_TRUE(uci_wait_for(engine, "readyok", &lines));
+  ASSERT_TRUE(uci_send(engine, "stop"));
+  ASSERT_TRUE(uci_wait_for(engine, "info string go perft stopped", &lines));
+  ASSERT_TRUE(uci_sync(engine, &lines));
+  EXPECT_EQ(count_prefix(lines, "Nodes searched"), 0) << ::testing::PrintToString(lines);
+  // The engine goes on: the next count runs whole.
+  ASSERT_TRUE(uci_send(engine, "go perft 3"));
+  ASSERT_TRUE(uci_wait_for(engine, "Nodes searched: 8902"));
+  uci_send(engine, "quit");
+  EXPECT_EQ(uci_wait_exit(engine), 0);
+
+  for (const char* end : {"quit", ""}) {
+    SCOPED_TRACE(end);
+    uci_process counting;
+    ASSERT_TRUE(uci_start(counting));
+    ASSERT_TRUE(uci_send(counting, "go perft 8"));
+    ASSERT_TRUE(uci_sync(counting));
+    if (*end != '\0')
+      ASSERT_TRUE(uci_send(counting, end));
+    else
+      uci_close_input(counting);
+    EXPECT_EQ(uci_wait_exit(counting), 0);
+    EXPECT_EQ(count_prefix(uci_read_all(counting), "Nodes searched"), 0);
+  }
 }
 
 // d: the diagram, the FEN and the key of the book format.

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "board/board.h"
+#include "board/make_move.h"
+#include "board/move_text.h"
 #include "support/uci_search.h"
 
 namespace {
@@ -104,6 +107,119 @@ TEST(gui_input, bad_input_is_refused_and_the_session_goes_on) {
     EXPECT_EQ(uci_wait_exit(engine), 0);
     EXPECT_EQ(uci_read_stderr(engine), c.message);
   }
+}
+
+// A position is accepted and searched, or refused with one info string and
+// the previous position kept, the same for a position and its colour-flipped
+// twin. Ten bishops (promotions give them) are the engine's to search; what
+// it cannot hold (a ninth pawn, a seventeenth man) is refused.
+TEST(gui_input, positions_are_accepted_or_refused_alike_for_both_colours) {
+  struct position_case {
+    const char* white_fen;
+    const char* black_fen;  // the same position with the colours exchanged
+    bool accepted;
+  };
+  const position_case cases[] = {
+      {"4k3/8/8/8/8/8/BBBBBBBB/BBK5 w - - 0 1", "bbk5/bbbbbbbb/8/8/8/8/8/4K3 b - - 0 1", true},
+      {"4k3/8/8/8/8/8/NNNNNNNN/QRRBBNNK w - - 0 1", "qrrbbnnk/nnnnnnnn/8/8/8/8/8/4K3 b - - 0 1", true},
+      {"4k3/8/8/8/8/P7/PPPPPPPP/4K3 w - - 0 1", "4k3/pppppppp/p7/8/8/8/8/4K3 b - - 0 1", false},
+      {"4k3/8/8/8/8/N7/PPPPPPPP/NNNNKNNN w - - 0 1", "nnnnknnn/pppppppp/n7/8/8/8/8/4K3 b - - 0 1", false},
+  };
+  const std::string previous = "position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
+  for (const position_case& c : cases) {
+    for (const char* fen : {c.white_fen, c.black_fen}) {
+      SCOPED_TRACE(fen);
+      uci_process engine;
+      ASSERT_TRUE(uci_start_ready(engine, {previous}));
+      ASSERT_TRUE(uci_send(engine, std::string("position fen ") + fen));
+      ASSERT_TRUE(uci_send(engine, "d"));
+      std::vector<std::string> seen;
+      ASSERT_TRUE(uci_sync(engine, &seen));
+      EXPECT_EQ(count_prefix(seen, "info string "), c.accepted ? 0 : 1) << ::testing::PrintToString(seen);
+      if (!c.accepted) {
+        EXPECT_EQ(seen.front(), "info string board_init_list(): illegal position");
+      }
+      const std::string shown = c.accepted ? fen : "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
+      EXPECT_TRUE(has_line(seen, "Fen: " + shown)) << ::testing::PrintToString(seen);
+      const uci_search_answer answer = uci_search(engine, "go depth 3");
+      EXPECT_EQ(count_prefix(answer.lines, "info string "), 0) << ::testing::PrintToString(answer.lines);
+      board_state board;
+      board_from_fen(board, shown.c_str());
+      const int move = parse_move_text(answer.bestmove.c_str(), board);
+      EXPECT_TRUE(move != no_move && is_legal_move(board, move)) << answer.bestmove;
+      uci_send(engine, "quit");
+      EXPECT_EQ(uci_wait_exit(engine), 0);
+    }
+  }
+}
+
+// After the handshake whatever the engine says of its own accord is an info
+// string: a bitbase path without the library, positions at the board's
+// limits, unknown words echoed back cut at a character, never inside one.
+TEST(gui_input, the_engines_own_lines_are_info_strings) {
+  uci_process engine;
+  ASSERT_TRUE(uci_start(engine));
+  ASSERT_TRUE(uci_send(engine, "uci"));
+  ASSERT_TRUE(uci_wait_for(engine, "uciok"));
+  const std::string ascii_63(63, 'x');
+  const char* const lines[] = {
+      "setoption name Bitbases Path value /nonexistent/egbb/",
+      "position fen 4k3/8/8/8/8/8/BBBBBBBB/BBK5 w - - 0 1",
+      "position fen bbk5/bbbbbbbb/8/8/8/8/8/4K3 b - - 0 1",
+      "position fen 4k3/pppppppp/p7/8/8/8/8/4K3 b - - 0 1",
+  };
+  for (const char* line : lines) ASSERT_TRUE(uci_send(engine, line));
+  // 63 bytes, then a two-byte and a four-byte character across byte 64.
+  ASSERT_TRUE(uci_send(engine, ascii_63 + "\xC3\xA9tail"));
+  ASSERT_TRUE(uci_send(engine, ascii_63.substr(2) + "\xF0\x9F\x98\x80tail"));
+  ASSERT_TRUE(uci_send(engine, "setoption name " + ascii_63 + "\xC3\xA9 value 1"));
+  std::vector<std::string> seen;
+  ASSERT_TRUE(uci_sync(engine, &seen));
+  seen.pop_back();  // readyok
+  for (const std::string& line : seen) EXPECT_TRUE(starts_with(line, "info string ")) << line;
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "info string EgbbProbe not Loaded!",
+                      "info string bitbases not loaded from /nonexistent/egbb/",
+                      "info string board_init_list(): illegal position",
+                      "info string unknown command " + ascii_63,
+                      "info string unknown command " + ascii_63.substr(2),
+                      "info string unknown option " + ascii_63,
+                  }));
+  uci_send(engine, "quit");
+  EXPECT_EQ(uci_wait_exit(engine), 0);
+}
+
+// A go keyword whose value is not a number is refused with one info string
+// and dropped: the search runs by the rest of the line (here a depth), not
+// as if the value were 0 (an instant depth-1 move).
+TEST(gui_input, go_values_that_are_no_number_are_refused_and_dropped) {
+  struct go_case {
+    const char* line;
+    int depth;  // the deepest iteration reported
+  };
+  const go_case cases[] = {
+      {"go movetime abc depth 4", 4},
+      {"go wtime abc btime abc depth 4", 4},
+      {"go wtime 60000 btime abc depth 4", 4},
+      {"go btime abc wtime 60000 winc abc binc abc movestogo abc depth 4", 4},
+      {"go depth abc mate 2", 3},
+      {"go mate abc depth 4", 4},
+      {"go nodes abc depth 4", 4},
+  };
+  uci_process engine;
+  ASSERT_TRUE(uci_start_ready(engine, {"position startpos"}));
+  for (const go_case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const uci_search_answer answer = uci_search(engine, c.line);
+    ASSERT_FALSE(answer.bestmove.empty());
+    EXPECT_EQ(start_position_moves().count(answer.bestmove), 1u);
+    EXPECT_EQ(count_prefix(answer.lines, "info string "), 1) << ::testing::PrintToString(answer.lines);
+    EXPECT_TRUE(has_line(answer.lines, "info string parse_go(): missing argument"));
+    EXPECT_GT(count_prefix(answer.lines, "info depth " + std::to_string(c.depth) + " "), 0);
+    EXPECT_EQ(count_prefix(answer.lines, "info depth " + std::to_string(c.depth + 1) + " "), 0);
+  }
+  uci_send(engine, "quit");
+  EXPECT_EQ(uci_wait_exit(engine), 0);
 }
 
 // A move list stops at the first move that is unreadable or illegal, and

@@ -127,7 +127,7 @@ TEST(gui_options, book_and_bitbase_loading_is_reported) {
       {"setoption name BookFile value " + book, {"info string book " + book + " opened, 92954 entries"}},
       {"setoption name OwnBook value false", {"info string book off"}},
       {"setoption name Bitbases Path value /nonexistent/egbb/",
-       {"EgbbProbe not Loaded!", "info string bitbases not loaded from /nonexistent/egbb/"}},
+       {"info string EgbbProbe not Loaded!", "info string bitbases not loaded from /nonexistent/egbb/"}},
       {"setoption name Bitbases Path value " + stub_dir, {"info string bitbases loaded from " + stub_dir}},
       // Other options say nothing.
       {"setoption name MultiPV value 2", {}},

@@ -75,7 +75,7 @@ TEST(levels_uci, options_are_listed_as_guis_expect) {
   const std::vector<std::string> lines = uci_run_script("uci\nquit\n", &status);
   EXPECT_TRUE(has_line(lines, "option name UCI_LimitStrength type check default false"));
   EXPECT_TRUE(has_line(lines, "option name UCI_ShowWDL type check default false"));
-  EXPECT_TRUE(has_line(lines, "option name Random Seed type spin default 0 min 0 max 2147483647"));
+  EXPECT_TRUE(has_line(lines, "option name Random Seed type spin default 0 min 0 max 999999999"));
   bool elo_listed = false;
   for (const std::string& line : lines)
     if (starts_with(line, "option name UCI_Elo type spin default ")) {

@@ -1,112 +1,71 @@
-// The poll's limit tests and abort decision on the main thread's records,
-// with its clock held still: which state notes a reached limit, and which
-// abandons the search. The decision needs no input: the poll of a search
-// without a command loop makes it alone; the command loop's poll runs the
-// waiting commands first.
+// The poll's limits on the main thread's records, with its clock held
+// still: the decision needs no input (the poll of a search without a
+// command loop makes it alone); the command loop's poll runs the waiting
+// commands first.
 #include <gtest/gtest.h>
 
 #include "control/poll_rules.h"
 #include "control/search_state.h"
+#include "control/time_manager.h"
 #include "protocol/command_loop.h"
 #include "protocol/uci_poll.h"
 #include "support/engine_io.h"
 
 namespace {
 
-struct poll_case {
-  const char* name;
-  bool armed;
-  bool stop;
-  bool infinite;
-  int max_depth;  // -1: no depth limit
-  int depth;
-  double planned;  // < 0: no time limit
-  double most;
-  double elapsed;
-  bool dropped;
-  bool dropped_before;
-  int move_index;
-  bool limit_expected;
-  bool abort_expected;
-  // the first iteration still running with a root move to answer
-  bool root_has_move = false;
-};
-
 constexpr int e2e4 = 12 << 6 | 28;
 
-class poll_decision : public ::testing::TestWithParam<poll_case> {};
-
-TEST_P(poll_decision, notes_limits_and_aborts) {
-  const poll_case& c = GetParam();
-  search_reset();
-  root_state_record& root = threads[0].root;
-  thread_record& status = threads[0];
-  status.abort_armed = c.armed ? 1 : 0;
-  threads[0].search.stop = c.stop ? 1 : 0;
-  status.last_report_time = 1e9;  // no status line
-  search_limits.infinite = c.infinite ? 1 : 0;
-  search_limits.has_depth_limit = c.max_depth >= 0 ? 1 : 0;
-  search_limits.max_depth = c.max_depth;
-  search_limits.has_time_limit = c.planned >= 0 ? 1 : 0;
-  search_limits.time_planned = c.planned;
-  search_limits.time_max = c.most;
-  root.depth = c.depth;
-  root.score_dropped = c.dropped ? 1 : 0;
-  root.score_dropped_before = c.dropped_before ? 1 : 0;
-  root.current_move_index = c.move_index;
-  root.list.count = c.root_has_move ? 1 : 0;
-  root.list.moves[0] = e2e4;
-  threads[0].lines[0] = pv_line_record{};
-  // a stopped clock that reads exactly the elapsed time
-  status.timer = search_timer{};
-  status.timer.elapsed_real = c.elapsed;
-
-  bool aborted = false;
-  try {
-    poll_without_input(threads[0].search);
-  } catch (const search_abort&) {
-    aborted = true;
-  }
-  EXPECT_EQ(root.limit_reached != 0, c.limit_expected);
-  EXPECT_EQ(aborted, c.abort_expected);
-  EXPECT_DOUBLE_EQ(status.time, c.elapsed);
-  // an abort before any line holds a move still leaves one to play
-  if (aborted && !c.armed) {
-    EXPECT_EQ(threads[0].lines[0].move, e2e4);
+// The poll of the main thread applies the time manager's hard rule (its
+// table is in the time manager's tests) to the search's own records: the
+// facts come from the limits, the clock, the root and the stop state, and
+// the verdict goes back there.
+TEST(poll_limits, applies_the_verdict_to_the_search) {
+  struct glue_case {
+    const char* name;
+    bool armed;
+    bool infinite;
+    double elapsed;  // of planned 1 s, at most 2 s
+    bool dropped;    // in the stop state
+    bool noted;
+    bool aborted;
+    bool answered;  // the first root move put in the empty line
+  };
+  const glue_case cases[] = {
+      {"maximum_time", true, false, 2.0, false, true, true, false},
+      {"planned_time_calm", true, false, 1.5, false, true, true, false},
+      {"planned_time_after_a_drop", true, false, 1.5, true, false, false, false},
+      {"first_iteration_too_long", false, false, 2.0, false, true, true, true},
+      {"first_iteration_infinite", false, true, 2.0, false, true, false, false},
+  };
+  for (const glue_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    search_reset();
+    thread_record& main = threads[0];
+    main.abort_armed = c.armed ? 1 : 0;
+    main.last_report_time = 1e9;  // no status line
+    search_limits.infinite = c.infinite ? 1 : 0;
+    search_limits.has_time_limit = 1;
+    search_limits.time_planned = 1.0;
+    search_limits.time_max = 2.0;
+    stop_state.score_dropped = c.dropped ? 1 : 0;
+    main.root.list.count = 1;
+    main.root.list.moves[0] = e2e4;
+    // a stopped clock that reads exactly the elapsed time
+    main.timer = search_timer{};
+    main.timer.elapsed_real = c.elapsed;
+    bool aborted = false;
+    try {
+      poll_without_input(main.search);
+    } catch (const search_abort&) {
+      aborted = true;
+    }
+    EXPECT_DOUBLE_EQ(main.time, c.elapsed);
+    EXPECT_EQ(stop_state.limit_reached != 0, c.noted);
+    EXPECT_EQ(aborted, c.aborted);
+    EXPECT_EQ(main.lines[0].move, c.answered ? e2e4 : 0);
   }
   search_reset();
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    cases, poll_decision,
-    ::testing::Values(
-        //        name                      armed  stop   inf    maxd d   plan  max  elapsed drop  before idx limit
-        //        abort
-        poll_case{"no_limits", true, false, false, -1, 9, -1, 0, 5.0, false, false, 0, false, false},
-        poll_case{"past_depth_limit", true, false, false, 5, 6, -1, 0, 0, false, false, 0, true, true},
-        poll_case{"at_depth_limit", true, false, false, 5, 5, -1, 0, 0, false, false, 0, false, false},
-        poll_case{"maximum_time_reached", true, false, false, -1, 3, 10, 2, 2.0, true, true, 4, true, true},
-        poll_case{"before_planned_time", true, false, false, -1, 3, 1, 2, 0.5, false, false, 0, false, false},
-        poll_case{"planned_time_calm_root", true, false, false, -1, 3, 1, 2, 1.5, false, false, 0, true, true},
-        poll_case{"planned_time_second_move", true, false, false, -1, 3, 1, 2, 1.5, false, false, 1, false, false},
-        poll_case{"planned_time_score_dropped", true, false, false, -1, 3, 1, 2, 1.5, true, false, 0, false, false},
-        poll_case{"planned_time_dropped_before", true, false, false, -1, 3, 1, 2, 1.5, false, true, 0, false, false},
-        // zero limits (a clock run out): the first check ends the search
-        poll_case{"zero_limits", true, false, false, -1, 1, 0, 0, 0.0, false, false, 0, true, true},
-        // pondering and infinite analysis note the limit and go on
-        poll_case{"limit_while_infinite", true, false, true, 5, 6, 0, 0, 3.0, false, false, 0, true, false},
-        // before the first line is complete only stop and the maximum time
-        // abort, and only with a root move to answer
-        poll_case{"limit_not_armed", false, false, false, -1, 1, 0, 0, 3.0, false, false, 0, true, false},
-        poll_case{"stop_not_armed", false, true, false, -1, 1, -1, 0, 0, false, false, 0, false, false},
-        poll_case{"maximum_time_not_armed", false, false, false, -1, 1, 0, 0, 3.0, false, false, 0, true, true, true},
-        poll_case{"planned_time_not_armed", false, false, false, -1, 1, 1, 5, 3.0, false, false, 0, true, false, true},
-        poll_case{"depth_limit_not_armed", false, false, false, 0, 1, -1, 0, 0, false, false, 0, true, false, true},
-        poll_case{"infinite_not_armed", false, false, true, -1, 1, 0, 0, 3.0, false, false, 0, true, false, true},
-        poll_case{"stop_not_armed_with_move", false, true, false, -1, 1, -1, 0, 0, false, false, 0, false, true, true},
-        poll_case{"stop", true, true, false, -1, 1, -1, 0, 0, false, false, 0, false, true},
-        poll_case{"stop_while_infinite", true, true, true, -1, 1, -1, 0, 0, false, false, 0, false, true}),
-    [](const ::testing::TestParamInfo<poll_case>& info) { return std::string(info.param.name); });
 
 // Commands waiting on the input are executed by the poll: isready is
 // answered at once; stop sets every thread's stop flag, ends the armed

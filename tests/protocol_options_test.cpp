@@ -42,7 +42,7 @@ std::vector<std::string> option_lines(const std::vector<std::string>& lines) {
 }  // namespace
 
 TEST(protocol_options, table_rows_are_consistent) {
-  ASSERT_EQ(row_count(), 38);
+  ASSERT_EQ(row_count(), 42);
   EXPECT_STREQ(option_table[0].name, "Hash");
   EXPECT_STREQ(option_table[33].name, "Number of Threads");
   EXPECT_STREQ(option_table[34].name, "Threads");
@@ -208,9 +208,11 @@ TEST(protocol_options, uci_listing_before_and_after_setoption) {
       &status);
   EXPECT_EQ(status, 0);
   std::vector<std::string> options = option_lines(lines);
-  ASSERT_EQ(options.size(), 74u);
-  std::vector<std::string> before(options.begin(), options.begin() + 37);
-  std::vector<std::string> after(options.begin() + 37, options.end());
+  // Two listings of the same options.
+  ASSERT_EQ(options.size() % 2, 0u);
+  const auto half = static_cast<std::ptrdiff_t>(options.size() / 2);
+  std::vector<std::string> before(options.begin(), options.begin() + half);
+  std::vector<std::string> after(options.begin() + half, options.end());
   // Table order, defaults first.
   std::vector<std::string> expected_before;
   for (int i = 0; i < row_count(); ++i) {

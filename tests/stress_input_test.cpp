@@ -4,8 +4,11 @@
 // conversation must end with the engine still answering isready, or with a
 // defined fatal message and exit status 1 -- never a signal or a hang.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <string>
@@ -228,37 +231,32 @@ TEST(stress_input, setoption_of_every_option_with_hostile_values) {
   expect_clean_quit(engine);
 }
 
-// BookFile naming things that are no book file. A directory, an endless
-// device or a short system file give no book move; a pipe cannot be
-// positioned, which is the defined fatal end of book_open.
+// BookFile naming things that are no book file: a directory, a pipe with
+// no writer, the engine's own input, endless devices, system files that
+// state a size they do not hold. Each is refused with one line, and the
+// engine searches and goes on.
 TEST(stress_input, book_file_naming_special_files) {
-  struct special_case {
-    const char* path;
-    const char* fatal;  // nullptr: the engine must search and go on
-  };
-  const special_case cases[] = {
-      {"/", nullptr},
-      {"/tmp", nullptr},
-      {"/dev/zero", nullptr},
-      {"/dev/null", nullptr},
-      {"/proc/self/status", nullptr},
-      {"/dev/stdin", "book_open(): fseek(): Illegal seek\n"},
-  };
-  for (const special_case& c : cases) {
-    SCOPED_TRACE(c.path);
+  const std::string pipe = ::testing::TempDir() + "velmor_stress_pipe_" + std::to_string(getpid());
+  std::remove(pipe.c_str());
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  // A file the system calls empty is an empty book.
+  const std::string paths[] = {"/", "/tmp", "/dev/zero", "/dev/null", "/dev/stdin", pipe,
+                               "/sys/kernel/mm/transparent_hugepage/enabled", "/proc/self/status"};
+  for (const std::string& path : paths) {
+    SCOPED_TRACE(path);
     int status = -1;
     std::string errors;
     std::vector<std::string> lines =
-        uci_run_script(std::string("setoption name OwnBook value true\nsetoption name BookFile value ") + c.path +
+        uci_run_script("setoption name OwnBook value true\nsetoption name BookFile value " + path +
                            "\nisready\nposition startpos\ngo depth 1\nisready\n",
                        &status, &errors);
-    if (c.fatal == nullptr) {
-      EXPECT_EQ(status, 0);
-      EXPECT_EQ(errors, "");
-      EXPECT_EQ(count_equal(lines, "readyok"), 2);
-    } else {
-      EXPECT_EQ(status, 1);
-      EXPECT_EQ(errors, c.fatal);
-    }
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(errors, "");
+    EXPECT_EQ(count_equal(lines, "readyok"), 2);
+    const bool empty = path == "/proc/self/status";
+    EXPECT_EQ(count_equal(lines, "info string book " + path + (empty ? " opened, 0 entries" : " not opened")), 1);
+    EXPECT_EQ(count_prefix(lines, "info string book " + path), 1) << ::testing::PrintToString(lines);
+    EXPECT_EQ(count_prefix(lines, "bestmove "), 1);
   }
+  std::remove(pipe.c_str());
 }

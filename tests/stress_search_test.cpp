@@ -180,7 +180,7 @@ TEST(stress_search, go_with_odd_arguments) {
       {"go mate -1 depth 2", false},
       {"go movetime 0", false},
       {"go movetime -50", true},
-      {"go movetime abc", false},
+      {"go movetime 1abc", false},  // the number the text begins with
       {"go wtime 0 btime 0", false},
       {"go wtime -1000 btime -1000", true},
       {"go wtime 99999999999999999999 btime 1 movestogo 0", true},

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "control/search_state.h"
+#include "control/time_manager.h"
 #include "support/uci_search.h"
 
 TEST(threads_node_limit, all_threads_together_stop_at_the_limit) {

@@ -37,7 +37,7 @@ void forget_library() {
 
 }  // namespace
 
-void egbb_load(const char* directory, int megabytes) {
+egbb_status egbb_load(const char* directory, int megabytes) {
   forget_library();
 
   std::size_t directory_length = std::strlen(directory);
@@ -46,10 +46,7 @@ void egbb_load(const char* directory, int megabytes) {
   std::memcpy(path + directory_length, library_file_name, sizeof(library_file_name));
   platform_library* handle = library_open(path);
   std::free(path);
-  if (handle == nullptr) {
-    send_line("EgbbProbe not Loaded!");
-    return;
-  }
+  if (handle == nullptr) return egbb_status::not_loaded;
 
   // A library without both entry points cannot be used; calling through a
   // missing one would crash, so it counts as not loaded.
@@ -57,8 +54,7 @@ void egbb_load(const char* directory, int megabytes) {
   auto probe_entry = reinterpret_cast<egbb_probe_function>(library_symbol(handle, "probe_egbb_5men"));
   if (load_entry == nullptr || probe_entry == nullptr) {
     library_close(handle);
-    send_line("EgbbProbe not Loaded!");
-    return;
+    return egbb_status::not_loaded;
   }
 
   library_handle = handle;
@@ -66,6 +62,8 @@ void egbb_load(const char* directory, int megabytes) {
   // The cache size is passed in bytes as an int: keep it representable.
   if (megabytes < 0) megabytes = 0;
   if (megabytes > 2047) megabytes = 2047;
-  load_entry(directory, megabytes * 1048576, 1);
+  // The library's answer is whether it found tables in the directory.
+  const int found = load_entry(directory, megabytes * 1048576, 1);
   bitbases_loaded = 1;
+  return found != 0 ? egbb_status::loaded : egbb_status::no_tables;
 }

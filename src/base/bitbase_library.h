@@ -16,7 +16,13 @@ extern egbb_probe_function egbb_probe;
 // The library's no-answer result.
 constexpr int egbb_no_answer = 99999;
 
-// Loads directory + the library's file name (no separator added) with a cache of the
-// given megabytes, closing a library loaded before. Writes
-// "EgbbProbe not Loaded!" when it fails.
-void egbb_load(const char* directory, int megabytes);
+// What a load found: no usable library (absent, unloadable, or without
+// both entry points), a library that says it found no tables in the
+// directory, or one that says it found some.
+enum class egbb_status { not_loaded, no_tables, loaded };
+
+// Loads directory + the library's file name (no separator added) with a
+// cache of the given megabytes, closing a library loaded before. A library
+// that found no tables stays loaded (its probes answer for themselves);
+// writes nothing, the caller reports the status.
+egbb_status egbb_load(const char* directory, int megabytes);

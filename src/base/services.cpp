@@ -90,3 +90,14 @@ int text_equal_nocase(const char* a, const char* b) {
     if (x == 0) return 1;
   }
 }
+
+std::size_t text_cut_length(const char* text, std::size_t length, std::size_t limit) {
+  if (length <= limit) return length;
+  // A character takes at most four bytes: its first byte and up to three
+  // continuation bytes (10xxxxxx) after it.
+  constexpr std::size_t most_continuations = 3;
+  auto continuation = [text](std::size_t at) { return (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80; };
+  std::size_t cut = limit;
+  while (cut > 0 && limit - cut < most_continuations && continuation(cut)) --cut;
+  return continuation(cut) ? limit : cut;
+}

@@ -35,3 +35,8 @@ void send_line(const char* format, ...) VELMOR_PRINTF_FORMAT(1, 2);
 void* my_malloc(std::size_t size);
 
 int text_equal_nocase(const char* a, const char* b);
+
+// How many of the length bytes of text to show when at most limit may be:
+// length itself if it fits, else limit moved back to the start of the UTF-8
+// character it would split (text that is not UTF-8 is cut at limit).
+std::size_t text_cut_length(const char* text, std::size_t length, std::size_t limit);

@@ -43,7 +43,6 @@ bool list_colour(board_state& board, int colour) {
     board.men_total += 1;
   }
   if (board.kind_count[kind_white_king + colour] != 1) return false;
-  if (board.kind_count[kind_white_bishop] >= 10) send_line("illegal position!");
   board.piece_list[colour][n] = 0;
   board.piece_count[colour] = n;
   // Stable insertion sort by decreasing list rank: king first, each kind in

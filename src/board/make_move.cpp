@@ -1,5 +1,6 @@
 #include "board/make_move.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "board/keys.h"
@@ -243,9 +244,30 @@ inline int ep_square_after(const board_state& b, int from, int to, int me) {
     shift_man_t<true>(b, from, to, piece);
   }
 }
-}  // namespace
 
-void make_move(board_state& b, int mv, undo_record& u) {
+// Whether the squares' sets agree with the squares: occupied, each colour's
+// and each kind's men rebuilt from the mailbox. Checked after every make
+// and unmake where board_checks is set (the sanitizer build).
+bool sets_match_squares(const board_state& b) {
+  std::uint64_t occupied = 0, men_of[2] = {0, 0}, men_of_kind[12] = {};
+  for (int i = 0; i < 64; ++i) {
+    const int code = b.occupant[sq64_to_sq[i]];
+    if (code == code_empty) continue;
+    const std::uint64_t bit = std::uint64_t{1} << i;
+    occupied |= bit;
+    men_of[code_colour(code)] |= bit;
+    men_of_kind[code_to_kind[code]] |= bit;
+  }
+  return occupied == b.occupied && men_of[0] == b.men_of[0] && men_of[1] == b.men_of[1] &&
+         std::memcmp(men_of_kind, b.men_of_kind, sizeof(men_of_kind)) == 0;
+}
+
+inline void check_sets([[maybe_unused]] const board_state& b) {
+  if constexpr (board_checks) assert(sets_match_squares(b));
+}
+
+// make_move's steps; the check follows them wherever they end.
+[[gnu::always_inline]] inline void make_move_steps(board_state& b, int mv, undo_record& u) {
   const int from64 = (mv >> 6) & 63;
   const int to64 = mv & 63;
   const int from = sq64_to_sq[from64];
@@ -303,6 +325,12 @@ void make_move(board_state& b, int mv, undo_record& u) {
   b.pst_endgame += now.endgame - was.endgame;
   const auto& keys = man_keys[code_key_row[piece]];
   b.hash_key = key ^ keys[from64] ^ keys[to64];
+}
+}  // namespace
+
+void make_move(board_state& b, int mv, undo_record& u) {
+  make_move_steps(b, mv, u);
+  check_sets(b);
 }
 
 std::uint64_t key_after_move(const board_state& b, int mv) {
@@ -369,6 +397,7 @@ void unmake_move(board_state& b, int mv, const undo_record& u) {
 
   std::memcpy(&b, &u, undo_block_size);
   b.history_size -= 1;
+  check_sets(b);
 }
 
 void make_null(board_state& b, null_undo& u) {

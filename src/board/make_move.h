@@ -7,6 +7,14 @@
 
 #include "board/board.h"
 
+// Set in the sanitizer build: make and unmake then check what they keep
+// against a rebuild from the squares.
+#ifdef VELMOR_BOARD_CHECKS
+inline constexpr bool board_checks = true;
+#else
+inline constexpr bool board_checks = false;
+#endif
+
 // The board's leading block as make_move found it, field for field, then
 // what the move took.
 struct undo_record {

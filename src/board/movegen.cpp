@@ -424,22 +424,61 @@ bool evasions(const board_state& b, move_list& list, const attack_info& info) {
     if (open) add(list, mv_make_kind(path.king_from, path.king_to, move_castle));
   }
 }
-// One piece's pseudo-legal moves (king included), in step-list order.
-inline void add_piece_moves(const int* occ, move_list& list, int& n, int from, int opp_flag) {
-  const int piece = occ[from];
-  const int* inc = step_list[piece];
-  if (code_is_slider(piece)) {
-    for (; *inc != 0; ++inc) {
-      int to = from + *inc;
-      for (; occ[to] == 0; to += *inc) add(list, n, mv_make(from, to));
-      if (occ[to] & opp_flag) add(list, n, mv_make(from, to));
-    }
-  } else {
-    for (; *inc != 0; ++inc) {
-      const int target = occ[from + *inc];
-      if (target == 0 || (target & opp_flag)) add(list, n, mv_make(from, from + *inc));
-    }
+// Every slider move is listed one way: a line's men (line_beyond & occupied)
+// give its nearest man, and the empty squares before him are counted from
+// the line lengths; the quiet moves are written branch-free, nearest first,
+// and the nearest man is taken when he is an enemy. The quiet checks need
+// the empty squares as a set (line_empties), the same answer in another
+// form. Only count_legal, which lists no move, walks the mailbox instead:
+// measured, that walk is faster for a count.
+
+// One slider's pseudo-legal moves along line: its empty squares nearest
+// first, then the man that ends it when he is an enemy (written always,
+// counted only then).
+template <int line>
+inline void add_line_moves(move_list& list, int& n, int from64, square_set occupied, square_set enemy) {
+  add_line_quiets<line>(list, n, from64, occupied);
+  const square_set victim = nearest_man<line>(line_beyond[line][from64] & occupied) & enemy;
+  list.moves[n] = static_cast<move16>(from64 << 6 | std::countr_zero(victim));
+  list.scores[n] = 0;
+  n += victim != 0;
+}
+
+// Calls f with the lines of a slider of kind (attack_kind: 1 bishop, 2
+// rook, 3 queen) as types, in its step-list order.
+template <typename F>
+inline void with_lines_of(int kind, F f) {
+  if (kind == 3)
+    f(ray_dl{}, ray_d{}, ray_dr{}, ray_l{}, ray_r{}, ray_ul{}, ray_u{}, ray_ur{});
+  else if (kind == 2)
+    f(ray_d{}, ray_l{}, ray_r{}, ray_u{});
+  else
+    f(ray_dl{}, ray_dr{}, ray_ul{}, ray_ur{});
+}
+
+// One slider's pseudo-legal moves, line by line in step-list order.
+inline void add_slider_moves(const board_state& b, move_list& list, int& n, int from) {
+  const int from64 = sq_index(from);
+  const square_set enemy = b.men_of[b.side_to_move ^ 1];
+  with_lines_of(attack_kind[b.occupant[from]], [&](auto... line) {
+    (add_line_moves<decltype(line)::value>(list, n, from64, b.occupied, enemy), ...);
+  });
+}
+
+// A king's or knight's pseudo-legal moves, in step-list order.
+inline void add_step_moves(const int* occ, move_list& list, int& n, int from, int opp_flag) {
+  for (const int* inc = step_list[occ[from]]; *inc != 0; ++inc) {
+    const int target = occ[from + *inc];
+    if (target == 0 || (target & opp_flag)) add(list, n, mv_make(from, from + *inc));
   }
+}
+
+// One piece's pseudo-legal moves (king included), in step-list order.
+inline void add_piece_moves(const board_state& b, move_list& list, int& n, int from, int opp_flag) {
+  if (code_is_slider(b.occupant[from]))
+    add_slider_moves(b, list, n, from);
+  else
+    add_step_moves(b.occupant, list, n, from, opp_flag);
 }
 
 // One pawn's pseudo-legal moves but en passant: captures, then pushes.
@@ -633,7 +672,7 @@ void list_all_pseudo(const board_state& b, move_list& list) {
   int n = list.count;
   const int me = b.side_to_move;
   const int opp_flag = (me ^ 1) + 1;
-  for (const int* p = b.piece_list[me]; *p != 0; ++p) add_piece_moves(b.occupant, list, n, *p, opp_flag);
+  for (const int* p = b.piece_list[me]; *p != 0; ++p) add_piece_moves(b, list, n, *p, opp_flag);
   for (const int* p = b.pawn_list[me]; *p != 0; ++p) add_pawn_moves(b.occupant, list, n, *p, me, opp_flag);
   list.count = n;
 }
@@ -760,11 +799,12 @@ int count_legal(board_state& b) {
   int n = 0;
   move_list tested;
   int t = 0;
-  // A slider's lines are walked: they are short in most positions, and
-  // there the walk's exits are well predicted and cheaper than set steps.
+  // Only counted, a slider's lines are walked on the mailbox: they are
+  // short in most positions, and there the walk's exits are well predicted
+  // and cheaper than the set steps (perft measured 10% slower with them).
   auto count_lines = [&](int from, auto... line) {
     if (is_pinned(pins, from)) {
-      add_piece_moves(occ, tested, t, from, opp_flag);
+      add_slider_moves(b, tested, t, from);
       return;
     }
     auto walk = [&](int inc) {
@@ -775,7 +815,7 @@ int count_legal(board_state& b) {
     (walk(line_steps[decltype(line)::value]), ...);
   };
   const kind_stretches kinds = stretches_of(b, me);
-  add_piece_moves(occ, tested, t, k, opp_flag);
+  add_step_moves(occ, tested, t, k, opp_flag);
   for (const int* p = kinds.queens; p != kinds.rooks; ++p)
     count_lines(*p, ray_dl{}, ray_d{}, ray_dr{}, ray_l{}, ray_r{}, ray_ul{}, ray_u{}, ray_ur{});
   for (const int* p = kinds.rooks; p != kinds.bishops; ++p) count_lines(*p, ray_d{}, ray_l{}, ray_r{}, ray_u{});
@@ -846,8 +886,11 @@ void list_quiet_checks(board_state& b, move_list& list) {
       add(list, mv_make(from, from + inc));
       if (rank == second_rank && occ[from + 2 * inc] == 0) add(list, mv_make(from, from + 2 * inc));
     } else if (code_is_slider(piece)) {
-      for (const int* d = step_list[piece]; *d != 0; ++d)
-        for (int to = from + *d; occ[to] == 0; to += *d) add(list, mv_make(from, to));
+      int n = list.count;
+      with_lines_of(attack_kind[piece], [&](auto... line) {
+        (add_line_quiets<decltype(line)::value>(list, n, sq_index(from), occupied), ...);
+      });
+      list.count = n;
     } else {
       for (const int* d = step_list[piece]; *d != 0; ++d) {
         const int to = from + *d;

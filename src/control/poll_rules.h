@@ -4,26 +4,17 @@
 // runs waiting commands between the report and the decision.
 #pragma once
 
-#include <cstdint>
-
 struct search_thread_record;
-
-// The node-limit stop rule: a limit (0 means none) is reached once the
-// nodes of all threads together come to it.
-constexpr bool node_limit_reached(std::uint64_t nodes_all_threads, std::uint64_t limit) {
-  return limit != 0 && nodes_all_threads >= limit;
-}
 
 // The main thread's status lines, once a second of its search: time, node
 // total, speed, cpu load and table fill. Refreshes the thread's statistics
 // first (any thread).
 void poll_report(search_thread_record& thread);
 
-// Notes the depth, time and node limits the thread's search has reached,
-// and throws search_abort when the search must end: once the first line is
-// complete, on its stop flag or a reached limit (not while infinite); before
-// that, on the main thread only, on stop, the maximum time or the node
-// limit, answering the first root move if no line holds a move yet.
+// The time manager's hard rule on the main thread's search (time_poll):
+// notes the limits reached in the stop state, and throws search_abort when
+// the search must end, answering the first root move if no line holds a
+// move yet.
 void poll_limits(search_thread_record& thread);
 
 // A worker's poll: throws search_abort on its stop flag, or once the node

@@ -143,17 +143,4 @@ void report_pv(thread_record& thread) {
     const int size = report_block(report_lines, k, previous_lines, previous_count, last + 1, block);
     for (int j = 0; j < size; ++j) print_entry(j + 1, *block[j]);
   }
-
-  // Only the best line's fall in score means the root is in trouble; a
-  // weaker second line always scores lower.
-  if (k == 0 && line.depth > 1) {
-    root_state_record& root = thread.root;
-    if (line.value < root.previous_value - score_drop_margin) {
-      root.score_dropped = 1;
-      root.clear_best = 0;
-      root.limit_reached = 0;
-    } else {
-      root.score_dropped = 0;
-    }
-  }
 }

@@ -6,6 +6,7 @@
 #include "board/move_text.h"
 #include "control/report.h"
 #include "control/search_state.h"
+#include "control/time_manager.h"
 #include "search/hash_table.h"
 #include "search/move_picker.h"
 #include "search/move_sort.h"
@@ -69,7 +70,6 @@ void pv_to_hash(const std::uint16_t* pv, board_state& board, search_thread_recor
 static int root_search(move_list& list, board_state& board, int alpha, int beta, int d, thread_record& thread,
                        bool windowed) {
   search_thread_record& counters = thread.search;
-  root_state_record& root = thread.root;
   const int k = thread.pv_index;
   pv_line_record& line = thread.lines[k];
 
@@ -112,9 +112,7 @@ static int root_search(move_list& list, board_state& board, int alpha, int beta,
         if (v > best) best = v;
         continue;
       }
-      root.best_changed = 1;
-      root.clear_best = 0;
-      root.limit_reached = 0;
+      if (thread.search.index == 0) time_best_changed();
       announce_move(m, i, thread);
       child[0] = 0;
       v = -search_node(board, -beta, -a, nd, 1, child, node_pv, capture_extended, counters);
@@ -134,6 +132,7 @@ static int root_search(move_list& list, board_state& board, int alpha, int beta,
         set_line(line, m, v, v < beta ? bound_exact_line : bound_lower_line, d, child);
       }
       report_pv(thread);
+      if (thread.search.index == 0) time_best_line(k, d, v);
       best = v;
       if (windowed && v > a) a = v;
       if (v >= beta && (windowed || v > alpha)) break;

@@ -23,10 +23,6 @@ constexpr int bound_exact_line = 3;
 constexpr int last_iteration = 63;             // the deepest iteration of any search
 constexpr int full_window_last_depth = 4;      // aspiration windows from the next depth on
 constexpr int aspiration_first_step = 16;      // the window's half-width at its first use
-constexpr int clear_best_margin = 149;         // depth 1 best this far ahead: a clear best move
-constexpr int score_drop_margin = 49;          // a best line falling by more: the score dropped
-constexpr double clear_best_time_share = 0.2;  // of the planned time, enough for a clear best
-constexpr double stable_time_share = 0.6;      // enough when neither score nor best move moved
 
 struct search_limits_record {
   board_state board;      // the root position; set by position, searched by go
@@ -47,18 +43,6 @@ struct search_limits_record {
   std::uint64_t node_limit = 0;
 };
 
-// Nodes between two polls of each thread while a node limit is in force (a
-// limit is overshot by at most about this many nodes per thread), or while
-// the hard time limit is below short_time_max_seconds: at bullet the
-// default interval is several milliseconds of a reserve of a few dozen.
-constexpr int node_limit_poll_nodes = 1000;
-constexpr double short_time_max_seconds = 1.0;
-
-// The poll interval of a search (every thread) under its limits: the
-// default poll_interval_nodes, node_limit_poll_nodes under a node limit or
-// a short hard time limit, and a node limit smaller still when it is.
-int search_poll_interval(bool has_time_limit, double time_max, std::uint64_t node_limit);
-
 struct search_timer {
   double start_real = 0;
   double start_cpu = 0;
@@ -71,12 +55,6 @@ struct root_state_record {
   move_list list;  // root moves with their latest scores
   int depth = 0;
   int current_move_index = 0;
-  int previous_value = 0;
-  std::uint8_t score_dropped = 0;
-  std::uint8_t score_dropped_before = 0;
-  std::uint8_t best_changed = 0;
-  std::uint8_t clear_best = 0;
-  std::uint8_t limit_reached = 0;
 };
 
 struct pv_line_record {
@@ -162,27 +140,3 @@ std::uint64_t nodes_total();
 // Nodes per second of the whole search: nodes_total over the main thread's
 // time (as of its last status_update); 0 before any time has passed.
 double speed_total();
-
-// Aspiration window of one principal variation. delta is the widening step,
-// one per search: it only grows.
-struct search_window {
-  int alpha = -score_mate;
-  int beta = score_mate;
-};
-
-// Decides what a line searched with window w and ending with value v asks
-// for. Returns true when the line is done (w then holds the window for the
-// next search of this line: v -/+ delta around an exact value, unchanged
-// after an exact mate score); false when it must be searched again with the
-// widened w and delta doubled. A mate score that is only a bound opens its
-// side to the mate score (delta doubles all the same); a side that cannot
-// widen any more ends the line as it stands.
-bool window_update(search_window& w, int& delta, int value);
-
-// Keeps a window inside the mate scores, so that repeated widening can never
-// leave the 16-bit score range.
-void window_clamp(search_window& w);
-
-// The main thread's iterative deepening; returns when the search is over,
-// stopped or aborted.
-void iterate_main();

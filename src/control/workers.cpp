@@ -5,9 +5,7 @@
 #include <thread>
 
 #include "base/platform.h"
-#include "control/root_search.h"
-#include "search/history.h"
-#include "search/params.h"
+#include "control/iterate.h"
 
 namespace {
 
@@ -100,44 +98,7 @@ void worker_main(void* arg) {
       thread.exited.store(1, std::memory_order_release);
       return;
     }
-    iterate_worker(thread);
+    iterate(thread);
     thread.done.store(1, std::memory_order_release);
-  }
-}
-
-void iterate_worker(thread_record& thread) {
-  root_state_record& root = thread.root;
-  board_state& board = thread.board;
-  try {
-    root.list = search_limits.root_moves;
-    board = search_limits.board;
-    timer_start(thread);
-    ordering_reset(thread.search.ordering);
-    search_setup_thread(root.list, board, thread.search);
-    thread.search.depth = 1;
-    thread.abort_armed.store(1, std::memory_order_relaxed);
-    board = search_limits.board;
-    // The main thread's window rule, on the worker's single line.
-    int delta = aspiration_first_step;
-    search_window window;
-    for (int depth = 1; depth <= last_iteration; ++depth) {
-      for (;;) {
-        window_clamp(window);
-        if (depth == 1)
-          root_search_full(root.list, board, window.alpha, window.beta, depth, thread);
-        else
-          root_search_window(root.list, board, window.alpha, window.beta, depth, thread);
-        if (window_update(window, delta, thread.lines[0].value)) break;
-        board = search_limits.board;
-      }
-      status_update(thread);
-      if (depth == last_iteration) return;
-      thread.search.depth = depth + 1;
-      thread.abort_armed.store(1, std::memory_order_relaxed);
-      board = search_limits.board;
-      if (depth + 1 <= full_window_last_depth) window = search_window{};
-    }
-  } catch (const search_abort&) {
-    status_update(thread);
   }
 }

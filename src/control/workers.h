@@ -27,7 +27,3 @@ void thread_pool_resize(int requested_count);
 
 // Thread body of a worker; arg points at its thread_record.
 void worker_main(void* arg);
-
-// A worker's iterative deepening on the current root, until its stop flag
-// is seen or the last depth is done.
-void iterate_worker(thread_record& thread);

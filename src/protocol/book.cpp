@@ -2,104 +2,141 @@
 // sorted entries, then a weighted random pick among the position's entries.
 #include "protocol/book.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
-#include <cstring>
+#include <string>
 
+#include "base/platform.h"
 #include "base/services.h"
 #include "board/board.h"
 #include "board/movegen.h"
 #include "protocol/options.h"
 
 std::FILE* book_file = nullptr;
-long book_entry_count = 0;
+std::int64_t book_entry_count = 0;
+bool book_read_failed = false;
+
+namespace {
+
+// The name the book was opened under, to open it again when it changes,
+// and its size then.
+std::string book_name;
+std::int64_t book_opened_size = 0;
+
+// The weighted choice's own generator (splitmix64): the C library's rand()
+// differs between platforms, and where it gives only 15 bits the choice
+// would be far from the weights.
+std::uint64_t book_random_state = 0x9E3779B97F4A7C15ULL;
+
+std::uint64_t book_random() {
+  std::uint64_t z = (book_random_state += 0x9E3779B97F4A7C15ULL);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  return z ^ (z >> 31);
+}
+
+std::uint64_t big_endian(const unsigned char* bytes, int count) {
+  std::uint64_t value = 0;
+  for (int i = 0; i < count; i++) value = value << 8 | bytes[i];
+  return value;
+}
+
+// Opens name as the book: a regular file whose whole entries can all be
+// reached (a file under /sys states a size it does not hold).
+bool open_as_book(const char* name) {
+  if (*name == '\0') return false;
+  std::FILE* file = file_open_for_reading(name);
+  if (file == nullptr) return false;
+  const file_status_record status = file_status_open(file);
+  if (!status.regular || status.size < 0) {
+    std::fclose(file);
+    return false;
+  }
+  // Unbuffered: every entry is read from the file as it is now, never from
+  // a block read before the file was written again.
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  book_file = file;
+  book_entry_count = status.size / book_entry_bytes;
+  book_opened_size = status.size;
+  book_entry last;
+  if (book_entry_count > 0 && !book_read_entry(book_entry_count - 1, last)) {
+    book_close();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void book_seed(std::uint64_t seed) { book_random_state = seed; }
 
 void book_open_file(const char* name) {
   book_close();
+  book_name.clear();
   if (name == nullptr) return;
-  // A directory opens like a file but cannot be read: no book. Opening
-  // does not wait for a writer on a named pipe; the pipe then fails to
-  // seek like any other unpositionable file.
-  struct stat status;
-  if (stat(name, &status) == 0 && S_ISDIR(status.st_mode)) return;
-  int fd = open(name, O_RDONLY | O_NONBLOCK);
-  if (fd < 0) return;
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  std::FILE* file = fdopen(fd, "rb");
-  if (file == nullptr) {
-    close(fd);
-    return;
-  }
-  if (std::fseek(file, 0, SEEK_END) != 0) fatal_error("book_open(): fseek(): %s\n", std::strerror(errno));
-  long size = std::ftell(file);
-  if (size < 0) fatal_error("book_open(): ftell(): %s\n", std::strerror(errno));
-  book_file = file;
-  book_entry_count = size / 16;
+  if (open_as_book(name)) book_name = name;
 }
 
 void book_open() { book_open_file(option_get("BookFile")); }
 
 void book_close() {
-  if (book_file == nullptr) return;
-  std::FILE* file = book_file;
+  // A read-only file has nothing to lose at closing: its result is moot.
+  if (book_file != nullptr) std::fclose(book_file);
   book_file = nullptr;
   book_entry_count = 0;
-  if (std::fclose(file) != 0) fatal_error("book_close(): fclose(): %s\n", std::strerror(errno));
 }
 
-std::uint64_t read_integer(int size) {
-  std::uint64_t value = 0;
-  for (int i = 0; i < size; i++) {
-    int c = std::fgetc(book_file);
-    if (c == EOF) {
-      if (std::ferror(book_file)) fatal_error("read_integer(): fgetc(): %s\n", std::strerror(errno));
-      fatal_error("read_integer(): fgetc(): EOF reached\n");
-    }
-    value = value << 8 | static_cast<unsigned char>(c);
+bool book_is_open() { return book_file != nullptr; }
+
+bool book_read_entry(std::int64_t index, book_entry& entry) {
+  unsigned char bytes[book_entry_bytes];
+  if (index < 0 || index >= book_entry_count) return false;
+  if (!file_seek(book_file, index * book_entry_bytes)) return false;
+  if (std::fread(bytes, 1, sizeof bytes, book_file) != sizeof bytes) {
+    std::clearerr(book_file);
+    return false;
   }
-  return value;
-}
-
-void read_entry(long index, book_entry& entry) {
-  if (std::fseek(book_file, index * 16, SEEK_SET) != 0)
-    fatal_error("read_entry(): fseek(): %s\n", std::strerror(errno));
-  entry.key = read_integer(8);
-  entry.move = static_cast<std::uint16_t>(read_integer(2));
-  entry.weight = static_cast<std::uint16_t>(read_integer(2));
-  entry.learn_count = static_cast<std::uint16_t>(read_integer(2));
-  entry.learn_score = static_cast<std::uint16_t>(read_integer(2));
+  entry.key = big_endian(bytes, 8);
+  entry.move = static_cast<std::uint16_t>(big_endian(bytes + 8, 2));
+  entry.weight = static_cast<std::uint16_t>(big_endian(bytes + 10, 2));
+  entry.learn_count = static_cast<std::uint16_t>(big_endian(bytes + 12, 2));
+  entry.learn_score = static_cast<std::uint16_t>(big_endian(bytes + 14, 2));
+  return true;
 }
 
 int book_lookup(std::uint64_t key) {
-  if (book_file == nullptr || book_entry_count < 1) return 0;
-  long lo = 0, hi = book_entry_count - 1;
+  book_read_failed = false;
+  if (!book_is_open() || book_entry_count < 1) return 0;
+  // Step 1: the first entry of the key, by binary search.
+  std::int64_t lo = 0, hi = book_entry_count - 1;
   book_entry entry;
   while (hi > lo) {
-    long mid = lo + (hi - lo) / 2;
-    read_entry(mid, entry);
+    const std::int64_t mid = lo + (hi - lo) / 2;
+    if (!book_read_entry(mid, entry)) {
+      book_read_failed = true;
+      return 0;
+    }
     if (entry.key < key)
       lo = mid + 1;
     else
       hi = mid;
   }
-  read_entry(lo, entry);
+  if (!book_read_entry(lo, entry)) {
+    book_read_failed = true;
+    return 0;
+  }
   if (entry.key != key) return 0;
 
-  // One draw per entry keeps the running choice fair: after n entries each
-  // has been kept with probability weight / sum so far.
+  // Step 2: one draw per entry of the key keeps the running choice fair:
+  // after n entries each has been kept with probability weight / sum so far.
   int best = 0;
   std::uint64_t sum = 0;
-  for (long index = lo; index < book_entry_count; index++) {
-    if (index > lo) read_entry(index, entry);
+  for (std::int64_t index = lo; index < book_entry_count; index++) {
+    if (index > lo && !book_read_entry(index, entry)) {
+      book_read_failed = true;
+      return 0;
+    }
     if (entry.key != key) break;
-    int r = std::rand();
     sum += entry.weight;
-    double x = std::floor(static_cast<double>(sum) * (1.0 / 2147483648.0) * r);
-    if (entry.weight > x) best = entry.move;
+    if (sum > 0 && book_random() % sum < entry.weight) best = entry.move;
   }
   return best;
 }
@@ -119,8 +156,30 @@ bool book_move_matches(int book_move, int engine_move) {
 }
 
 int book_pick(board_state& board) {
-  int best = book_lookup(board.hash_key);
+  if (!book_is_open()) return 0;
+  // Step 1: a file whose size changed since it was opened (a new book
+  // copied over the old one) is opened again: its entry count is new.
+  const file_status_record now = file_status_open(book_file);
+  if (!now.regular || now.size != book_opened_size) {
+    const std::string name = book_name;
+    book_open_file(name.c_str());
+    if (book_is_open())
+      send_line("info string book %s changed, reopened with %lld entries", name.c_str(),
+                static_cast<long long>(book_entry_count));
+    else
+      send_line("info string book %s changed and cannot be read, no book moves", name.c_str());
+  }
+
+  // Step 2: the book's move, if every read it took succeeded.
+  const int best = book_lookup(board.hash_key);
+  if (book_read_failed) {
+    send_line("info string book %s cannot be read, no book moves", book_name.c_str());
+    book_close();
+    return 0;
+  }
   if (best == 0) return 0;
+
+  // Step 3: the legal move it names.
   move_list legal;
   list_legal(board, legal);
   for (int i = 0; i < legal.count; i++) {

@@ -2,15 +2,18 @@
 // ("perft", "eval", "bench"), the rest its arguments; each returns the exit status.
 #pragma once
 
-struct board_state;
+#include "board/perft.h"
 
 int cli_perft(int argc, char** argv);
 int cli_eval(int argc, char** argv);
 int cli_bench(int argc, char** argv);
 
 // The lines of "velmor perft DEPTH" for board: every legal move with the
-// leaf count below it, then the total. The board is left as it was.
-void perft_divide_print(board_state& board, int depth);
+// leaf count below it, then the total. The board is left as it was. With a
+// stop test the count asks it as it goes; once it answers true no further
+// line is printed (the moves counted whole keep theirs, the total never
+// comes) and the result is false.
+bool perft_divide_print(board_state& board, int depth, perft_stop_test stop = nullptr);
 
 // A perft depth: decimal digits only, at most 1000.
 bool perft_read_depth(const char* text, int& depth);

@@ -6,14 +6,13 @@
 
 #include "base/services.h"
 #include "board/board.h"
-#include "board/movegen.h"
+#include "control/search_start.h"
 #include "control/search_state.h"
 #include "protocol/cli.h"
 #include "protocol/command_loop.h"
 #include "protocol/option_records.h"
 #include "protocol/options.h"
 #include "search/hash_table.h"
-#include "search/params.h"
 
 namespace {
 
@@ -69,26 +68,19 @@ bool read_depth(const char* text, int& depth) {
   return true;
 }
 
-// What go does before a search to a depth, without its reports: the table
-// starts empty, so that every run searches exactly the same tree.
+// A search to a depth, as a go would start it but without reports: the
+// table starts empty, so that every run searches exactly the same tree.
 std::uint64_t bench_search(const char* fen, int depth) {
   board_from_fen(search_limits.board, fen);
   hash_clear();
-  search_reset();
-  search_limits.quiet = 1;
-  search_limits.has_depth_limit = 1;
-  search_limits.max_depth = depth;
-  search_limits.multipv = 0;
-  for (thread_record& thread : threads) thread.pv_index = 0;
-  list_legal(search_limits.board, search_limits.root_moves);
-  if (search_limits.root_moves.count == 0) search_limits.multipv = -1;
-  if (search_limits.root_moves.count < 2) search_limits.max_depth = 4;
   // No input to read and no status lines to print: the poll only honours
   // the stop flag, which nothing sets, so the clock never cuts a run short.
   search_poll = search_poll_stop_only;
-  hash_new_search();
-  search_setup(options_read().search);
-  iterate_main();
+  search_request request;
+  request.depth_limit = depth;
+  request.quiet = true;
+  request.options = options_read().search;
+  search_start(request);
   return threads[0].search.nodes;
 }
 

@@ -24,10 +24,10 @@ bool perft_read_depth(const char* text, int& depth) {
   return true;
 }
 
-void perft_divide_print(board_state& board, int depth) {
+bool perft_divide_print(board_state& board, int depth, perft_stop_test stop) {
   if (depth == 0) {
     std::printf("Nodes searched: 1\n");
-    return;
+    return true;
   }
   move_list list;
   list_legal(board, list);
@@ -36,14 +36,21 @@ void perft_divide_print(board_state& board, int depth) {
     const int mv = list.moves[i];
     undo_record undo;
     make_move(board, mv, undo);
-    const std::uint64_t nodes = perft(board, depth - 1);
+    std::uint64_t nodes = 0;
+    bool whole = true;
+    if (stop == nullptr)
+      nodes = perft(board, depth - 1);
+    else
+      whole = perft_stoppable(board, depth - 1, stop, nodes);
     unmake_move(board, mv, undo);
+    if (!whole) return false;
     total += nodes;
     char text[8];
     board_move_text(board, mv, text);
     std::printf("%s: %llu\n", text, static_cast<unsigned long long>(nodes));
   }
   std::printf("\nNodes searched: %llu\n", static_cast<unsigned long long>(total));
+  return true;
 }
 
 // velmor perft DEPTH [FEN]: the FEN may come as one argument or as several.

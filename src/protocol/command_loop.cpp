@@ -73,7 +73,10 @@ void show_board(const board_state& board) {
   send_line("Key: %016llx", static_cast<unsigned long long>(board.hash_key));
 }
 
-// "go perft DEPTH": the perft tool's lines for the root.
+// "go perft DEPTH": the perft tool's lines for the root. The count runs as
+// a search does: the commands waiting on the input are run as it goes, so
+// isready is answered, quit and end of input end the engine, and stop ends
+// the count after the moves already counted, without their total.
 void go_perft(const char* line) {
   const char* argument = second_word(second_word(line));
   char text[16];
@@ -90,7 +93,12 @@ void go_perft(const char* line) {
   }
   static board_state perft_root;  // the root itself stays untouched
   perft_root = search_limits.board;
-  perft_divide_print(perft_root, depth);
+  threads[0].search.stop.store(0, std::memory_order_relaxed);
+  searching = 1;
+  const bool whole = perft_divide_print(perft_root, depth, uci_poll_commands);
+  searching = 0;
+  threads[0].search.stop.store(0, std::memory_order_relaxed);
+  if (!whole) send_line("info string go perft stopped");
 }
 
 }  // namespace
@@ -115,7 +123,7 @@ void engine_init() {
   init_done = 1;
   const option_records records = options_read();
   thread_count = records.thread_count;
-  if (book_file != nullptr) book_close();
+  book_close();
   if (option_bool("OwnBook")) book_open();
   hash_allocate_announced();
   thread_tables_allocate(thread_count);
@@ -152,7 +160,7 @@ void command_execute(char* raw_line) {
     // against its time.
     const double started = now_real();
     if (!init_done) engine_init();
-    parse_go(line, started);
+    run_go_command(line, started);
     return;
   }
   if (first_word_is(line, "isready")) {
@@ -223,7 +231,7 @@ void command_execute(char* raw_line) {
   // Silence would leave a user guessing whether the engine heard a typo.
   std::size_t word = 0;
   while (line[word] != '\0' && line[word] != ' ') ++word;
-  send_line("info string unknown command %.*s", static_cast<int>(word > 64 ? 64 : word), line);
+  send_line("info string unknown command %.*s", static_cast<int>(text_cut_length(line, word, echo_limit)), line);
 }
 
 void command_step() {
@@ -240,14 +248,15 @@ void command_step() {
 void engine_startup() {
   std::setvbuf(stdin, nullptr, _IONBF, 0);
   std::setvbuf(stdout, nullptr, _IONBF, 0);
-  std::srand(static_cast<unsigned>(std::time(nullptr)));
+  book_seed(static_cast<std::uint64_t>(std::time(nullptr)));
   std::puts("Velmor 3.0 UCI chess engine, by the Velmor authors");
   std::puts("Plays over the UCI protocol; see README.md for options and tools");
   option_defaults();
   // The rule tables of the board (squares, pieces, attacks, castling masks
   // and keys) are compile-time constants: nothing to build here.
   hash_clear();
-  bitbases_open("c:/egbb/", 16);
+  // Before any command: a plain notice, as the banner is.
+  if (bitbases_open("c:/egbb/", 16) == egbb_status::not_loaded) send_line("EgbbProbe not Loaded!");
   init_done = 0;
   searching = 0;
   hold_bestmove = 0;

@@ -2,6 +2,7 @@
 // gates that keep a running search, or a held result, undisturbed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Written and read only by the main thread (also from inside its own search).
@@ -26,6 +27,11 @@ void command_step();
 // carriage returns around it are dropped, then its first word names the
 // command. command_step is this after reading the line.
 void command_execute(char* line);
+
+// The most bytes of an unknown word (a command, an option name) and of an
+// illegal move that an info string echoes back.
+constexpr std::size_t echo_limit = 64;
+constexpr std::size_t move_echo_limit = 16;
 
 // Drops blanks, tabs and carriage returns from both ends of the line, in
 // place; returns where the trimmed line starts.

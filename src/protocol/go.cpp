@@ -11,17 +11,15 @@
 #include "board/movegen.h"
 #include "control/playing_level.h"
 #include "control/report.h"
+#include "control/search_start.h"
 #include "control/search_state.h"
-#include "control/workers.h"
+#include "eval/recognisers.h"
 #include "protocol/best_move.h"
 #include "protocol/book.h"
 #include "protocol/command_loop.h"
 #include "protocol/option_records.h"
 #include "protocol/options.h"
-#include "search/hash_table.h"
-#include "search/params.h"
 #include "search/search.h"
-#include "eval/recognisers.h"
 
 namespace {
 
@@ -44,6 +42,13 @@ const char* skip_blanks(const char* p) {
 const char* token_end(const char* p) {
   while (*p != '\0' && *p != ' ') ++p;
   return p;
+}
+
+// A number as the keywords take it: an optional sign, then a digit (what
+// follows the digits is ignored, as strtol does).
+bool begins_number(const char* token) {
+  if (*token == '+' || *token == '-') ++token;
+  return *token >= '0' && *token <= '9';
 }
 
 bool token_is(const char* token, const char* end, const char* word) {
@@ -70,10 +75,11 @@ bool parse_go_arguments(const char* line, go_arguments& args) {
     return nullptr;
   };
   bool in_searchmoves = false;
+  bool complete = true;
   const char* p = token_end(skip_blanks(line));
   for (;;) {
     const char* token = skip_blanks(p);
-    if (*token == '\0') return true;
+    if (*token == '\0') return complete;
     const char* end = token_end(token);
     p = end;
     const char* keyword = keyword_of(token, end);
@@ -98,9 +104,15 @@ bool parse_go_arguments(const char* line, go_arguments& args) {
       continue;
     }
     if (keyword == nullptr) continue;  // unknown tokens
+    // A keyword consumes the next token whatever it is; one that is not a
+    // number drops the keyword, as a missing one does.
     const char* argument = skip_blanks(end);
     if (*argument == '\0') return false;
     p = token_end(argument);
+    if (!begins_number(argument)) {
+      complete = false;
+      continue;
+    }
     if (std::strcmp(keyword, "binc") == 0) {
       args.has_binc = true;
       args.binc = token_seconds(argument);
@@ -126,21 +138,13 @@ bool parse_go_arguments(const char* line, go_arguments& args) {
     } else if (std::strcmp(keyword, "movestogo") == 0) {
       args.movestogo = token_int(argument);
     } else if (std::strcmp(keyword, "nodes") == 0) {
-      // A count without digits is no count: dropped like a missing one,
-      // rather than read as a one-node search.
-      char* digits_end = nullptr;
-      const long long nodes = std::strtoll(argument, &digits_end, 10);
-      if (digits_end == argument) return false;
       args.has_nodes = true;
-      args.nodes = nodes;
+      args.nodes = std::strtoll(argument, nullptr, 10);
     }
   }
 }
 
-std::uint64_t go_node_limit(const go_arguments& args) {
-  if (!args.has_nodes) return 0;
-  return args.nodes < 1 ? 1 : static_cast<std::uint64_t>(args.nodes);
-}
+std::uint64_t go_node_limit(const go_arguments& args) { return time_node_limit(args.has_nodes, args.nodes); }
 
 int root_moves_restrict(move_list& list, const board_state& board, const char* const* texts, int count) {
   int wanted[max_searchmoves];
@@ -169,85 +173,56 @@ int root_moves_restrict(move_list& list, const board_state& board, const char* c
 }
 
 int go_depth_limit(const go_arguments& args, int search_depth_option) {
-  if (search_depth_option > 0) return search_depth_option;
-  if (args.depth >= 0) return args.depth;
-  if (args.mate >= 0) {
-    long long plies = 2LL * args.mate - 1;
-    // mate 0 gives -1 plies, still a limit in force: the search ends after
-    // its first iteration, exactly as with a limit of 0. Returning -1 here
-    // would mean "no limit" and search until stopped.
-    if (plies < 0) plies = 0;
-    return plies > INT_MAX ? INT_MAX : static_cast<int>(plies);
+  return time_depth_limit(args.depth, args.mate, search_depth_option);
+}
+
+time_clock_record go_clock(const go_arguments& args, int side, int search_time_option, bool ponder_option,
+                           double move_overhead) {
+  time_clock_record clock;
+  clock.has_movetime = args.has_movetime;
+  clock.movetime = args.movetime;
+  if (search_time_option > 0) {
+    clock.has_movetime = true;
+    clock.movetime = search_time_option;
   }
-  return -1;
+  clock.has_clock = side == 0 ? args.has_wtime : args.has_btime;
+  clock.clock = side == 0 ? args.wtime : args.btime;
+  clock.increment = side == 0 ? args.winc : args.binc;
+  clock.moves_to_go = args.movestogo;
+  clock.ponder = ponder_option;
+  clock.move_overhead = move_overhead;
+  return clock;
 }
 
 time_allocation go_time_limits(const go_arguments& args, int side, int search_time_option, bool ponder_option,
                                double move_overhead) {
-  time_allocation limits;
-  bool has_movetime = args.has_movetime;
-  double movetime = args.movetime;
-  if (search_time_option > 0) {
-    has_movetime = true;
-    movetime = search_time_option;
-  }
-  if (has_movetime) {
-    // A negative move time cannot be met any better than a zero one.
-    if (movetime < 0.0) movetime = 0.0;
-    limits.has_time_limit = true;
-    limits.time_planned = 5.0 * movetime;
-    limits.time_max = movetime;
-    return limits;
-  }
-  bool has_clock = side == 0 ? args.has_wtime : args.has_btime;
-  if (!has_clock) return limits;
-  double clock = side == 0 ? args.wtime : args.btime;
-  double increment = side == 0 ? args.winc : args.binc;
-  // A clock already run out still asks for a move, at once.
-  if (clock < 0.0) clock = 0.0;
-  int moves_to_go = args.movestogo >= 1 && args.movestogo <= 30 ? args.movestogo : 30;
-  double available = clock * 0.95 - move_overhead;
-  if (!(available >= 0.0)) available = 0.0;
-  double inc = increment >= 0.0 ? increment : 0.0;
-  double total = (moves_to_go - 1) * inc + available;
-  double allotted = total / moves_to_go * (ponder_option ? 1.25 : 1.0);
-  limits.time_planned = allotted <= available ? allotted : available;
-  double half = total * 0.5;
-  double most = limits.time_planned >= half ? limits.time_planned : half;
-  limits.time_max = most <= available ? most : available;
-  limits.has_time_limit = true;
-  return limits;
+  return time_allocate(go_clock(args, side, search_time_option, ponder_option, move_overhead));
 }
 
-void parse_go(char* line, double started) {
+void run_go_command(char* line, double started) {
   // Step 1: the arguments. A typo must not end the session: the go runs
   // without the keyword that lacks its argument.
   go_arguments args;
   if (!parse_go_arguments(line, args)) refuse_input("parse_go(): missing argument\n");
 
   // Step 2: the depth, time and node limits, timed from the line's arrival.
-  search_reset();
-  search_limits.start_time = started;
-  int depth_limit = go_depth_limit(args, option_spin("Search Depth"));
-  if (depth_limit >= 0) {
-    search_limits.has_depth_limit = 1;
-    search_limits.max_depth = depth_limit;
-  }
+  search_request request;
+  request.start_time = started;
+  request.depth_limit = go_depth_limit(args, option_spin("Search Depth"));
   time_allocation limits = go_time_limits(args, search_limits.board.side_to_move, option_spin("Search Time"),
                                           option_bool("Ponder"), option_spin("Move Overhead") * 0.001);
-  search_limits.has_time_limit = limits.has_time_limit ? 1 : 0;
-  search_limits.time_planned = limits.time_planned;
-  search_limits.time_max = limits.time_max;
-  search_limit_nodes(go_node_limit(args));
+  request.has_time_limit = limits.has_time_limit;
+  request.time_planned = limits.time_planned;
+  request.time_max = limits.time_max;
+  request.node_limit = go_node_limit(args);
+  request.lines = option_spin("MultiPV");
+  request.options = options_read().search;
 
-  // Step 3: the command loop's flags and the report lines.
+  // Step 3: the command loop's flags.
   searching = 1;
   hold_bestmove = args.ponder || args.infinite ? 1 : 0;
   bestmove_pending = 0;
-  if (hold_bestmove) search_limits.infinite.store(1, std::memory_order_relaxed);
-
-  report_lines_clear();
-  search_limits.multipv = option_spin("MultiPV") - 1;
+  request.infinite = hold_bestmove != 0;
 
   // Step 3a: the win/draw/loss estimate, when shown: a root the bitbases or
   // the recognisers call drawn is a draw whatever its score.
@@ -259,63 +234,33 @@ void parse_go(char* line, double started) {
   go_level = level_record{};
   if (option_bool("UCI_LimitStrength") && !args.infinite) go_level = level_for_elo(option_spin("UCI_Elo"));
   if (go_level.active) {
-    const std::uint64_t asked = search_limits.node_limit;
-    search_limit_nodes(asked == 0 || asked > go_level.node_limit ? go_level.node_limit : asked);
-    if (search_limits.multipv < go_level.candidate_lines - 1) search_limits.multipv = go_level.candidate_lines - 1;
+    const std::uint64_t asked = request.node_limit;
+    request.node_limit = asked == 0 || asked > go_level.node_limit ? go_level.node_limit : asked;
+    if (request.lines < go_level.candidate_lines) request.lines = go_level.candidate_lines;
   }
-  for (thread_record& thread : threads) thread.pv_index = 0;
 
   // Step 4: the root, every legal move or those of them the go lists.
-  move_list& root_moves = search_limits.root_moves;
-  list_legal(search_limits.board, root_moves);
-  const int legal_count = root_moves.count;
+  move_list listed;
   bool restricted = false;
   if (args.searchmove_count > 0) {
-    restricted = root_moves_restrict(root_moves, search_limits.board, args.searchmoves, args.searchmove_count) > 0;
+    list_legal(search_limits.board, listed);
+    restricted = root_moves_restrict(listed, search_limits.board, args.searchmoves, args.searchmove_count) > 0;
     if (!restricted) send_line("info string no legal move among searchmoves, searching every move");
   }
+  if (restricted) request.root_moves = &listed;
 
   // Step 5: the book. Its keys and moves are for standard chess only, and
   // its move may be none of the listed ones: a restricted root is searched.
-  bool from_book = false;
-  if (option_bool("OwnBook") && !search_limits.board.chess960 &&
-      search_limits.infinite.load(std::memory_order_relaxed) == 0 && !restricted && book_file != nullptr &&
-      book_entry_count > 0) {
-    int move = book_pick(search_limits.board);
-    if (move != no_move) {
-      // No search runs for a book move: its report shows no time rather
-      // than the clock of the previous search.
-      threads[0].timer = search_timer{};
-      pv_line_record& line0 = threads[0].lines[0];
-      line0.move = move;
-      line0.value = 1;
-      line0.bound = bound_exact_line;
-      line0.depth = 1;
-      line0.pv[0] = static_cast<std::uint16_t>(move);
-      line0.pv[1] = no_move;
-      report_pv(threads[0]);
-      from_book = true;
-    }
-  }
+  int book_move = no_move;
+  if (option_bool("OwnBook") && !search_limits.board.chess960 && !request.infinite && !restricted &&
+      book_is_open())
+    book_move = book_pick(search_limits.board);
 
-  // Step 6: the search, on every thread.
-  if (!from_book) {
-    if (search_limits.multipv >= root_moves.count) search_limits.multipv = root_moves.count - 1;
-    // A forced move is answered quickly; a root the user narrowed to one
-    // move is analysed as deep as asked.
-    if (legal_count < 2) {
-      search_limits.has_depth_limit = 1;
-      search_limits.max_depth = 4;
-    }
-    hash_new_search();
-    // Shared by every thread and read-only while they search: set once here.
-    search_setup(options_read().search);
-    workers_wake();
-    iterate_main();
-    workers_stop();
-    // Final statistics of every thread, now that all have stopped.
-    for (int t = 0; t < thread_count; ++t) status_update(threads[t]);
-  }
+  // Step 6: the answer from the book, or the search on every thread.
+  if (book_move != no_move)
+    search_answer(request, book_move);
+  else
+    search_start(request);
 
   // Step 7: the report, now or when stop or ponderhit releases it.
   searching = 0;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "control/playing_level.h"
+#include "control/time_manager.h"
 
 struct board_state;
 struct move_list;
@@ -40,23 +41,25 @@ struct go_arguments {
 };
 
 // Splits the line at blanks, skips its first word and reads the keywords.
-// Returns false when a keyword that takes an argument is the last token;
-// args then holds every keyword before it.
+// Returns false when a keyword that takes a number lacks one: it is the
+// last token (args then holds every keyword before it), or the token after
+// it does not begin with a number (that keyword alone is dropped, with its
+// token, and the rest is read).
 bool parse_go_arguments(const char* line, go_arguments& args);
 
-// Depth limit from the arguments and the "Search Depth" option value;
-// -1 means none.
+// Depth limit from the arguments and the "Search Depth" option value
+// (time_depth_limit); -1 means none.
 int go_depth_limit(const go_arguments& args, int search_depth_option);
 
-struct time_allocation {
-  bool has_time_limit = false;
-  double time_planned = 0.0;
-  double time_max = 0.0;
-};
+// What the arguments give the side to move (0 white, 1 black) as its
+// clock: its own time and increment, or a move time; the "Search Time"
+// option value in seconds (0: off) replaces both by a move time. Ponder
+// and the reserve in seconds ("Move Overhead") are the options'.
+time_clock_record go_clock(const go_arguments& args, int side, int search_time_option, bool ponder_option,
+                           double move_overhead);
 
-// The time limits for the side to move (0 white, 1 black), given the
-// "Search Time" option value in seconds, the "Ponder" option and the clock
-// reserve in seconds ("Move Overhead"): available = clock x 0.95 - reserve.
+// The time limits of the go for the side to move: time_allocate of its
+// go_clock.
 time_allocation go_time_limits(const go_arguments& args, int side, int search_time_option, bool ponder_option,
                                double move_overhead);
 
@@ -65,14 +68,14 @@ time_allocation go_time_limits(const go_arguments& args, int side, int search_ti
 // of the list, the list stays whole. Returns the moves kept.
 int root_moves_restrict(move_list& list, const board_state& board, const char* const* texts, int count);
 
-// The node limit of a go: 0 for none; a given count below 1 still limits,
-// to a single node.
+// The node limit of a go (time_node_limit): 0 for none.
 std::uint64_t go_node_limit(const go_arguments& args);
 
-// Serves one go line from start to end; returns when the search is over.
-// started is the now_real() reading when the line was read: the time limits
-// run from there.
-void parse_go(char* line, double started);
+// Runs one go line from start to end: reads its arguments, answers from the
+// book or searches, and reports the best move unless ponder or infinite
+// holds it back; returns when the search is over. started is the
+// now_real() reading when the line was read: the time limits run from there.
+void run_go_command(char* line, double started);
 
 // The playing level of the search last started by go: inactive at full
 // strength and for analysis.

@@ -64,7 +64,7 @@ option_entry option_table[] = {
     {"UCI_LimitStrength", 1, "false", "check", "", 0, 0, nullptr},
     {"UCI_Elo", 1, "2700", "spin", "min 800 max 2700", level_elo_min, level_elo_max, nullptr},
     {"UCI_ShowWDL", 1, "false", "check", "", 0, 0, nullptr},
-    {"Random Seed", 1, "0", "spin", "min 0 max 2147483647", 0, 2147483647, nullptr},
+    {"Random Seed", 1, "0", "spin", "min 0 max 999999999", 0, 999999999, nullptr},
     {nullptr, 0, nullptr, nullptr, nullptr, 0, 0, nullptr},
 };
 
@@ -167,7 +167,7 @@ void option_list() {
 // The weights and tables derived from options; run at the end of every
 // setoption, whatever the line held.
 static void rerun_setups() {
-  if (book_file != nullptr) book_close();
+  book_close();
   if (option_bool("OwnBook")) book_open();
   eval_apply_weights(options_read().eval);
   thread_tables_clear();
@@ -224,7 +224,8 @@ void handle_setoption(char* line) {
     const option_entry* row = find_option(name);
     if (row == nullptr) {
       const std::size_t length = std::strlen(name);
-      send_line("info string unknown option %.*s", static_cast<int>(length > 64 ? 64 : length), name);
+      send_line("info string unknown option %.*s", static_cast<int>(text_cut_length(name, length, echo_limit)),
+                name);
     } else if (std::strcmp(row->type, "button") == 0) {
       if (text_equal_nocase(name, "Clear Hash") && init_done) engine_forget_games();
     } else if (value != nullptr) {
@@ -236,9 +237,8 @@ void handle_setoption(char* line) {
         option_store(name, value);
       }
       if (text_equal_nocase(name, "Bitbases Path") || text_equal_nocase(name, "Bitbases Cache Size")) {
-        bitbases_open(option_get("Bitbases Path"), option_spin("Bitbases Cache Size"));
-        send_line("info string bitbases %s from %s", bitbases_loaded ? "loaded" : "not loaded",
-                  option_get("Bitbases Path"));
+        bitbases_report(bitbases_open(option_get("Bitbases Path"), option_spin("Bitbases Cache Size")),
+                        option_get("Bitbases Path"));
       }
       if (init_done) {
         const option_records records = options_read();
@@ -254,8 +254,9 @@ void handle_setoption(char* line) {
   if (value != nullptr && (text_equal_nocase(name, "BookFile") || text_equal_nocase(name, "OwnBook"))) {
     if (!option_bool("OwnBook"))
       send_line("info string book off");
-    else if (book_file != nullptr)
-      send_line("info string book %s opened, %ld entries", option_get("BookFile"), book_entry_count);
+    else if (book_is_open())
+      send_line("info string book %s opened, %lld entries", option_get("BookFile"),
+                static_cast<long long>(book_entry_count));
     else
       send_line("info string book %s not opened", option_get("BookFile"));
   }

@@ -50,7 +50,8 @@ void handle_position(board_state& board, char* line, bool chess960) {
     if (mv == no_move || !is_legal_move(board, mv)) {
       int length = 0;
       while (p[length] != ' ' && p[length] != 0) ++length;
-      send_line("info string illegal move %.*s, the moves from it on are ignored", length > 16 ? 16 : length, p);
+      const int shown = static_cast<int>(text_cut_length(p, static_cast<std::size_t>(length), move_echo_limit));
+      send_line("info string illegal move %.*s, the moves from it on are ignored", shown, p);
       return;
     }
     undo_record undo;

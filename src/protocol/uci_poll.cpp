@@ -7,6 +7,7 @@
 
 #include "base/services.h"
 #include "control/poll_rules.h"
+#include "control/search_state.h"
 #include "protocol/command_loop.h"
 #include "search/thread_record.h"
 
@@ -18,8 +19,13 @@ void uci_poll(search_thread_record& thread) {
   poll_report(thread);
   // Commands are executed here, between two nodes: isready is answered at
   // once, stop and ponderhit change the flags the limits test below.
-  while (thread.stop.load(std::memory_order_relaxed) == 0 && input_available()) command_step();
+  uci_poll_commands();
   poll_limits(thread);
+}
+
+bool uci_poll_commands() {
+  while (threads[0].search.stop.load(std::memory_order_relaxed) == 0 && input_available()) command_step();
+  return threads[0].search.stop.load(std::memory_order_relaxed) != 0;
 }
 
 bool input_available() {

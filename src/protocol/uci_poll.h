@@ -10,5 +10,11 @@ struct search_thread_record;
 // search_abort when the search must end.
 void uci_poll(search_thread_record& thread);
 
+// Main thread, while a search or a count runs: every command waiting on the
+// input, as long as no stop has come (isready answered at once, stop sets
+// thread 0's stop flag, quit and end of input end the process). True once
+// thread 0's stop flag is set.
+bool uci_poll_commands();
+
 // True when standard input holds bytes that can be read without waiting.
 bool input_available();

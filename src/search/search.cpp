@@ -54,9 +54,10 @@ int bitbase_probe(const board_state& board) {
       square[n++] = sq_to_sq64[sq];
     }
   }
-  return search_bitbase_probe(board.side_to_move, sq_to_sq64[board.piece_list[white][0]],
-                              sq_to_sq64[board.piece_list[black][0]], piece[0], square[0], piece[1], square[1],
-                              piece[2], square[2]);
+  const int value = search_bitbase_probe(board.side_to_move, sq_to_sq64[board.piece_list[white][0]],
+                                         sq_to_sq64[board.piece_list[black][0]], piece[0], square[0], piece[1],
+                                         square[1], piece[2], square[2]);
+  return bitbase_value_meaningful(value) ? value : egbb_no_answer;
 }
 
 bool few_pieces_left(const board_state& board) {

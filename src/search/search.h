@@ -5,6 +5,7 @@
 
 #include "base/bitbase_library.h"
 #include "board/board.h"
+#include "eval/score.h"
 #include "search/hash_table.h"
 #include "search/thread_record.h"
 
@@ -89,6 +90,12 @@ child_depth_record child_depth(board_state& board, int move, int depth, int node
 // while no search runs.
 extern egbb_probe_function search_bitbase_probe;
 
+// Whether a library's result can be a score of the position: a mate in one
+// ply at most, either way. No answer, and whatever a broken library returns
+// beyond that, is not.
+constexpr bool bitbase_value_meaningful(int value) { return value > -score_mate && value < score_mate; }
+
 // Bitbase score of the position for the side to move, through
-// search_bitbase_probe (which must be set), or egbb_no_answer.
+// search_bitbase_probe (which must be set), or egbb_no_answer when the
+// library has none or returns a value that is not a score.
 int bitbase_probe(const board_state& board);

@@ -58,11 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (book_fd < 0) std::abort();
   }
   if (ftruncate(book_fd, 0) != 0 || pwrite(book_fd, data, size, 0) != static_cast<ssize_t>(size)) std::abort();
-  std::srand(1);
+  book_seed(1);
 
   try {
     book_open_file(book_path);
-    if (book_file == nullptr || book_entry_count != static_cast<long>(size / 16)) __builtin_trap();
+    if (!book_is_open() || book_entry_count != static_cast<std::int64_t>(size / 16)) __builtin_trap();
     std::size_t count = size / 16;
     // The start position, then keys that the file holds (first, middle,
     // last entry) and their neighbours, which are absent or land between.
@@ -83,9 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       check_lookup(data, count, board.hash_key);
     }
     book_close();
+    if (book_read_failed) __builtin_trap();
   } catch (const fuzz_exit&) {
-    // A fatal read error is a defined end, but a whole regular file must
-    // never produce one.
+    // Reading a book never ends the process.
     __builtin_trap();
   }
   return 0;
