@@ -42,7 +42,7 @@ std::vector<std::string> option_lines(const std::vector<std::string>& lines) {
 }  // namespace
 
 TEST(protocol_options, table_rows_are_consistent) {
-  ASSERT_EQ(row_count(), 42);
+  ASSERT_EQ(row_count(), 46);
   EXPECT_STREQ(option_table[0].name, "Hash");
   EXPECT_STREQ(option_table[33].name, "Number of Threads");
   EXPECT_STREQ(option_table[34].name, "Threads");
@@ -50,6 +50,8 @@ TEST(protocol_options, table_rows_are_consistent) {
   EXPECT_STREQ(option_table[36].name, "Clear Hash");
   EXPECT_STREQ(option_table[36].type, "button");
   EXPECT_STREQ(option_table[37].name, "UCI_Chess960");
+  EXPECT_STREQ(option_table[42].name, "SyzygyPath");
+  EXPECT_STREQ(option_table[45].name, "SyzygyProbeLimit");
   for (int i = 0; i < row_count(); ++i) {
     const option_entry& row = option_table[i];
     SCOPED_TRACE(row.name);

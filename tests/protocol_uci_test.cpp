@@ -33,7 +33,7 @@ TEST(protocol_uci, handshake_lists_banner_notice_options_and_answers) {
   EXPECT_EQ(lines[2], "EgbbProbe not Loaded!");
   EXPECT_EQ(lines[3], "id name Velmor 3.0");
   EXPECT_EQ(lines[4].rfind("id author ", 0), 0u);
-  EXPECT_EQ(count_prefix(lines, "option name "), 41);
+  EXPECT_EQ(count_prefix(lines, "option name "), 45);
   EXPECT_TRUE(contains(lines, "option name Threads type spin default 1 min 1 max 16"));
   EXPECT_TRUE(contains(lines, "option name Move Overhead type spin default 1000 min 0 max 5000"));
   EXPECT_TRUE(contains(lines, "option name Clear Hash type button"));

@@ -74,6 +74,8 @@ void make_move(board_state& board, int mv, undo_record& undo);
 // caller start loading what it will look up for the new position before
 // the move is made.
 std::uint64_t key_after_move(const board_state& board, int mv);
+// The same for make_null.
+std::uint64_t key_after_null(const board_state& board);
 // The same move and record as the matching make_move, in nesting order.
 void unmake_move(board_state& board, int mv, const undo_record& undo);
 void make_null(board_state& board, null_undo& undo);

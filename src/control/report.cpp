@@ -6,9 +6,11 @@
 #include "base/services.h"
 #include "board/move_text.h"
 #include "control/search_state.h"
+#include "control/tablebase_root.h"
 #include "control/win_draw_loss.h"
 #include "eval/score.h"
 #include "search/hash_table.h"
+#include "search/tablebase.h"
 
 report_line report_lines[max_lines];
 bool report_show_wdl = false;
@@ -90,10 +92,20 @@ int report_pv_text(const std::uint16_t* pv, char* text) {
   return length;
 }
 
+// " tbhits N" while tables are loaded, else nothing: the lines keep their
+// old form for engines set up without tables.
+static void tbhits_text(char* text, std::size_t size) {
+  text[0] = '\0';
+  if (tablebase_largest > 0)
+    std::snprintf(text, size, " tbhits %llu", static_cast<unsigned long long>(tablebase_hits_total()));
+}
+
 static void print_entry(int number, const report_line& entry) {
   static const char* const bound_words[4] = {"", " upperbound", " lowerbound", ""};
   const char* word = bound_words[entry.bound & 3];
   long long nodes = static_cast<long long>(entry.nodes);
+  char hits[32];
+  tbhits_text(hits, sizeof hits);
   // The estimate follows the score itself, before its bound, as GUIs that
   // draw it expect.
   char wdl_text[32] = "";
@@ -104,17 +116,19 @@ static void print_entry(int number, const report_line& entry) {
     std::snprintf(wdl_text, sizeof wdl_text, " wdl %d %d %d", wdl.win, wdl.draw, wdl.loss);
   }
   if (entry.mate == 0)
-    send_line("info multipv %d depth %d seldepth %d score cp %d%s%s time %.0f nodes %lld pv %s", number, entry.depth,
-              entry.seldepth, entry.value, wdl_text, word, entry.time_ms, nodes, entry.pv_text);
+    send_line("info multipv %d depth %d seldepth %d score cp %d%s%s time %.0f nodes %lld%s pv %s", number,
+              entry.depth, entry.seldepth, entry.value, wdl_text, word, entry.time_ms, nodes, hits, entry.pv_text);
   else
-    send_line("info multipv %d depth %d seldepth %d score mate %d%s%s time %.0f nodes %lld pv %s", number, entry.depth,
-              entry.seldepth, entry.mate, wdl_text, word, entry.time_ms, nodes, entry.pv_text);
+    send_line("info multipv %d depth %d seldepth %d score mate %d%s%s time %.0f nodes %lld%s pv %s", number,
+              entry.depth, entry.seldepth, entry.mate, wdl_text, word, entry.time_ms, nodes, hits, entry.pv_text);
 }
 
 void report_status_lines() {
   const thread_record& main = threads[0];
-  send_line("info time %.0f nodes %lld nps %.0f cpuload %.0f", main.time * 1000.0,
-            static_cast<long long>(nodes_total()), speed_total(), main.cpu_load * 1000.0);
+  char hits[32];
+  tbhits_text(hits, sizeof hits);
+  send_line("info time %.0f nodes %lld nps %.0f cpuload %.0f%s", main.time * 1000.0,
+            static_cast<long long>(nodes_total()), speed_total(), main.cpu_load * 1000.0, hits);
   send_line("info hashfull %.0f", hash_fill_permille());
 }
 
@@ -128,10 +142,11 @@ void report_pv(thread_record& thread) {
   report_line& entry = report_lines[k];
   if (k == 0 && line.depth > entry.depth) keep_previous_depth(last);
   entry.move = line.move;
-  entry.mate = report_mate_distance(line.value);
+  const int shown = root_tablebase_report_value(line.value);
+  entry.mate = report_mate_distance(shown);
   entry.depth = line.depth;
   entry.seldepth = thread.search.seldepth;
-  entry.value = line.value;
+  entry.value = shown;
   entry.bound = line.bound;
   entry.time_ms = thread.time * 1000;
   // Every thread's nodes, as the summary and status lines count them.

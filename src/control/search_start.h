@@ -6,6 +6,7 @@
 
 #include "board/movegen.h"
 #include "search/params.h"
+#include "search/tablebase.h"
 
 // A search as its caller asks for it, on the position in search_limits.board.
 struct search_request {
@@ -24,12 +25,15 @@ struct search_request {
   // move.
   const move_list* root_moves = nullptr;
   search_options_record options;  // the search's settings, shared by every thread
+  tablebase_options_record tablebase;  // how the endgame tables are used
 };
 
 // Searches as asked on every thread and returns when the search is over
 // (stopped, out of its limits, or at the last depth), the results in every
 // thread's record and the statistics fresh. A root with a single legal move
-// is searched to forced_move_depth at most: the move is answered quickly.
+// is searched to forced_move_depth at most: the move is answered quickly. A
+// root the endgame tables know is searched over the moves that keep its
+// result.
 void search_start(const search_request& request);
 
 // Sets up the results as a search of the request would, but with move (a

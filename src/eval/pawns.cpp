@@ -3,7 +3,7 @@
 #include "board/board.h"
 #include "board/occupancy.h"
 #include "board/types.h"
-#include "eval/evaluate.h"
+#include "eval/king_shelter.h"
 
 int pawn_weight = 256;
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "base/input_lines.h"
 #include "base/services.h"
 #include "board/board.h"
 #include "control/search_state.h"
@@ -28,6 +29,10 @@ std::uint8_t hold_bestmove = 0;
 std::uint8_t bestmove_pending = 0;
 
 namespace {
+
+// now_real() when the line being executed arrived; 0 for a line that did
+// not come through the input queue.
+double line_arrival = 0;
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -93,11 +98,11 @@ void go_perft(const char* line) {
   }
   static board_state perft_root;  // the root itself stays untouched
   perft_root = search_limits.board;
-  threads[0].search.stop.store(0, std::memory_order_relaxed);
+  threads[0].search.stop.store(false, std::memory_order_relaxed);
   searching = 1;
   const bool whole = perft_divide_print(perft_root, depth, uci_poll_commands);
   searching = 0;
-  threads[0].search.stop.store(0, std::memory_order_relaxed);
+  threads[0].search.stop.store(false, std::memory_order_relaxed);
   if (!whole) send_line("info string go perft stopped");
 }
 
@@ -112,7 +117,9 @@ char* command_line_trim(char* line) {
 }
 
 void refuse_input(const char* message) {
-  std::fputs(message, stderr);
+  // Not on standard error as well: a GUI that gives the engine a pipe
+  // there and never reads it would freeze the engine once the pipe is
+  // full. Standard error carries only the one message of a fatal error.
   const std::size_t length = std::strlen(message);
   const int shown = static_cast<int>(length > 0 && message[length - 1] == '\n' ? length - 1 : length);
   send_line("info string %.*s", shown, message);
@@ -129,7 +136,7 @@ void engine_init() {
   thread_tables_allocate(thread_count);
   eval_apply_weights(records.eval);
   board_refresh_pst(search_limits.board);
-  search_limits.workers_exit = 0;
+  search_limits.workers_exit = false;
   workers_create();
 }
 
@@ -156,9 +163,10 @@ void command_execute(char* raw_line) {
       go_perft(line);
       return;
     }
-    // The clock of the go runs from here: a set-up it waits for counts
-    // against its time.
-    const double started = now_real();
+    // The clock of the go runs from the moment its line arrived: a set-up
+    // it waits for, and any command it queued behind, count against its
+    // time as they do on the GUI's clock.
+    const double started = line_arrival != 0 ? line_arrival : now_real();
     if (!init_done) engine_init();
     run_go_command(line, started);
     return;
@@ -175,7 +183,7 @@ void command_execute(char* raw_line) {
   }
   if (first_word_is(line, "ponderhit")) {
     if (searching) {
-      search_limits.infinite = 0;
+      search_limits.infinite = false;
       hold_bestmove = 0;
     } else if (bestmove_pending) {
       report_best_move();
@@ -197,7 +205,7 @@ void command_execute(char* raw_line) {
   }
   if (first_word_is(line, "stop")) {
     if (searching) {
-      for (thread_record& thread : threads) thread.search.stop = 1;
+      for (thread_record& thread : threads) thread.search.stop = true;
       hold_bestmove = 0;
     } else if (bestmove_pending) {
       report_best_move();
@@ -235,22 +243,27 @@ void command_execute(char* raw_line) {
 }
 
 void command_step() {
-  static char line_buffer[65536];
-  if (std::fgets(line_buffer, sizeof(line_buffer), stdin) == nullptr) {
-    if (std::feof(stdin)) process_exit(0);
-    fatal_error("command_step(): fgets(): failed\n");
+  input_item item = input_next();
+  switch (item.kind) {
+    case input_kind::line:
+      line_arrival = item.arrival;
+      command_execute(item.text.data());
+      line_arrival = 0;
+      return;
+    case input_kind::dropped:
+      send_line("info string a line longer than %llu bytes was ignored",
+                static_cast<unsigned long long>(input_line_limit));
+      return;
+    case input_kind::end: process_exit(0);
+    case input_kind::failure: fatal_error("command_step(): reading the input: %s\n", item.text.c_str());
   }
-  char* newline = std::strchr(line_buffer, '\n');
-  if (newline != nullptr) *newline = '\0';
-  command_execute(line_buffer);
 }
 
 void engine_startup() {
-  std::setvbuf(stdin, nullptr, _IONBF, 0);
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   book_seed(static_cast<std::uint64_t>(std::time(nullptr)));
-  std::puts("Velmor 3.0 UCI chess engine, by the Velmor authors");
-  std::puts("Plays over the UCI protocol; see README.md for options and tools");
+  send_line("Velmor 3.0 UCI chess engine, by the Velmor authors");
+  send_line("Plays over the UCI protocol; see README.md for options and tools");
   option_defaults();
   // The rule tables of the board (squares, pieces, attacks, castling masks
   // and keys) are compile-time constants: nothing to build here.

@@ -216,7 +216,9 @@ void run_go_command(char* line, double started) {
   request.time_max = limits.time_max;
   request.node_limit = go_node_limit(args);
   request.lines = option_spin("MultiPV");
-  request.options = options_read().search;
+  const option_records records = options_read();
+  request.options = records.search;
+  request.tablebase = records.tablebase;
 
   // Step 3: the command loop's flags.
   searching = 1;

@@ -48,6 +48,11 @@ option_records options_read() {
   eval.king_pawn_bonus = option_spin("Velmor King Pawn Endgame Bonus");
   eval.rook_pawn_penalty = option_spin("Velmor Rook Pawn Endgame Penalty");
 
+  tablebase_options_record& tablebase = records.tablebase;
+  tablebase.probe_depth = option_spin("SyzygyProbeDepth");
+  tablebase.fifty_move_rule = option_bool("Syzygy50MoveRule");
+  tablebase.probe_limit = option_spin("SyzygyProbeLimit");
+
   // The table size keeps the raw number: its own rule maps values outside
   // the announced range (below 4 gives the default size).
   records.hash_megabytes = option_int("Hash");

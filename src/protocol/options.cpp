@@ -16,6 +16,7 @@
 #include "protocol/book.h"
 #include "protocol/command_loop.h"
 #include "protocol/option_records.h"
+#include "search/tablebase.h"
 #include "search/hash_table.h"
 
 static_assert(hash_max_megabytes == 65536 || hash_max_megabytes == 1024);
@@ -65,6 +66,10 @@ option_entry option_table[] = {
     {"UCI_Elo", 1, "2700", "spin", "min 800 max 2700", level_elo_min, level_elo_max, nullptr},
     {"UCI_ShowWDL", 1, "false", "check", "", 0, 0, nullptr},
     {"Random Seed", 1, "0", "spin", "min 0 max 999999999", 0, 999999999, nullptr},
+    {"SyzygyPath", 1, "<empty>", "string", "", 0, 0, nullptr},
+    {"SyzygyProbeDepth", 1, "1", "spin", "min 1 max 100", 1, 100, nullptr},
+    {"Syzygy50MoveRule", 1, "true", "check", "", 0, 0, nullptr},
+    {"SyzygyProbeLimit", 1, "7", "spin", "min 0 max 7", 0, 7, nullptr},
     {nullptr, 0, nullptr, nullptr, nullptr, 0, 0, nullptr},
 };
 
@@ -239,6 +244,17 @@ void handle_setoption(char* line) {
       if (text_equal_nocase(name, "Bitbases Path") || text_equal_nocase(name, "Bitbases Cache Size")) {
         bitbases_report(bitbases_open(option_get("Bitbases Path"), option_spin("Bitbases Cache Size")),
                         option_get("Bitbases Path"));
+      }
+      if (text_equal_nocase(name, "SyzygyPath")) {
+        tablebase_configure(options_read().tablebase);
+        const char* path = option_get("SyzygyPath");
+        const tablebase_summary found = tablebase_load(path);
+        if (path[0] != '\0' && std::strcmp(path, "<empty>") != 0)
+          send_line("info string Syzygy tables: %d WDL and %d DTZ found, up to %d men", found.wdl_tables,
+                    found.dtz_tables, found.men);
+      } else if (text_equal_nocase(name, "SyzygyProbeLimit") || text_equal_nocase(name, "SyzygyProbeDepth") ||
+                 text_equal_nocase(name, "Syzygy50MoveRule")) {
+        tablebase_configure(options_read().tablebase);
       }
       if (init_done) {
         const option_records records = options_read();
