@@ -98,7 +98,7 @@ test-tsan: deps
 #   windows: build-windows/velmor.exe  (MinGW-w64, posix threads)
 #   armel:   build-armel/velmor        (ARMv5TE, soft-float, no FPU needed)
 #   arm64:   build-arm64/velmor        (AArch64)
-CROSS_TARGETS := armel arm64
+CROSS_TARGETS := windows armel arm64
 cross_compiler_windows := x86_64-w64-mingw32-g++-posix
 cross_compiler_armel := arm-linux-gnueabi-g++
 cross_compiler_arm64 := aarch64-linux-gnu-g++
