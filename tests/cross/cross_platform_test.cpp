@@ -275,7 +275,11 @@ TEST(cross_tablebase, tables_read_as_natively) {
   const std::vector<std::string> native = session(VELMOR_BINARY, {}, tables, "\n");
   const std::vector<std::string> cross = session(target().binary, target().launcher, path, target().line_end);
   ASSERT_FALSE(native.empty());
-  EXPECT_EQ(native[0], "info string Syzygy tables: 35 WDL and 35 DTZ found, up to 4 men");
+  EXPECT_NE(std::find(native.begin(), native.end(), "info string Syzygy tables: 35 WDL and 35 DTZ found, up to 4 men"),
+            native.end());
+  EXPECT_EQ(count_if(native.begin(), native.end(),
+                     [](const std::string& line) { return line.compare(0, 8, "bestmove") == 0; }),
+            5);
   EXPECT_EQ(cross, native);
 }
 
