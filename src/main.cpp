@@ -1,6 +1,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/input_lines.h"
+#include "base/platform.h"
 #include "protocol/cli.h"
 #include "protocol/command_loop.h"
 
@@ -15,7 +17,10 @@ const char cli_usage_text[] =
     "       velmor --version           name and version\n"
     "Options, GUI set-up and the tools are described in README.md.\n";
 
-int main(int argc, char** argv) {
+namespace {
+
+// The tools or a UCI session, as the command line asks.
+int run_program(int argc, char** argv) {
   if (argc > 1) {
     const char* word = argv[1];
     if (std::strcmp(word, "perft") == 0) return cli_perft(argc - 1, argv + 1);
@@ -33,6 +38,31 @@ int main(int argc, char** argv) {
     std::fputs(cli_usage_text, stderr);
     return 1;
   }
+  input_reader_start();
   engine_startup();
   for (;;) command_step();
+}
+
+struct program_run {
+  int argc;
+  char** argv;
+  int status;
+};
+
+void program_thread(void* record) {
+  program_run& run = *static_cast<program_run*>(record);
+  run.status = run_program(run.argc, run.argv);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The main thread's stack is the system's choice (1 MB on Windows, often
+  // 8 MB elsewhere); the search runs on a stack of the engine's own size,
+  // the same as the workers' on every system.
+  program_run run{argc, argv, 0};
+  platform_thread* thread = thread_start(program_thread, &run, search_stack_bytes);
+  if (thread == nullptr) return run_program(argc, argv);
+  thread_join(thread);
+  return run.status;
 }

@@ -1,6 +1,7 @@
 // Output, fatal errors, allocation and text comparison.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -49,6 +50,24 @@ TEST(base_services, send_line_writes_lines_whole_at_every_length) {
   }
   std::string out = captured_stdout([] { send_line("bestmove %s ponder %s", "e2e4", "e7e5"); });
   EXPECT_EQ(out, "bestmove e2e4 ponder e7e5\n");
+}
+
+// With SIGPIPE ignored, a write to an output nobody reads fails instead of
+// ending the process: the failure itself must end it, as the end of the
+// input does.
+TEST(base_services, a_failed_write_to_the_output_ends_the_process_with_status_0) {
+  EXPECT_EXIT(
+      {
+        std::signal(SIGPIPE, SIG_IGN);
+        int fds[2];
+        if (pipe(fds) != 0) std::_Exit(3);
+        close(fds[0]);
+        dup2(fds[1], 1);
+        std::setvbuf(stdout, nullptr, _IONBF, 0);
+        send_line("readyok");
+        std::_Exit(2);  // the write failed and nothing noticed
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST(base_services, fatal_error_writes_message_as_is_and_exits_1) {
@@ -109,19 +128,6 @@ TEST(base_services, carriage_return_and_blanks_around_a_line_are_dropped) {
 TEST(base_services, last_line_without_newline_is_still_read) {
   int status = -1;
   std::vector<std::string> lines = uci_run_script("isready", &status);
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines.back(), "readyok");
-  EXPECT_EQ(status, 0);
-}
-
-TEST(base_services, overlong_line_is_read_in_pieces) {
-  // 65535 characters fill one read; the rest of the line is a line of its own.
-  int status = -1;
-  // Built in two steps: g++ 12 at -O3 reports a false bound overrun for
-  // operator+ on a long temporary string.
-  std::string input(65535, 'x');
-  input += "isready\n";
-  std::vector<std::string> lines = uci_run_script(input, &status);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), "readyok");
   EXPECT_EQ(status, 0);

@@ -10,6 +10,7 @@
 #include "board/types.h"
 #include "control/search_state.h"
 #include "eval/evaluate.h"
+#include "eval/king_shelter.h"
 #include "eval/pawns.h"
 #include "support/eval_positions.h"
 

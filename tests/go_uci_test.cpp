@@ -132,7 +132,7 @@ TEST(go_uci, keyword_without_argument_is_dropped) {
         std::string("setoption name OwnBook value false\nposition startpos\n") + line + "\nstop\nisready\n", &status,
         &errors);
     EXPECT_EQ(status, 0) << line;
-    EXPECT_EQ(errors, "parse_go(): missing argument\n") << line;
+    EXPECT_EQ(errors, "") << line;
     EXPECT_EQ(count_prefix(lines, "info string parse_go(): missing argument"), 1) << line;
     EXPECT_EQ(count_prefix(lines, "bestmove"), 1) << line;
     EXPECT_EQ(count_prefix(lines, "readyok"), 1) << line;

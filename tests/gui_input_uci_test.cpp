@@ -58,32 +58,27 @@ TEST(gui_input, crlf_line_endings_everywhere) {
   EXPECT_EQ(uci_read_stderr(engine), "");
 }
 
-// Each bad input is refused with its message on standard error and as one
-// info string line; the engine keeps its last good position, answers
+// Each bad input is refused with its message as one info string line;
+// the engine keeps its last good position, answers
 // isready and searches the next good position correctly.
 TEST(gui_input, bad_input_is_refused_and_the_session_goes_on) {
   struct bad_case {
     const char* line;
-    const char* message;  // on standard error; "" for none
-    const char* info;     // the info string line
-    bool needs_stop;      // the line starts a search with no limit
+    const char* info;  // the info string line
+    bool needs_stop;   // the line starts a search with no limit
   };
   const bad_case cases[] = {
-      {"position fen 8/8/8/8/8/8/8/K6k x - - 0 1", "board_from_fen(): bad FEN (pos=18)\n",
-       "info string board_from_fen(): bad FEN (pos=18)", false},
+      {"position fen 8/8/8/8/8/8/8/K6k x - - 0 1", "info string board_from_fen(): bad FEN (pos=18)", false},
       {"position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN w KQkq - 0 1 moves e2e4",
-       "board_from_fen(): bad FEN (pos=42)\n", "info string board_from_fen(): bad FEN (pos=42)", false},
-      {"position fen 8/8/8/8/8/8/8/KK5k w - - 0 1 moves a1a2", "board_init_list(): illegal position\n",
-       "info string board_init_list(): illegal position", false},
-      {"position fen 4k3/8/8/8/8/8/8/4R2K w - - 0 1", "board_init_list(): illegal position\n",
-       "info string board_init_list(): illegal position", false},
-      {"go depth", "parse_go(): missing argument\n", "info string parse_go(): missing argument", true},
-      {"go nodes abc", "parse_go(): missing argument\n", "info string parse_go(): missing argument", true},
-      {"position fen", "handle_position(): fen without a position\n",
-       "info string handle_position(): fen without a position", false},
-      {"position fen  moves e2e4", "handle_position(): fen without a position\n",
-       "info string handle_position(): fen without a position", false},
-      {"go wtime 1000 btime", "parse_go(): missing argument\n", "info string parse_go(): missing argument", false},
+       "info string board_from_fen(): bad FEN (pos=42)", false},
+      {"position fen 8/8/8/8/8/8/8/KK5k w - - 0 1 moves a1a2", "info string board_init_list(): illegal position",
+       false},
+      {"position fen 4k3/8/8/8/8/8/8/4R2K w - - 0 1", "info string board_init_list(): illegal position", false},
+      {"go depth", "info string parse_go(): missing argument", true},
+      {"go nodes abc", "info string parse_go(): missing argument", true},
+      {"position fen", "info string handle_position(): fen without a position", false},
+      {"position fen  moves e2e4", "info string handle_position(): fen without a position", false},
+      {"go wtime 1000 btime", "info string parse_go(): missing argument", false},
   };
   for (const bad_case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -105,7 +100,9 @@ TEST(gui_input, bad_input_is_refused_and_the_session_goes_on) {
     EXPECT_EQ(depth_3_move(engine), "d8h4");
     ASSERT_TRUE(uci_send(engine, "quit"));
     EXPECT_EQ(uci_wait_exit(engine), 0);
-    EXPECT_EQ(uci_read_stderr(engine), c.message);
+    // The answer is the info string alone: standard error, which a GUI
+    // may never read, gets no routine refusals.
+    EXPECT_EQ(uci_read_stderr(engine), "");
   }
 }
 

@@ -30,7 +30,7 @@ struct picker_case : ::testing::Test {
     attack_info check;
     find_checkers(board, check);
     move_picker picker;
-    picker_start(picker, board, check, 5, height, hash_move, threads[0].search.ordering);
+    picker_start(picker, board, check, height, hash_move, threads[0].search.ordering);
     std::vector<std::string> out;
     for (int m; (m = picker_next(picker, threads[0].search.ordering)) != 0;) out.push_back(move_string(m));
     return out;
@@ -306,7 +306,7 @@ TEST_F(picker_case, cut_statistics_give_the_quiet_ratio) {
   find_checkers(board, check);
   auto ratio_of = [&](const char* text) {
     move_picker picker;
-    picker_start(picker, board, check, 5, 3, 0, threads[0].search.ordering);
+    picker_start(picker, board, check, 3, 0, threads[0].search.ordering);
     for (int m; (m = picker_next(picker, threads[0].search.ordering)) != 0;)
       if (move_string(m) == text) return picker_quiet_ratio(picker, m, threads[0].search.ordering);
     return -1;
@@ -352,7 +352,7 @@ TEST_F(picker_case, quiet_ratio_below_agrees_with_the_ratio) {
         static_cast<std::uint16_t>(1 + next_random() % threads[0].search.ordering.cut_tries[i]);
   }
   move_picker picker;
-  picker_start(picker, board, check, 5, 3, 0, threads[0].search.ordering);
+  picker_start(picker, board, check, 3, 0, threads[0].search.ordering);
   int handed = 0;
   for (int m; (m = picker_next(picker, threads[0].search.ordering)) != 0; handed++) {
     const int ratio = picker_quiet_ratio(picker, m, threads[0].search.ordering);

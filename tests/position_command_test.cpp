@@ -154,16 +154,19 @@ TEST(position_command, through_the_engine) {
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), "readyok");
 
-  // A bad FEN or an impossible position is refused with its message; the
-  // engine goes on.
+  // A bad FEN or an impossible position is refused with its message as an
+  // info string; the engine goes on.
   lines = uci_run_script("position fen 8/8/8/8/8/8/8/K6k x - - 0 1\nisready\n", &status, &errors);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(errors, "board_from_fen(): bad FEN (pos=18)\n");
-  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(errors, "");
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "info string board_from_fen(): bad FEN (pos=18)");
   EXPECT_EQ(lines.back(), "readyok");
   lines = uci_run_script("position fen 8/8/8/8/8/8/8/KK5k w - - 0 1 moves a1a2\nisready\n", &status, &errors);
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(errors, "board_init_list(): illegal position\n");
+  EXPECT_EQ(errors, "");
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "info string board_init_list(): illegal position");
 }
 
 // The engine searches the position the command reached: positions with one

@@ -23,7 +23,7 @@ struct search_case : ::testing::Test {
   std::uint16_t pv[256];
   void SetUp() override { search_fixture_setup(); }
 
-  int search(const char* fen, int depth, int height = 1, int type = node_pv, int alpha = -30000, int beta = 30000,
+  int search(const char* fen, int depth, int height = 1, node_kind type = node_pv, int alpha = -30000, int beta = 30000,
              const std::vector<std::string>& moves = {}) {
     board_from_moves(board, fen, moves);
     threads[0].search.depth = depth;

@@ -106,10 +106,10 @@ std::vector<std::string> hostile_values(const option_row& row) {
 
 }  // namespace
 
-// The line reader takes at most 65535 characters at a time; the rest of a
-// longer line is read as a line of its own. Nothing may be cut in a way
-// that overruns a buffer, and the engine must keep answering.
-TEST(stress_input, lines_longer_than_the_line_buffer) {
+// Lines far longer than any read are taken whole: nothing may be cut in a
+// way that overruns a buffer or runs a piece as a command, and the engine
+// must keep answering.
+TEST(stress_input, lines_longer_than_one_read) {
   struct long_line_case {
     const char* what;
     std::string text;
@@ -122,16 +122,16 @@ TEST(stress_input, lines_longer_than_the_line_buffer) {
   }();
   const long_line_case cases[] = {
       {"garbage of 200000 characters", std::string(200000, 'x'), 0},
-      {"isready behind 65535 blanks arrives as its own line", std::string(65535, ' ') + "isready", 1},
-      {"isready behind 65534 blanks is one long unknown line", std::string(65534, ' ') + "isready", 0},
-      {"setoption with a value longer than the buffer", "setoption name BookFile value " + std::string(100000, 'b'), 0},
+      {"isready behind 65535 blanks", std::string(65535, ' ') + "isready", 1},
+      {"isready behind 65534 blanks", std::string(65534, ' ') + "isready", 1},
+      {"setoption with a value of 100000 characters", "setoption name BookFile value " + std::string(100000, 'b'), 0},
       // Zeros: nines would ask for the largest table, which costs a real
       // machine's memory.
       {"setoption Hash with 70000 digits", "setoption name Hash value " + std::string(70000, '0'), 0},
-      {"setoption Bitbases Path longer than the buffer",
+      {"setoption Bitbases Path of 100000 characters",
        "setoption name Bitbases Path value /" + std::string(100000, 'a'), 0},
-      {"position with a move list cut in the middle of a move", "position startpos moves " + knight_dance, 0},
-      {"go with arguments beyond the buffer", "go " + std::string(70000, 'z'), 0},
+      {"position with a move list of 80000 characters", "position startpos moves " + knight_dance, 0},
+      {"go with arguments of 70000 characters", "go " + std::string(70000, 'z'), 0},
   };
   for (const long_line_case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -220,7 +220,8 @@ TEST(stress_search, go_keyword_without_argument_is_dropped) {
     std::vector<std::string> lines =
         uci_run_script(std::string("isready\ngo infinite ") + keyword + "\nisready\nstop\n", &status, &errors);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(errors, "parse_go(): missing argument\n");
+    EXPECT_EQ(errors, "");
+    EXPECT_EQ(count_prefix(lines, "info string parse_go(): missing argument"), 1);
     EXPECT_EQ(count_prefix(lines, "readyok"), 2);
     EXPECT_EQ(count_prefix(lines, "bestmove"), 1);
   }

@@ -1,8 +1,8 @@
 // The operating system as the engine sees it: clocks, memory pages,
 // threads, libraries, files and the bytes of standard input. Each function
 // has one implementation for POSIX systems (platform_posix.cpp) and one for
-// Windows (platform_windows.cpp), chosen at compile time; no file outside
-// those two names a system header.
+// Windows (platform_windows.cpp), chosen at compile time. No file above
+// base/ names a system header.
 #pragma once
 
 #include <cstddef>
@@ -37,6 +37,14 @@ void rezero_pages(void* block, std::size_t size);
 // writing the whole block once.
 void settle_pages(void* block, std::size_t size);
 
+// Where large pages come only as a block of their own, taken whole at
+// allocation (Windows, for a process allowed to lock pages in memory): size
+// zeroed bytes on large pages, all in place, starting on a large-page
+// boundary. Null where the system refuses them, and always where
+// settle_pages gives large pages instead. Release with release_zeroed_pages
+// and the same size.
+void* large_zeroed_pages(std::size_t size);
+
 // A running thread, owned by whoever started it until thread_join.
 struct platform_thread;
 
@@ -64,8 +72,8 @@ void library_close(platform_library* library);
 
 // What the file system says of a path or an open file.
 struct file_status_record {
-  bool exists = false;     // the path names something the process may look at
-  bool regular = false;    // a plain file: positionable, with a fixed size
+  bool exists = false;   // the path names something the process may look at
+  bool regular = false;  // a plain file: positionable, with a fixed size
   bool directory = false;
   std::int64_t size = -1;  // bytes of a regular file, else -1
 };
@@ -84,6 +92,8 @@ bool file_seek(std::FILE* file, std::int64_t offset);
 
 // Reads up to size bytes of standard input as they arrive: returns the
 // count read (at least 1), 0 at end of input, or -1 when reading failed.
+// Where the system can tell, 0 also once standard output has lost its
+// reader while this call waited: a session nobody hears is over.
 long long standard_input_read(char* buffer, std::size_t size);
 
 // What the last failed call of this file met, as text for a message.

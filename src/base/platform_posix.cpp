@@ -16,6 +16,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -67,6 +68,11 @@ void rezero_pages(void* block, std::size_t size) {
   if (madvise(block, size, MADV_DONTNEED) == 0) return;
 #endif
   std::memset(block, 0, size);
+}
+
+void* large_zeroed_pages(std::size_t size) {
+  (void)size;
+  return nullptr;
 }
 
 void settle_pages(void* block, std::size_t size) {
@@ -176,7 +182,24 @@ bool file_seek(std::FILE* file, std::int64_t offset) {
 }
 
 long long standard_input_read(char* buffer, std::size_t size) {
+  // While waiting for input, standard output is watched too: once its
+  // reader has gone (a pipe reports an error on its writing end), nobody
+  // hears the engine any more, which ends the session like the end of the
+  // input, at once rather than at the next line the engine writes.
+  static bool watch_output = true;
   for (;;) {
+    if (watch_output) {
+      pollfd watched[2] = {{0, POLLIN, 0}, {1, 0, 0}};
+      const int ready = poll(watched, 2, -1);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready < 0 || (watched[1].revents & POLLNVAL) != 0) {
+        watch_output = false;  // no watch where poll cannot give one
+      } else if ((watched[1].revents & (POLLERR | POLLHUP)) != 0) {
+        return 0;
+      } else if (watched[0].revents == 0) {
+        continue;
+      }
+    }
     const ssize_t got = read(0, buffer, size);
     if (got >= 0) return got;
     if (errno != EINTR) return -1;

@@ -64,6 +64,27 @@ void rezero_pages(void* block, std::size_t size) {
   std::memset(block, 0, size);
 }
 
+void* large_zeroed_pages(std::size_t size) {
+  const SIZE_T large_page = GetLargePageMinimum();
+  if (large_page == 0) return nullptr;
+  // The privilege must be held by the account and switched on in the
+  // process's token; without it the allocation below is refused.
+  HANDLE token;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) return nullptr;
+  TOKEN_PRIVILEGES privileges{};
+  privileges.PrivilegeCount = 1;
+  privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+  // AdjustTokenPrivileges succeeds without granting what the account lacks;
+  // only the last error tells.
+  const bool enabled = LookupPrivilegeValueA(nullptr, "SeLockMemoryPrivilege", &privileges.Privileges[0].Luid) &&
+                       AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr) &&
+                       GetLastError() == ERROR_SUCCESS;
+  CloseHandle(token);
+  if (!enabled) return nullptr;
+  const SIZE_T rounded = (size + large_page - 1) & ~(large_page - 1);
+  return VirtualAlloc(nullptr, rounded, MEM_RESERVE | MEM_COMMIT | MEM_LARGE_PAGES, PAGE_READWRITE);
+}
+
 void settle_pages(void* block, std::size_t size) {
   // Large pages need a user privilege and memory taken at allocation:
   // there is no hint to give. One write per small page brings each in.
@@ -110,9 +131,7 @@ void thread_join(platform_thread* thread) {
   delete thread;
 }
 
-platform_library* library_open(const char* path) {
-  return reinterpret_cast<platform_library*>(LoadLibraryA(path));
-}
+platform_library* library_open(const char* path) { return reinterpret_cast<platform_library*>(LoadLibraryA(path)); }
 
 library_entry library_symbol(platform_library* library, const char* name) {
   // GetProcAddress returns one generic function type; void (*)() is the

@@ -15,8 +15,7 @@
 #define VELMOR_PRINTF_FORMAT(format_index, first_argument) \
   __attribute__((format(__MINGW_PRINTF_FORMAT, format_index, first_argument)))
 #else
-#define VELMOR_PRINTF_FORMAT(format_index, first_argument) \
-  __attribute__((format(printf, format_index, first_argument)))
+#define VELMOR_PRINTF_FORMAT(format_index, first_argument) __attribute__((format(printf, format_index, first_argument)))
 #endif
 
 // One protocol line to standard output, newline appended, one write per

@@ -295,7 +295,7 @@ bool board_read_fen(board_state& board, const char* text, fen_error& error, bool
     ++p;
     // Kept only when the side to move has a pawn that can take.
     const int sq = sq_make(file, rank);
-    const int behind = sq ^ 0x10;
+    const int behind = en_passant_pair(sq);
     const int mine = pawn_code[board.side_to_move];
     if (occ[sq] == 0 && occ[behind] == pawn_code[board.side_to_move ^ 1] &&
         (occ[behind - 1] == mine || occ[behind + 1] == mine))

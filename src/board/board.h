@@ -6,10 +6,13 @@
 
 #include "board/types.h"
 
+// The most plies a search adds on top of its root position: the length of
+// every array kept by height (the search's variations and killers).
+constexpr int max_search_plies = 256;
+
 constexpr int key_history_size = 4096;
-// The search may add up to 256 plies on top of the root position, so the
-// root never holds more keys than this.
-constexpr int root_history_limit = key_history_size - 256;
+// The root never holds more keys than this, so that the search's plies fit.
+constexpr int root_history_limit = key_history_size - max_search_plies;
 // A half-move clock above this answers both draw tests exactly as this does.
 constexpr int halfmove_clock_limit = 101;
 // Move numbers beyond any game are kept at this, so that counting never overflows.

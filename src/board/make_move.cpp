@@ -220,7 +220,7 @@ inline int ep_square_after(const board_state& b, int from, int to, int me) {
     b.hash_key ^= hash_of_ep(ep);
   }
 
-  const int capture_sq = mv_is_en_passant(mv) ? to ^ 0x10 : to;
+  const int capture_sq = mv_is_en_passant(mv) ? en_passant_pair(to) : to;
   const int victim = b.occupant[capture_sq];
   if (victim != 0) {
     u.captured = true;
@@ -366,7 +366,7 @@ std::uint64_t key_after_move(const board_state& b, int mv) {
     return key ^ keys[to64] ^ hash_of_man(rook, b.castle_paths[right].rook_from) ^
            hash_of_man(rook, castle_rook_to[right]);
   }
-  if (mv_is_en_passant(mv)) return key ^ keys[to64] ^ hash_of_man(b.occupant[to ^ 0x10], to ^ 0x10);
+  if (mv_is_en_passant(mv)) return key ^ keys[to64] ^ hash_of_man(b.occupant[en_passant_pair(to)], en_passant_pair(to));
   return key ^ man_keys[code_key_row[b.occupant[to]]][to64] ^ hash_of_man(mv_promo_code(mv), to);
 }
 

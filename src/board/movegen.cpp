@@ -712,7 +712,7 @@ bool en_passant_safe(const board_state& b, int from) {
   const int me = b.side_to_move;
   const int opp = me ^ 1;
   const int e = b.ep_target;
-  const int taken = e ^ 0x10;
+  const int taken = en_passant_pair(e);
   const int k = b.piece_list[me][0];
   // The board as it would be after the capture: from and taken empty, e full.
   auto at = [&](int sq) { return sq == from || sq == taken ? 0 : sq == e ? pawn_code[me] : b.occupant[sq]; };
@@ -728,7 +728,7 @@ bool pawn_takes_on(const board_state& b, move_list& list, int to, bool legal, bo
     add_pawn_move(list, from, to);
   }
   const int e = b.ep_target;
-  if (e != 0 && to == (e ^ 0x10)) {
+  if (e != 0 && to == en_passant_pair(e)) {
     for (int from : {e - inc + 1, e - inc - 1}) {
       if (b.occupant[from] != pawn_code[me]) continue;
       if (legal && (pinned_to_king(b, from, me) || !en_passant_safe(b, from))) continue;

@@ -22,6 +22,10 @@ constexpr int sq_rank(int sq) { return sq >> 4; }
 constexpr int sq_colour(int sq) { return (sq ^ (sq >> 4)) & 1; }
 constexpr bool sq_on_board(int sq) { return ((sq - 0x44) & ~0x77) == 0; }
 constexpr int sq_make(int file16, int rank16) { return 16 * rank16 + file16; }
+// Between an en passant square (third or sixth rank) and the square of the
+// pawn that passed it (fourth or fifth), both ways: the ranks 3 and 4, and 6
+// and 5, differ in the lowest bit of the rank16.
+constexpr int en_passant_pair(int sq) { return sq ^ 0x10; }
 
 constexpr std::array<int, 64> sq64_to_sq = [] {
   std::array<int, 64> t{};
@@ -75,6 +79,8 @@ constexpr int code_colour(int piece) { return (piece & 3) - 1; }
 constexpr bool code_is_pawn(int piece) { return (piece & 0xC) != 0; }
 constexpr bool code_is_slider(int piece) { return (piece & 0x60) != 0; }
 constexpr bool code_is_king(int piece) { return (piece & 0x80) != 0; }
+// A queen moves as both a rook and a bishop.
+constexpr bool code_is_queen(int piece) { return (piece & 0x60) == 0x60; }
 constexpr bool code_has_colour(int piece, int colour) { return (piece & (colour + 1)) != 0; }
 
 // Kind index: white pawn 0, black pawn 1, ..., white king 10, black king 11.

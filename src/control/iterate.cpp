@@ -1,6 +1,6 @@
 #include "control/iterate.h"
 
-#include "base/services.h"
+#include "control/report.h"
 #include "control/root_search.h"
 #include "control/time_manager.h"
 #include "search/history.h"
@@ -75,21 +75,19 @@ void search_line(thread_record& thread, int d, int k, search_window& w, int& del
 bool line_completed(thread_record& main, int d, int k, int last) {
   // The summary, once per depth, after its last line.
   status_update(main);
-  if (k == last && !search_limits.quiet)
-    send_line("info depth %d seldepth %d time %.0f nodes %lld nps %.0f", d, main.search.seldepth, main.time * 1000,
-              static_cast<long long>(nodes_total()), speed_total());
-  main.abort_armed = 1;
+  if (k == last && !search_limits.quiet) report_depth_done(main, d);
+  main.abort_armed = true;
 
   line_facts facts;
   facts.depth = d;
   facts.last_line = k >= last;
-  facts.has_depth_limit = search_limits.has_depth_limit != 0;
+  facts.has_depth_limit = search_limits.has_depth_limit;
   facts.max_depth = search_limits.max_depth;
-  facts.has_time_limit = search_limits.has_time_limit != 0;
+  facts.has_time_limit = search_limits.has_time_limit;
   facts.elapsed = main.time;
   facts.time_planned = search_limits.time_planned;
-  facts.stop = main.search.stop.load(std::memory_order_relaxed) != 0;
-  facts.infinite = search_limits.infinite.load(std::memory_order_relaxed) != 0;
+  facts.stop = main.search.stop.load(std::memory_order_relaxed);
+  facts.infinite = search_limits.infinite.load(std::memory_order_relaxed);
   return time_line_completed(k, main.root.list, main.lines[0].value, facts);
 }
 
@@ -107,7 +105,7 @@ void iterate_depths(thread_record& thread) {
   search_setup_thread(root.list, thread.board, thread.search);
   // Only the main thread's lines are reported: a worker may be stopped
   // from its first iteration on.
-  if (!main) thread.abort_armed.store(1, std::memory_order_relaxed);
+  if (!main) thread.abort_armed.store(true, std::memory_order_relaxed);
 
   int delta = aspiration_first_step;
   // Each line keeps its own window from one depth to the next, centred on
@@ -117,7 +115,7 @@ void iterate_depths(thread_record& thread) {
     thread.pv_index = 0;
     const int last = main ? search_limits.multipv : 0;
     if (last < 0) continue;
-    if (main && !search_limits.quiet) send_line("info depth %d", d);
+    if (main && !search_limits.quiet) report_depth_started(d);
     for (int k = 0; k <= last; ++k) {
       thread.pv_index = k;
       thread.search.depth = d;

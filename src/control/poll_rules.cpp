@@ -10,7 +10,7 @@ void poll_report(search_thread_record& part) {
   if (part.index == 0 && thread.time >= thread.last_report_time + 1.0) {
     thread.last_report_time = thread.time;
     // The same two lines as at the end of a search, once a second.
-    report_status_lines();
+    report_status();
   }
 }
 
@@ -18,13 +18,13 @@ void poll_limits(search_thread_record& part) {
   thread_record& thread = record_of(part);
   const root_state_record& root = thread.root;
   poll_facts facts;
-  facts.armed = thread.abort_armed.load(std::memory_order_relaxed) != 0;
-  facts.stop = part.stop.load(std::memory_order_relaxed) != 0;
-  facts.infinite = search_limits.infinite.load(std::memory_order_relaxed) != 0;
-  facts.has_depth_limit = search_limits.has_depth_limit != 0;
+  facts.armed = thread.abort_armed.load(std::memory_order_relaxed);
+  facts.stop = part.stop.load(std::memory_order_relaxed);
+  facts.infinite = search_limits.infinite.load(std::memory_order_relaxed);
+  facts.has_depth_limit = search_limits.has_depth_limit;
   facts.max_depth = search_limits.max_depth;
   facts.depth = root.depth;
-  facts.has_time_limit = search_limits.has_time_limit != 0;
+  facts.has_time_limit = search_limits.has_time_limit;
   facts.elapsed = thread.time;
   facts.time_planned = search_limits.time_planned;
   facts.time_max = search_limits.time_max;
@@ -51,7 +51,7 @@ void poll_limits(search_thread_record& part) {
 
 void poll_worker(search_thread_record& thread) {
   search_poll_stop_only(thread);
-  if (search_limits.infinite.load(std::memory_order_relaxed) == 0 &&
+  if (!search_limits.infinite.load(std::memory_order_relaxed) &&
       node_limit_reached(nodes_total(), search_limits.node_limit))
     throw search_abort{};
 }

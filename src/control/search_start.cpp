@@ -16,15 +16,15 @@ int prepare(const search_request& request) {
   search_reset();
   search_limits.start_time = request.start_time;
   if (request.depth_limit >= 0) {
-    search_limits.has_depth_limit = 1;
+    search_limits.has_depth_limit = true;
     search_limits.max_depth = request.depth_limit;
   }
-  search_limits.has_time_limit = request.has_time_limit ? 1 : 0;
+  search_limits.has_time_limit = request.has_time_limit;
   search_limits.time_planned = request.time_planned;
   search_limits.time_max = request.time_max;
   search_limit_nodes(request.node_limit);
-  if (request.infinite) search_limits.infinite.store(1, std::memory_order_relaxed);
-  search_limits.quiet = request.quiet ? 1 : 0;
+  if (request.infinite) search_limits.infinite.store(true, std::memory_order_relaxed);
+  search_limits.quiet = request.quiet;
 
   report_lines_clear();
   search_limits.multipv = request.lines - 1;
@@ -47,7 +47,7 @@ void search_start(const search_request& request) {
     search_limits.multipv = search_limits.root_moves.count - 1;
   // A root the caller narrowed to one move is analysed as deep as asked.
   if (legal_count < 2) {
-    search_limits.has_depth_limit = 1;
+    search_limits.has_depth_limit = true;
     search_limits.max_depth = forced_move_depth;
   }
   hash_new_search();

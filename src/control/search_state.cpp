@@ -28,9 +28,9 @@ void thread_record_clear(thread_record& thread) {
   thread.time = 0;
   thread.speed = 0;
   thread.cpu_load = 0;
-  thread.abort_armed = 0;
-  thread.done = 0;
-  thread.exited = 0;
+  thread.abort_armed = false;
+  thread.done = false;
+  thread.exited = false;
   thread.last_report_time = 0;
   root_state_record& root = thread.root;
   root.depth = 0;
@@ -70,13 +70,13 @@ void thread_tables_clear() {
 }
 
 void search_reset() {
-  search_limits.infinite = 0;
-  search_limits.has_depth_limit = 0;
+  search_limits.infinite = false;
+  search_limits.has_depth_limit = false;
   search_limits.max_depth = 0;
-  search_limits.has_time_limit = 0;
+  search_limits.has_time_limit = false;
   search_limits.time_planned = 0;
   search_limits.time_max = 0;
-  search_limits.quiet = 0;
+  search_limits.quiet = false;
   search_limits.start_time = 0;
   search_limits.node_limit = 0;
   root_tablebase = root_tablebase_record{};
@@ -87,7 +87,7 @@ void search_reset() {
 
 void search_limit_nodes(std::uint64_t limit) {
   search_limits.node_limit = limit;
-  const int interval = search_poll_interval(search_limits.has_time_limit != 0, search_limits.time_max, limit);
+  const int interval = search_poll_interval(search_limits.has_time_limit, search_limits.time_max, limit);
   if (interval == poll_interval_nodes) return;
   for (thread_record& thread : threads) {
     thread.search.poll_interval = interval;
@@ -124,7 +124,7 @@ void timer_start_from(thread_record& thread, double start_real) {
   search_timer& timer = thread.timer;
   timer.elapsed_real = 0;
   timer.elapsed_cpu = 0;
-  timer.running = 1;
+  timer.running = true;
   const double now = now_real();
   timer.start_real = start_real > 0 && start_real <= now ? start_real : now;
   timer.start_cpu = now_cpu();

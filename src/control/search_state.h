@@ -12,30 +12,30 @@
 #include "eval/score.h"
 #include "search/thread_record.h"
 
-constexpr int max_lines = 10;       // principal variations per thread
-constexpr int max_pv_length = 256;  // moves in one variation, no_move included
+constexpr int max_lines = 10;                    // principal variations per thread
+constexpr int max_pv_length = max_search_plies;  // moves in one variation, no_move included
 
 constexpr int bound_upper_line = 1;  // line value <= alpha of its window
 constexpr int bound_lower_line = 2;  // line value >= beta
 constexpr int bound_exact_line = 3;
 
 // Iterative deepening's fixed numbers, those that are not options.
-constexpr int last_iteration = 63;             // the deepest iteration of any search
-constexpr int full_window_last_depth = 4;      // aspiration windows from the next depth on
-constexpr int aspiration_first_step = 16;      // the window's half-width at its first use
+constexpr int last_iteration = 63;         // the deepest iteration of any search
+constexpr int full_window_last_depth = 4;  // aspiration windows from the next depth on
+constexpr int aspiration_first_step = 16;  // the window's half-width at its first use
 
 struct search_limits_record {
-  board_state board;      // the root position; set by position, searched by go
-  move_list root_moves;   // legal moves of board, built by go
-  flag_byte infinite{0};  // never stop by own limits (ponder, infinite)
-  std::uint8_t has_depth_limit = 0;
+  board_state board;                  // the root position; set by position, searched by go
+  move_list root_moves;               // legal moves of board, built by go
+  std::atomic<bool> infinite{false};  // never stop by own limits (ponder, infinite)
+  bool has_depth_limit = false;
   int max_depth = 0;
   int multipv = 0;  // lines wanted minus one (0..9); -1 without legal move
-  flag_byte workers_exit{0};
-  std::uint8_t has_time_limit = 0;
+  std::atomic<bool> workers_exit{false};
+  bool has_time_limit = false;
   double time_planned = 0;  // seconds
   double time_max = 0;      // seconds
-  std::uint8_t quiet = 0;   // no info or bestmove lines (bench)
+  bool quiet = false;       // no info or bestmove lines (bench)
   // now_real() when the go's line was read, so that the set-up the go waited
   // for counts against its limits; 0: the clock starts with the search.
   double start_time = 0;
@@ -48,7 +48,7 @@ struct search_timer {
   double start_cpu = 0;
   double elapsed_real = 0;
   double elapsed_cpu = 0;
-  std::uint8_t running = 0;
+  bool running = false;
 };
 
 struct root_state_record {
@@ -78,10 +78,10 @@ struct thread_record {
   double time = 0;
   relaxed_value<double> speed;
   double cpu_load = 0;
-  double last_report_time = 0;  // of the main thread's last status lines
-  flag_byte abort_armed{0};     // a poll may abort: the first line is complete
-  flag_byte done{0};            // the worker finished its search (release)
-  flag_byte exited{0};          // the worker left its thread body (release)
+  double last_report_time = 0;           // of the main thread's last status lines
+  std::atomic<bool> abort_armed{false};  // a poll may abort: the first line is complete
+  std::atomic<bool> done{false};         // the worker finished its search (release)
+  std::atomic<bool> exited{false};       // the worker left its thread body (release)
   root_state_record root;
   pv_line_record lines[max_lines];
 };

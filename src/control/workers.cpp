@@ -37,8 +37,8 @@ void workers_create() {
   workers_started = 1;
   for (int t = 1; t < thread_count; ++t) {
     worker_wake[t].pending = 0;
-    threads[t].done = 0;
-    threads[t].exited = 0;
+    threads[t].done = false;
+    threads[t].exited = false;
     worker_handle[t] = thread_start(worker_main, &threads[t], search_stack_bytes);
     if (worker_handle[t] == nullptr) {
       // Search with the workers that did start rather than wait later for
@@ -60,28 +60,28 @@ void workers_wake() {
 }
 
 void workers_stop() {
-  for (int t = 1; t < workers_started; ++t) threads[t].search.stop.store(1, std::memory_order_relaxed);
+  for (int t = 1; t < workers_started; ++t) threads[t].search.stop.store(true, std::memory_order_relaxed);
   // The acquire pairs with the worker's release of done: its result lines
   // and counters are complete once done is seen.
   for (int t = 1; t < workers_started; ++t)
-    while (threads[t].done.load(std::memory_order_acquire) == 0) std::this_thread::yield();
+    while (!threads[t].done.load(std::memory_order_acquire)) std::this_thread::yield();
 }
 
 void workers_exit() {
-  search_limits.workers_exit.store(1, std::memory_order_relaxed);
+  search_limits.workers_exit.store(true, std::memory_order_relaxed);
   workers_wake();
 }
 
 void thread_pool_resize(int requested_count) {
-  search_limits.workers_exit.store(1, std::memory_order_relaxed);
+  search_limits.workers_exit.store(true, std::memory_order_relaxed);
   workers_wake();
   for (int t = 1; t < workers_started; ++t) {
-    while (threads[t].exited.load(std::memory_order_acquire) == 0) std::this_thread::yield();
+    while (!threads[t].exited.load(std::memory_order_acquire)) std::this_thread::yield();
     thread_join(worker_handle[t]);
     worker_handle[t] = nullptr;
   }
   workers_started = 1;
-  search_limits.workers_exit.store(0, std::memory_order_relaxed);
+  search_limits.workers_exit.store(false, std::memory_order_relaxed);
   thread_count = requested_count > max_threads ? max_threads : requested_count < 1 ? 1 : requested_count;
   search_reset();
   workers_create();
@@ -91,14 +91,14 @@ void thread_pool_resize(int requested_count) {
 
 void worker_main(void* arg) {
   thread_record& thread = *static_cast<thread_record*>(arg);
-  thread.exited.store(0, std::memory_order_relaxed);
+  thread.exited.store(false, std::memory_order_relaxed);
   for (;;) {
     wait_for_wake_up(thread.search.index);
-    if (search_limits.workers_exit.load(std::memory_order_relaxed) != 0) {
-      thread.exited.store(1, std::memory_order_release);
+    if (search_limits.workers_exit.load(std::memory_order_relaxed)) {
+      thread.exited.store(true, std::memory_order_release);
       return;
     }
     iterate(thread);
-    thread.done.store(1, std::memory_order_release);
+    thread.done.store(true, std::memory_order_release);
   }
 }

@@ -9,60 +9,26 @@
 #include "board/occupancy.h"
 #include "board/types.h"
 #include "eval/draw_rules.h"
+#include "eval/king_shelter.h"
 #include "eval/material.h"
 #include "eval/pawns.h"
 #include "eval/piece_square.h"
 #include "eval/score.h"
 #include "eval/siege.h"
 
-int piece_weight = 256;
-int king_weight = 256;
-int passer_weight = 256;
-bool lazy_eval = true;
-int lazy_margin = 200;
-int lazy_mobility_margin = 125;
+// Set by eval_setup, before any evaluation, from the option values.
+int piece_weight;
+int king_weight;
+int passer_weight;
+bool lazy_eval;
+int lazy_margin;
+int lazy_mobility_margin;
 
 namespace {
 
 constexpr int score_clamp = score_mate_band;
 
 constexpr int sq(int file, int rank) { return sq_make(4 + file, 3 + rank); }  // file 0..7, rank 1..8
-
-// Shelter by the relative rank16 of the rearmost own pawn on the file, on or
-// in front of the king: 5 = second rank .. 10 = seventh, 11 = no pawn.
-constexpr std::array<int, 16> shelter_own = {0, 0, 0, 0, 0, 0, 22, 40, 54, 64, 70, 72, 0, 0, 0, 0};
-constexpr std::array<int, 16> shelter_inner = {0, 0, 0, 0, 0, 0, 14, 18, 26, 32, 35, 36, 0, 0, 0, 0};
-constexpr std::array<int, 16> shelter_outer = {0, 0, 0, 0, 0, 0, 9, 19, 27, 32, 35, 36, 0, 0, 0, 0};
-
-// The shelter tables by the whole set of a file's own pawns on or in front
-// of the king, so that finding the rearmost and reading its value is one
-// look-up; and a row of zeros for the file beyond an edge king.
-constexpr int shelter_row_own = 0, shelter_row_inner = 1, shelter_row_outer = 2, shelter_row_none = 3;
-inline constexpr std::array<std::array<std::uint8_t, 256>, 4> shelter_by_ranks = [] {
-  std::array<std::array<std::uint8_t, 256>, 4> t{};
-  for (int b = 0; b < 256; ++b) {
-    t[shelter_row_own][b] = static_cast<std::uint8_t>(shelter_own[rset_lowest[b]]);
-    t[shelter_row_inner][b] = static_cast<std::uint8_t>(shelter_inner[rset_lowest[b]]);
-    t[shelter_row_outer][b] = static_cast<std::uint8_t>(shelter_outer[rset_lowest[b]]);
-  }
-  return t;
-}();
-
-// Which row serves the files beside the king, by the king's file16.
-constexpr int sr_in = shelter_row_inner, sr_out = shelter_row_outer, sr_no = shelter_row_none;
-constexpr std::array<std::uint8_t, 16> shelter_left = {sr_no,  sr_no, sr_no, sr_no, sr_no, sr_out, sr_out, sr_out,
-                                                       sr_out, sr_in, sr_in, sr_in, sr_no, sr_no,  sr_no,  sr_no};
-constexpr std::array<std::uint8_t, 16> shelter_right = {sr_no,  sr_no,  sr_no,  sr_no, sr_in, sr_in, sr_in, sr_out,
-                                                        sr_out, sr_out, sr_out, sr_no, sr_no, sr_no, sr_no, sr_no};
-
-// By the enemy's own relative rank16 of its most advanced pawn on a file.
-constexpr std::array<int, 16> storm_penalty = {0, 0, 0, 0, 0, 0, 0, 10, 20, 30, 0, 0, 0, 0, 0, 0};
-// The same by the enemy's whole set of pawns on the file.
-inline constexpr std::array<std::uint8_t, 256> storm_by_ranks = [] {
-  std::array<std::uint8_t, 256> t{};
-  for (int b = 0; b < 256; ++b) t[b] = static_cast<std::uint8_t>(storm_penalty[rset_highest[b]]);
-  return t;
-}();
 
 constexpr std::array<int, 256> siege_unit = [] {
   std::array<int, 256> t{};
@@ -112,12 +78,6 @@ constexpr std::array<int, 16> advance_bonus = {0, 2, 5, 8, 12, 15, 20, 20, 20, 2
 
 constexpr int abs_int(int v) { return v < 0 ? -v : v; }
 
-int storm_around(const board_state& board, int file, int enemy) {
-  const int* ranks = board.pawn_ranks[enemy];
-  return storm_by_ranks[ranks[file - 1]] + storm_by_ranks[ranks[file]] + storm_by_ranks[ranks[file + 1]];
-}
-
-
 // Whether a slider of this kind (1 bishop, 2 rook, 3 queen) on q, along one
 // of the lines siege_slots lists for it, meets a square within two of the
 // king before or on the first man it finds: whether the squares before the
@@ -159,18 +119,6 @@ int king_attack(const board_state& board, int king) {
     tally(counts, siege_unit[white_knight]);
   }
   return (siege_scale[n] * units * 20) / 256;
-}
-
-// king_shelter without the storm term, which king_safety needs on its own.
-int shelter_only(const board_state& board, int square, int colour) {
-  const int from = rset_from[rel_rank(square, colour)];
-  const int f = sq_file(square);
-  const int* own = board.pawn_ranks[colour];
-  // Beside an edge king the file off the board reads the row of zeros.
-  int s = shelter_by_ranks[shelter_row_own][own[f] & from] + shelter_by_ranks[shelter_left[f]][own[f - 1] & from] +
-          shelter_by_ranks[shelter_right[f]][own[f + 1] & from];
-  if (s == 0) s = 11;
-  return s;
 }
 
 template <int x>
@@ -652,10 +600,6 @@ void eval_apply_weights(const eval_weights_record& weights) {
 void eval_prefetch(const board_state& board, const eval_tables& tables) {
   material_prefetch(board, tables);
   pawn_prefetch(board, tables);
-}
-
-int king_shelter(const board_state& board, int square, int colour) {
-  return shelter_only(board, square, colour) + storm_around(board, sq_file(square), colour ^ 1);
 }
 
 int evaluate(const board_state& board, int alpha, int beta, const eval_tables& tables) {

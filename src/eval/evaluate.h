@@ -27,9 +27,6 @@ int evaluate(const board_state& board, int alpha, int beta, const eval_tables& t
 // Changes nothing.
 void eval_prefetch(const board_state& board, const eval_tables& tables);
 
-// Shelter penalty (>= 0) that colour's king would have on square.
-int king_shelter(const board_state& board, int square, int colour);
-
 // The terms of one evaluation, opening and endgame, white minus black, each
 // after its weight; for people who tune or debug.
 struct eval_breakdown {

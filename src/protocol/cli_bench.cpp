@@ -10,7 +10,7 @@
 #include "control/search_state.h"
 #include "protocol/cli.h"
 #include "protocol/command_loop.h"
-#include "protocol/option_records.h"
+#include "protocol/engine_settings.h"
 #include "protocol/options.h"
 #include "search/hash_table.h"
 
@@ -103,7 +103,7 @@ int cli_bench(int argc, char** argv) {
   const double start = now_real();
   for (const char* fen : bench_positions) nodes += bench_search(fen, depth);
   const double elapsed_ms = (now_real() - start) * 1000;
-  search_limits.quiet = 0;
+  search_limits.quiet = false;
 
   const double seconds = elapsed_ms / 1000;
   const double rate = seconds > 0 ? static_cast<double>(nodes) / seconds : 0;

@@ -5,29 +5,31 @@
 #include <cstring>
 #include <ctime>
 
+#include "base/input_lines.h"
 #include "base/services.h"
 #include "board/board.h"
 #include "control/search_state.h"
 #include "control/workers.h"
 #include "eval/evaluate.h"
 #include "protocol/best_move.h"
-#include "protocol/bitbases.h"
 #include "protocol/book.h"
 #include "protocol/cli.h"
+#include "protocol/engine_settings.h"
 #include "protocol/go.h"
-#include "protocol/option_records.h"
 #include "protocol/options.h"
 #include "protocol/position_command.h"
 #include "protocol/uci_poll.h"
 #include "search/hash_table.h"
-#include "search/history.h"
 
-std::uint8_t init_done = 0;
 std::uint8_t searching = 0;
 std::uint8_t hold_bestmove = 0;
 std::uint8_t bestmove_pending = 0;
 
 namespace {
+
+// now_real() when the line being executed arrived; 0 for a line that did
+// not come through the input queue.
+double line_arrival = 0;
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -93,11 +95,11 @@ void go_perft(const char* line) {
   }
   static board_state perft_root;  // the root itself stays untouched
   perft_root = search_limits.board;
-  threads[0].search.stop.store(0, std::memory_order_relaxed);
+  threads[0].search.stop.store(false, std::memory_order_relaxed);
   searching = 1;
   const bool whole = perft_divide_print(perft_root, depth, uci_poll_commands);
   searching = 0;
-  threads[0].search.stop.store(0, std::memory_order_relaxed);
+  threads[0].search.stop.store(false, std::memory_order_relaxed);
   if (!whole) send_line("info string go perft stopped");
 }
 
@@ -112,31 +114,12 @@ char* command_line_trim(char* line) {
 }
 
 void refuse_input(const char* message) {
-  std::fputs(message, stderr);
+  // Not on standard error as well: a GUI that gives the engine a pipe
+  // there and never reads it would freeze the engine once the pipe is
+  // full. Standard error carries only the one message of a fatal error.
   const std::size_t length = std::strlen(message);
   const int shown = static_cast<int>(length > 0 && message[length - 1] == '\n' ? length - 1 : length);
   send_line("info string %.*s", shown, message);
-}
-
-void engine_init() {
-  if (init_done) return;
-  init_done = 1;
-  const option_records records = options_read();
-  thread_count = records.thread_count;
-  book_close();
-  if (option_bool("OwnBook")) book_open();
-  hash_allocate_announced();
-  thread_tables_allocate(thread_count);
-  eval_apply_weights(records.eval);
-  board_refresh_pst(search_limits.board);
-  search_limits.workers_exit = 0;
-  workers_create();
-}
-
-void engine_forget_games() {
-  hash_clear();
-  thread_tables_clear();
-  for (thread_record& thread : threads) ordering_reset(thread.search.ordering);
 }
 
 static void quit_now() {
@@ -156,9 +139,10 @@ void command_execute(char* raw_line) {
       go_perft(line);
       return;
     }
-    // The clock of the go runs from here: a set-up it waits for counts
-    // against its time.
-    const double started = now_real();
+    // The clock of the go runs from the moment its line arrived: a set-up
+    // it waits for, and any command it queued behind, count against its
+    // time as they do on the GUI's clock.
+    const double started = line_arrival != 0 ? line_arrival : now_real();
     if (!init_done) engine_init();
     run_go_command(line, started);
     return;
@@ -175,7 +159,7 @@ void command_execute(char* raw_line) {
   }
   if (first_word_is(line, "ponderhit")) {
     if (searching) {
-      search_limits.infinite = 0;
+      search_limits.infinite = false;
       hold_bestmove = 0;
     } else if (bestmove_pending) {
       report_best_move();
@@ -191,13 +175,12 @@ void command_execute(char* raw_line) {
   }
   if (first_word_is(line, "quit")) quit_now();
   if (first_word_is(line, "setoption")) {
-    if (searching || bestmove_pending) return;
-    handle_setoption(line);
+    handle_setoption(line, searching || bestmove_pending);
     return;
   }
   if (first_word_is(line, "stop")) {
     if (searching) {
-      for (thread_record& thread : threads) thread.search.stop = 1;
+      for (thread_record& thread : threads) thread.search.stop = true;
       hold_bestmove = 0;
     } else if (bestmove_pending) {
       report_best_move();
@@ -208,7 +191,7 @@ void command_execute(char* raw_line) {
   if (first_word_is(line, "uci")) {
     send_line("id name Velmor 3.0");
     send_line("id author the Velmor authors");
-    option_list();
+    option_list(hash_megabytes_in_use());
     send_line("uciok");
     return;
   }
@@ -235,28 +218,33 @@ void command_execute(char* raw_line) {
 }
 
 void command_step() {
-  static char line_buffer[65536];
-  if (std::fgets(line_buffer, sizeof(line_buffer), stdin) == nullptr) {
-    if (std::feof(stdin)) process_exit(0);
-    fatal_error("command_step(): fgets(): failed\n");
+  input_item item = input_next();
+  switch (item.kind) {
+    case input_kind::line:
+      line_arrival = item.arrival;
+      command_execute(item.text.data());
+      line_arrival = 0;
+      return;
+    case input_kind::dropped:
+      send_line("info string a line longer than %llu bytes was ignored",
+                static_cast<unsigned long long>(input_line_limit));
+      return;
+    case input_kind::end: process_exit(0);
+    case input_kind::failure: fatal_error("command_step(): reading the input: %s\n", item.text.c_str());
   }
-  char* newline = std::strchr(line_buffer, '\n');
-  if (newline != nullptr) *newline = '\0';
-  command_execute(line_buffer);
 }
 
 void engine_startup() {
-  std::setvbuf(stdin, nullptr, _IONBF, 0);
   std::setvbuf(stdout, nullptr, _IONBF, 0);
   book_seed(static_cast<std::uint64_t>(std::time(nullptr)));
-  std::puts("Velmor 3.0 UCI chess engine, by the Velmor authors");
-  std::puts("Plays over the UCI protocol; see README.md for options and tools");
+  send_line("Velmor 3.0 UCI chess engine, by the Velmor authors");
+  send_line("Plays over the UCI protocol; see README.md for options and tools");
   option_defaults();
   // The rule tables of the board (squares, pieces, attacks, castling masks
   // and keys) are compile-time constants: nothing to build here.
   hash_clear();
   // Before any command: a plain notice, as the banner is.
-  if (bitbases_open("c:/egbb/", 16) == egbb_status::not_loaded) send_line("EgbbProbe not Loaded!");
+  if (engine_load_bitbases() == egbb_status::not_loaded) send_line("EgbbProbe not Loaded!");
   init_done = 0;
   searching = 0;
   hold_bestmove = 0;

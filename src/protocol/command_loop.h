@@ -6,21 +6,14 @@
 #include <cstdint>
 
 // Written and read only by the main thread (also from inside its own search).
-extern std::uint8_t init_done;         // engine_init has run
 extern std::uint8_t searching;         // a go command is being served
 extern std::uint8_t hold_bestmove;     // the report must wait for stop/ponderhit
 extern std::uint8_t bestmove_pending;  // a finished search waits for stop/ponderhit
 
-// The deferred one-time set-up: tables, threads, book; runs at most once.
-void engine_init();
-
-// Forgets what earlier games taught the engine: the transposition table,
-// the material and pawn tables and the move-ordering tables are emptied
-// (ucinewgame, Clear Hash). Only after engine_init, while no search runs.
-void engine_forget_games();
-
-// Reads one line from standard input and executes it. Ends the process at
-// end of input and on quit.
+// Takes the next line of the input queue (base/input_lines.h), waiting for
+// one if none is there, and executes it; a line too long to keep is
+// answered with one info string. Ends the process at end of input and on
+// quit.
 void command_step();
 
 // Executes one command line (the line may be modified): blanks, tabs and
@@ -38,11 +31,11 @@ constexpr std::size_t move_echo_limit = 16;
 char* command_line_trim(char* line);
 
 // Input the engine refuses and goes on from (a bad FEN, a go keyword without
-// its argument): message, which ends in a newline, goes to standard error as
-// is and to the GUI as one "info string" line.
+// its argument): message, which ends in a newline, goes to the GUI as one
+// "info string" line, and nowhere else.
 void refuse_input(const char* message);
 
-// Start-up before the command loop: streams, seed, banner, defaults, tables,
+// Start-up before the command loop: output stream, seed, banner, defaults, tables,
 // bitbases, flags, search state, start position, and uci_poll installed as
 // the search's poll.
 void engine_startup();

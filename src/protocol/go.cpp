@@ -17,7 +17,6 @@
 #include "protocol/best_move.h"
 #include "protocol/book.h"
 #include "protocol/command_loop.h"
-#include "protocol/option_records.h"
 #include "protocol/options.h"
 #include "search/search.h"
 

@@ -1,11 +1,6 @@
 #include "protocol/uci_poll.h"
 
-#include <sys/select.h>
-
-#include <cerrno>
-#include <cstring>
-
-#include "base/services.h"
+#include "base/input_lines.h"
 #include "control/poll_rules.h"
 #include "control/search_state.h"
 #include "protocol/command_loop.h"
@@ -24,17 +19,8 @@ void uci_poll(search_thread_record& thread) {
 }
 
 bool uci_poll_commands() {
-  while (threads[0].search.stop.load(std::memory_order_relaxed) == 0 && input_available()) command_step();
-  return threads[0].search.stop.load(std::memory_order_relaxed) != 0;
+  while (!threads[0].search.stop.load(std::memory_order_relaxed) && input_available()) command_step();
+  return threads[0].search.stop.load(std::memory_order_relaxed);
 }
 
-bool input_available() {
-  fd_set readable;
-  FD_ZERO(&readable);
-  FD_SET(0, &readable);
-  timeval no_wait{0, 0};
-  int result = select(1, &readable, nullptr, nullptr, &no_wait);
-  if (result > 0) return true;
-  if (result == 0 || errno == EINTR) return false;
-  fatal_error("input_available(): select(): %s\n", std::strerror(errno));
-}
+bool input_available() { return input_waiting(); }

@@ -1,5 +1,5 @@
 // The command loop's poll, installed at start-up as the search's poll: it
-// lets a running search answer the commands waiting on standard input.
+// lets a running search answer the commands waiting in the input queue.
 #pragma once
 
 struct search_thread_record;
@@ -16,5 +16,6 @@ void uci_poll(search_thread_record& thread);
 // thread 0's stop flag is set.
 bool uci_poll_commands();
 
-// True when standard input holds bytes that can be read without waiting.
+// True when a whole line (or the end of the input) waits in the input
+// queue: taking it does not wait. A partial line does not count.
 bool input_available();

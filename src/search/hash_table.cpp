@@ -181,7 +181,16 @@ void hash_clear() {
 
 void hash_settle() {
   if (hash_table.memory == nullptr || hash_table.settled || hash_table.touched) return;
-  settle_pages(hash_table.memory, hash_table.memory_bytes);
+  // Where large pages come as a block of their own, the table, empty still,
+  // moves to one: it starts on a large-page boundary, which meets any
+  // alignment the table needs.
+  if (void* large = large_zeroed_pages(hash_table.memory_bytes)) {
+    release_zeroed_pages(hash_table.memory, hash_table.memory_bytes);
+    hash_table.memory = large;
+    hash_table.entries = static_cast<hash_cell*>(large);
+  } else {
+    settle_pages(hash_table.memory, hash_table.memory_bytes);
+  }
   hash_table.settled = true;
 }
 

@@ -1,7 +1,7 @@
 #include "search/history.h"
 
 void ordering_reset(ordering_record& memory) {
-  for (int h = 0; h < max_height; h++) memory.killers[h][0] = memory.killers[h][1] = 0;
+  for (int h = 0; h < max_search_plies; h++) memory.killers[h][0] = memory.killers[h][1] = 0;
   for (int i = 0; i < history_size; i++) {
     memory.history[i] = 0;
     memory.cut_hits[i] = 1;

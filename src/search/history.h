@@ -9,7 +9,6 @@
 #include "board/movegen.h"
 #include "board/occupancy.h"
 
-constexpr int max_height = 256;
 constexpr int history_size = 768;
 
 // A history score reaching this halves every score of the table, so that
@@ -20,7 +19,7 @@ constexpr int history_halving_score = 16384;
 constexpr int cut_tries_most = 16383;
 
 struct ordering_record {
-  std::uint16_t killers[max_height][2];
+  std::uint16_t killers[max_search_plies][2];
   std::uint16_t history[history_size];
   std::uint16_t cut_hits[history_size];
   std::uint16_t cut_tries[history_size];

@@ -9,18 +9,6 @@
 
 namespace {
 
-enum list_kinds {
-  kind_evasions = 1,
-  kind_hash = 3,
-  kind_captures = 4,
-  kind_bad_captures = 5,
-  kind_killers = 6,
-  kind_quiets = 7,
-  kind_q_evasions = 8,
-  kind_q_captures = 9,
-  kind_q_checks = 10,
-};
-
 // A pawn taking a pawn: capture_rank(pawn, pawn).
 constexpr int order_en_passant = 5;
 
@@ -71,10 +59,8 @@ int capture_order(const board_state& board, int move) {
   return capture_rank(victim, board.occupant[mv_from(move)]);
 }
 
-void picker_start(move_picker& p, board_state& board, const attack_info& check, int depth, int height, int hash_move,
+void picker_start(move_picker& p, board_state& board, const attack_info& check, int height, int hash_move,
                   const ordering_record& memory) {
-  p.depth = depth;
-  p.height = height;
   p.hash_move = hash_move;
   p.killer1 = memory.killers[height][0];
   p.killer2 = memory.killers[height][1];
@@ -88,18 +74,16 @@ void picker_start(move_picker& p, board_state& board, const attack_info& check, 
     list_evasions(board, p.list, check);
     score_moves(p.list, board, height, hash_move, memory);
     sort_moves(p.list);
-    p.list_kind = kind_evasions;
-    p.stage_index = plan_main_evasions + 1;
+    p.list_stage = stage_evasions;
+    p.stage_index = plan_main_evasions;
   } else {
     p.list.count = 0;
-    p.list_kind = kind_evasions;
+    p.list_stage = stage_evasions;
     p.stage_index = plan_main;
   }
 }
 
 void picker_start_quiescence(move_picker& p, board_state& board, const attack_info& check, int entry) {
-  p.depth = 0;
-  p.height = 0;
   p.hash_move = 0;
   p.killer1 = p.killer2 = 0;
   p.board = &board;
@@ -107,7 +91,7 @@ void picker_start_quiescence(move_picker& p, board_state& board, const attack_in
   p.next = 0;
   p.bad_count = 0;
   p.list.count = 0;
-  p.list_kind = kind_evasions;
+  p.list_stage = stage_evasions;
   p.stage_index = entry;
   p.delta_base = 0;
   p.delta_skip_limit = delta_skip_off;
@@ -118,16 +102,16 @@ int picker_next(move_picker& p, const ordering_record& memory) {
   for (;;) {
     // Hand out the next move of the current list that passes the list's
     // own test (legality, exchange, duplicates of earlier stages).
-    const int count = p.list_kind == kind_bad_captures ? p.bad_count : p.list.count;
+    const int count = p.list_stage == stage_bad_captures ? p.bad_count : p.list.count;
     while (p.next < count) {
-      switch (p.list_kind) {
-        case kind_evasions: return p.list.moves[p.next++];
-        case kind_hash: {
+      switch (p.list_stage) {
+        case stage_evasions: return p.list.moves[p.next++];
+        case stage_hash: {
           int m = p.list.moves[p.next++];
           if (hash_move_ok(board, m) && keeps_king_safe(board, m)) return m;
           break;
         }
-        case kind_captures: {
+        case stage_captures: {
           int m = p.list.moves[p.next++];
           if (m == p.hash_move) break;
           if (mv_is_en_passant(m)) {
@@ -141,18 +125,18 @@ int picker_next(move_picker& p, const ordering_record& memory) {
           if (keeps_king_safe(board, m)) return m;
           break;
         }
-        case kind_bad_captures: {
+        case stage_bad_captures: {
           int m = p.bad_captures[p.next++];
           if (keeps_king_safe(board, m)) return m;
           break;
         }
-        case kind_killers: {
+        case stage_killers: {
           int m = p.list.moves[p.next++];
           if (m == p.hash_move) break;
           if (killer_move_ok(board, m) && keeps_king_safe(board, m)) return m;
           break;
         }
-        case kind_quiets: {
+        case stage_quiets: {
           int m = p.list.moves[p.next++];
           if (m == p.hash_move || m == p.killer1 || m == p.killer2) break;
           if (keeps_king_safe(board, m)) return m;
@@ -170,19 +154,19 @@ int picker_next(move_picker& p, const ordering_record& memory) {
           p.list.moves[0] = static_cast<std::uint16_t>(p.hash_move);
           p.list.count = 1;
         }
-        p.list_kind = kind_hash;
+        p.list_stage = stage_hash;
         break;
       case stage_captures:
         list_capture_stage(p.list, board);
         p.bad_count = 0;
-        p.list_kind = kind_captures;
+        p.list_stage = stage_captures;
         break;
-      case stage_bad_captures: p.list_kind = kind_bad_captures; break;
+      case stage_bad_captures: p.list_stage = stage_bad_captures; break;
       case stage_killers:
         p.list.count = 0;
         if (p.killer1 != 0) p.list.moves[p.list.count++] = static_cast<std::uint16_t>(p.killer1);
         if (p.killer2 != 0) p.list.moves[p.list.count++] = static_cast<std::uint16_t>(p.killer2);
-        p.list_kind = kind_killers;
+        p.list_stage = stage_killers;
         break;
       case stage_quiets: {
         p.list.count = 0;
@@ -215,7 +199,7 @@ int picker_next(move_picker& p, const ordering_record& memory) {
           std::memcpy(p.list.scores + scored + i, unscored_scores.data(), sizeof(std::int16_t) * quiet_run);
         }
         p.list.count = count;
-        p.list_kind = kind_quiets;
+        p.list_stage = stage_quiets;
         break;
       }
       default:
@@ -234,7 +218,7 @@ int picker_next_quiescence(move_picker& p) {
     // own test (exchange, legality, delta pruning without effect). Before
     // the first stage the list is empty.
     const int count = p.list.count;
-    if (p.list_kind == kind_q_captures) {
+    if (p.list_stage == stage_q_captures) {
       while (p.next < count) {
         const int m = p.list.moves[p.next++];
         if (is_under_promotion(m)) continue;
@@ -242,7 +226,7 @@ int picker_next_quiescence(move_picker& p) {
         if (!mv_is_en_passant(m) && needs_exchange_test(board, m) && !exchange_at_least(board, m, 0)) continue;
         if (keeps_king_safe(board, m)) return m;
       }
-    } else if (p.list_kind == kind_q_checks) {
+    } else if (p.list_stage == stage_q_checks) {
       while (p.next < count) {
         const int m = p.list.moves[p.next++];
         if (!exchange_at_least(board, m, 0)) continue;
@@ -259,11 +243,11 @@ int picker_next_quiescence(move_picker& p) {
     const int stage = stage_plan[p.stage_index++];
     if (stage == stage_q_captures) {
       list_capture_stage(p.list, board);
-      p.list_kind = kind_q_captures;
+      p.list_stage = stage_q_captures;
     } else if (stage == stage_q_checks) {
       p.list.count = 0;
       list_quiet_checks(board, p.list);
-      p.list_kind = kind_q_checks;
+      p.list_stage = stage_q_checks;
     } else if (stage == stage_q_evasions) {
       list_evasions(board, p.list, *p.check);
       for (int i = 0; i < p.list.count; i++) {
@@ -272,7 +256,7 @@ int picker_next_quiescence(move_picker& p) {
         p.list.scores[i] = static_cast<std::int16_t>(quiet ? order_quiet : capture_order(board, m));
       }
       sort_moves(p.list);
-      p.list_kind = kind_q_evasions;
+      p.list_stage = stage_q_evasions;
     } else {
       p.stage_index--;  // stay at the end
       p.list.count = 0;
@@ -282,13 +266,13 @@ int picker_next_quiescence(move_picker& p) {
 }
 
 int picker_quiet_ratio(const move_picker& p, int move, const ordering_record& memory) {
-  if (p.list_kind != kind_quiets) return ratio_full;
+  if (p.list_stage != stage_quiets) return ratio_full;
   const int i = history_index(*p.board, move);
   return memory.cut_hits[i] * ratio_full / memory.cut_tries[i];
 }
 
 bool picker_quiet_ratio_below(const move_picker& p, int move, int limit, const ordering_record& memory) {
-  if (p.list_kind != kind_quiets) return ratio_full < limit;
+  if (p.list_stage != stage_quiets) return ratio_full < limit;
   const int i = history_index(*p.board, move);
   // hits x full / tries rounds down, and tries > 0, so the quotient is
   // below limit exactly when hits x full is below limit x tries.

@@ -10,24 +10,27 @@
 #include "eval/score.h"
 #include "search/history.h"
 
-// The stages a picker walks through.
+// The stages a picker walks through. The picker's list is always the list
+// of one stage, and that stage decides the test a move of it must pass.
 enum stage_code : int {
-  stage_evasions = 1,  // pre-scored evasions (generated at the start)
-  stage_hash = 2,
-  stage_captures = 3,
-  stage_bad_captures = 4,
-  stage_killers = 5,
-  stage_quiets = 6,
-  stage_q_evasions = 7,  // quiescence stages
-  stage_q_captures = 8,
-  stage_q_checks = 9,  // quiet checks
-  stage_end = 10,
+  stage_evasions,  // main search in check: every evasion, scored and sorted at the start
+  stage_hash,
+  stage_captures,
+  stage_bad_captures,
+  stage_killers,
+  stage_quiets,
+  stage_q_evasions,  // quiescence stages
+  stage_q_captures,
+  stage_q_checks,  // quiet checks
+  stage_end,
 };
 
 // The stage plan walked by every picker, from one of the entry points below.
-inline constexpr int stage_plan[15] = {
+// The main search in check starts with its evasions listed already, so its
+// plan holds only the end.
+inline constexpr stage_code stage_plan[] = {
     // main search in check (plan_main_evasions)
-    stage_evasions, stage_end,
+    stage_end,
     // main search (plan_main)
     stage_hash, stage_captures, stage_killers, stage_quiets, stage_bad_captures, stage_end,
     // quiescence in check, with quiet checks, captures only
@@ -35,10 +38,13 @@ inline constexpr int stage_plan[15] = {
 
 // Entry points into stage_plan.
 constexpr int plan_main_evasions = 0;
-constexpr int plan_main = 2;
-constexpr int plan_quiescence_evasions = 8;
-constexpr int plan_quiescence_checks = 10;
-constexpr int plan_quiescence_captures = 13;
+constexpr int plan_main = 1;
+constexpr int plan_quiescence_evasions = 7;
+constexpr int plan_quiescence_checks = 9;
+constexpr int plan_quiescence_captures = 12;
+static_assert(stage_plan[plan_main - 1] == stage_end && stage_plan[plan_quiescence_evasions - 1] == stage_end &&
+              stage_plan[plan_quiescence_checks - 1] == stage_end &&
+              stage_plan[plan_quiescence_captures - 1] == stage_end);
 
 constexpr int ratio_full = 16384;  // quiet_ratio of a move with no cut history
 
@@ -51,13 +57,11 @@ constexpr int order_killer2 = 2;
 constexpr int order_quiet = -24000;
 
 struct move_picker {
-  int depth;
-  int height;
   int hash_move;
   int killer1;
   int killer2;
-  int stage_index;
-  int list_kind;  // stage code whose list is being handed out
+  int stage_index;        // the next entry of stage_plan
+  stage_code list_stage;  // the stage whose list is being handed out
   int next;
   board_state* board;
   const attack_info* check;  // the node's own, which outlives the picker
@@ -91,10 +95,10 @@ inline bool delta_bound(const board_state& board, int move, int base, int& value
   int victim_sq = to;
   int victim = victim_on_to(board, move);
   if (mv_is_en_passant(move)) {
-    victim_sq = to ^ 0x10;
+    victim_sq = en_passant_pair(to);
     victim = pawn_code[me ^ 1];
   }
-  const bool queen = (victim & 0x60) == 0x60;
+  const bool queen = code_is_queen(victim);
   const bool advanced_pawn = code_is_pawn(victim) && rel_rank(victim_sq, me) <= relative_second_rank;
   if (queen || advanced_pawn) return false;
   value = base + exchange_value[victim];
@@ -103,8 +107,8 @@ inline bool delta_bound(const board_state& board, int move, int base, int& value
 
 // Sets up a main-search picker. In check, the evasions are generated, scored
 // and sorted at once.
-void picker_start(move_picker& picker, board_state& board, const attack_info& check, int depth, int height,
-                  int hash_move, const ordering_record& memory);
+void picker_start(move_picker& picker, board_state& board, const attack_info& check, int height, int hash_move,
+                  const ordering_record& memory);
 
 // Sets up a quiescence picker at the given stage_plan entry. Both keep a
 // reference to check, which must stay in place while the picker is used.

@@ -10,9 +10,6 @@
 #include "search/hash_table.h"
 #include "search/move_picker.h"
 #include "search/params.h"
-#include "search/search.h"
-
-bool search_draw(const board_state& board) { return is_fifty_move_draw(board) || is_repetition(board); }
 
 namespace {
 
@@ -125,7 +122,7 @@ int quiescence_search(board_state& board, int alpha, int beta, int q, int height
   // node count and draw test.
   const bool null_window = b0 == a0 + 1;
   int best_move = 0;
-  std::uint16_t child[max_height];
+  std::uint16_t child[max_search_plies];
   const bool delta_applies = delta_pruning && null_window && !in_check;
   if (delta_applies) picker.delta_base = delta_base;
   // No capture gains less than a pawn.

@@ -1,6 +1,5 @@
 #include "search/search.h"
 
-#include "base/bitbase_library.h"
 #include "board/attacks.h"
 #include "board/exchange.h"
 #include "board/make_move.h"
@@ -8,6 +7,7 @@
 #include "board/movegen.h"
 #include "eval/evaluate.h"
 #include "eval/recognisers.h"
+#include "search/bitbase_probe.h"
 #include "search/hash_table.h"
 #include "search/move_picker.h"
 #include "search/params.h"
@@ -16,50 +16,9 @@
 
 namespace {
 
-inline int bitbase_code(int piece) {
-  int code;
-  if (code_is_pawn(piece))
-    code = 6;
-  else if ((piece & 0x60) == 0x60)
-    code = 2;
-  else if (piece & flag_rook)
-    code = 3;
-  else if (piece & flag_bishop)
-    code = 4;
-  else
-    code = 5;
-  return code_colour(piece) == white ? code : code + 6;
-}
-
 inline int non_king_pieces(const board_state& board, int colour) { return board.piece_count[colour] - 1; }
 
 }  // namespace
-
-egbb_probe_function search_bitbase_probe = nullptr;
-
-int bitbase_probe(const board_state& board) {
-  int piece[3] = {0, 0, 0};
-  int square[3] = {0, 0, 0};
-  int n = 0;
-  for (int colour = white; colour <= black; colour++) {
-    for (int i = 1; i < board.piece_count[colour]; i++) {
-      if (n == 3) return egbb_no_answer;
-      const int sq = board.piece_list[colour][i];
-      piece[n] = bitbase_code(board.occupant[sq]);
-      square[n++] = sq_to_sq64[sq];
-    }
-    for (int i = 0; i < board.pawn_count[colour]; i++) {
-      if (n == 3) return egbb_no_answer;
-      const int sq = board.pawn_list[colour][i];
-      piece[n] = bitbase_code(board.occupant[sq]);
-      square[n++] = sq_to_sq64[sq];
-    }
-  }
-  const int value = search_bitbase_probe(board.side_to_move, sq_to_sq64[board.piece_list[white][0]],
-                                         sq_to_sq64[board.piece_list[black][0]], piece[0], square[0], piece[1],
-                                         square[1], piece[2], square[2]);
-  return bitbase_value_meaningful(value) ? value : egbb_no_answer;
-}
 
 bool few_pieces_left(const board_state& board) {
   const int piece_men = board.piece_count[white] + board.piece_count[black];
@@ -70,7 +29,7 @@ namespace {
 
 // The rules of child_depth, in a form the compiler can inline into the move
 // loop of search_node, which runs them for every move.
-inline child_depth_record depth_rule(board_state& board, int move, int depth, int type, bool single_reply,
+inline child_depth_record depth_rule(board_state& board, int move, int depth, node_kind type, bool single_reply,
                                      bool few_pieces, bool parent_extended) {
   const int victim = victim_on_to(board, move);
   const bool capture = victim != 0;
@@ -91,8 +50,8 @@ inline child_depth_record depth_rule(board_state& board, int move, int depth, in
 
 }  // namespace
 
-child_depth_record child_depth(board_state& board, int move, int depth, int type, bool single_reply, bool few_pieces,
-                               bool parent_extended) {
+child_depth_record child_depth(board_state& board, int move, int depth, node_kind type, bool single_reply,
+                               bool few_pieces, bool parent_extended) {
   return depth_rule(board, move, depth, type, single_reply, few_pieces, parent_extended);
 }
 
@@ -125,11 +84,11 @@ node_result verification_search(board_state& board, int alpha0, int beta0, int d
   note_height(height, thread);
   const int vd = depth - verification_reduction;
   move_picker picker;
-  picker_start(picker, board, check, vd, height, hash_move, thread.ordering);
+  picker_start(picker, board, check, height, hash_move, thread.ordering);
   int alpha = alpha0;
   int best = score_none;
   int best_move = 0;
-  std::uint16_t child[max_height];
+  std::uint16_t child[max_search_plies];
   for (int m; (m = picker_next(picker, thread.ordering)) != 0;) {
     int nd = vd - 1;
     if (gives_check(board, m) && exchange_at_least(board, m, exchange_loss_limit)) nd = vd;
@@ -225,8 +184,8 @@ bool table_cutoff(const hash_entry& hit, int depth, int height, int alpha0, int 
 // below beta. A null move that still fails high is verified by the node's
 // own moves, or ends the node with a score no better than the mate band.
 node_result null_move_search(board_state& board, int alpha0, int beta0, int depth, int height, std::uint16_t* pv,
-                             int type, const attack_info& check, bool have_hit, const hash_entry& hit, int hash_move,
-                             search_thread_record& thread) {
+                             node_kind type, const attack_info& check, bool have_hit, const hash_entry& hit,
+                             int hash_move, search_thread_record& thread) {
   const int me = board.side_to_move;
   const int r = null_reduction;
   const bool vetoed = have_hit && (hit.gen_bound & bound_upper) && hit.depth >= depth - r - 1 &&
@@ -234,10 +193,11 @@ node_result null_move_search(board_state& board, int alpha0, int beta0, int dept
   if (vetoed) return {false, 0};
   if (null_move_fail_high && depth > r + 1 && evaluate(board, alpha0, beta0, thread.eval) < beta0) return {false, 0};
 
-  std::uint16_t child[max_height];
+  std::uint16_t child[max_search_plies];
   null_undo saved;
   make_null(board, saved);
-  const int v = -search_node(board, -beta0, 1 - beta0, depth - r - 1, height + 1, child, -type, false, thread);
+  const int v =
+      -search_node(board, -beta0, 1 - beta0, depth - r - 1, height + 1, child, child_kind(type), false, thread);
   unmake_null(board, saved);
   if (v < beta0) return {false, 0};
 
@@ -254,8 +214,8 @@ node_result null_move_search(board_state& board, int alpha0, int beta0, int dept
 
 }  // namespace
 
-int search_node(board_state& board, int alpha, int beta, int depth, int height, std::uint16_t* pv, int type, bool ext,
-                search_thread_record& thread) {
+int search_node(board_state& board, int alpha, int beta, int depth, int height, std::uint16_t* pv, node_kind type,
+                bool capture_extended, search_thread_record& thread) {
   // Step 1. Horizon: the quiescence search takes over, with quiet checks
   // for one ply more below a PV node.
   if (depth <= 0) {
@@ -325,7 +285,7 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
   if (!checkers_first) find_checkers(board, check);
   const bool in_check = check.checker_count > 0;
 
-  std::uint16_t child[max_height];
+  std::uint16_t child[max_search_plies];
 
   // Step 8. Null move.
   if (null_move_enabled && type != node_pv && depth > 1 && !in_check && beta0 >= -score_mate_band &&
@@ -358,7 +318,7 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
 
   // Step 11. The moves, in the picker's order.
   move_picker picker;
-  picker_start(picker, board, check, depth, height, hash_move, thread.ordering);
+  picker_start(picker, board, check, height, hash_move, thread.ordering);
   const bool single_reply = in_check && picker.list.count == 1;
   const bool reductions_allowed = depth > reduction_shallowest;
   const bool shallow = !in_check && depth <= history_prune_depth;
@@ -379,7 +339,7 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
     hash_prefetch(key_after_move(board, m));
 
     // Step 11a. Extensions.
-    const child_depth_record child_rule = depth_rule(board, m, depth, type, single_reply, few_pieces, ext);
+    const child_depth_record child_rule = depth_rule(board, m, depth, type, single_reply, few_pieces, capture_extended);
     const int nd = child_rule.depth;
     const bool cx = child_rule.capture_extended;
     const bool passed = child_rule.passed;
@@ -427,8 +387,9 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
     eval_prefetch(board, thread.eval);
     int v;
     if (type != node_pv || best == score_none) {
-      v = -search_node(board, -beta0, -alpha, nd - r, height + 1, child, -type, cx, thread);
-      if (r > 0 && v >= beta0) v = -search_node(board, -beta0, -alpha, nd, height + 1, child, -type, cx, thread);
+      v = -search_node(board, -beta0, -alpha, nd - r, height + 1, child, child_kind(type), cx, thread);
+      if (r > 0 && v >= beta0)
+        v = -search_node(board, -beta0, -alpha, nd, height + 1, child, child_kind(type), cx, thread);
     } else {
       v = -search_node(board, -alpha - 1, -alpha, nd - r, height + 1, child, node_cut, cx, thread);
       if (v > alpha && r > 0) {

@@ -10,7 +10,7 @@ void search_poll_stop_only(search_thread_record& thread) {
 void search_thread_reset(search_thread_record& thread) {
   thread.nodes = 0;
   thread.seldepth = 0;
-  thread.stop = 0;
+  thread.stop = false;
   thread.poll_countdown = poll_interval_nodes;
   thread.poll_interval = poll_interval_nodes;
 }

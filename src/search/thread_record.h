@@ -33,8 +33,6 @@ struct relaxed_value {
   relaxed_value& operator++() { return *this += T(1); }
 };
 
-using flag_byte = std::atomic<std::uint8_t>;
-
 // Nodes between two polls of a thread.
 constexpr int poll_interval_nodes = 10000;
 
@@ -58,7 +56,7 @@ struct alignas(cache_line_bytes) search_thread_record {
   // Table entries this thread has claimed in the current search (its first
   // write to an entry of an older generation), for the table's fill count.
   relaxed_value<std::uint32_t> fresh_writes;
-  flag_byte stop{0};  // the owner wants this thread's search to end
+  std::atomic<bool> stop{false};  // the owner wants this thread's search to end
   int index = 0;      // 0 for the main thread, 1.. for the workers
   alignas(cache_line_bytes) ordering_record ordering;
   eval_tables eval;

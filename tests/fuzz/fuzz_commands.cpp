@@ -1,5 +1,5 @@
 // Arbitrary command lines through the command loop, the way the engine reads
-// them: the input becomes standard input and command_step runs until the
+// them: the input fills the input queue and command_step runs until the
 // engine would end the process (end of input, a fatal error). One process
 // serves many inputs, like a long GUI session, so every input starts from
 // the start position with the command flags as the loop leaves them.
@@ -22,6 +22,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/input_lines.h"
 #include "base/services.h"
 #include "fuzz/fuzz_support.h"
 #include "protocol/command_loop.h"
@@ -96,19 +97,9 @@ std::string shared_book_path() { return std::string(VELMOR_SOURCE_DIR) + "/../sh
 // Runs the lines as standard input until the engine would end the process;
 // returns the exit status it would have had.
 int run_lines(const std::string& text) {
-  int pipe_fds[2];
-  if (pipe(pipe_fds) != 0) std::abort();
-  fcntl(pipe_fds[1], F_SETPIPE_SZ, 1 << 20);
-  std::size_t done = 0;
-  while (done < text.size()) {
-    ssize_t put = write(pipe_fds[1], text.data() + done, text.size() - done);
-    if (put <= 0) std::abort();
-    done += static_cast<std::size_t>(put);
-  }
-  close(pipe_fds[1]);
-  dup2(pipe_fds[0], 0);
-  close(pipe_fds[0]);
-  std::clearerr(stdin);
+  input_forget();
+  input_feed(text.data(), text.size());
+  input_feed_end();
   try {
     for (;;) command_step();
   } catch (const fuzz_exit& end) {

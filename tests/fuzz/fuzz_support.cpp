@@ -15,9 +15,9 @@
 #include "board/movegen.h"
 #include "board/occupancy.h"
 #include "board/types.h"
-#include "eval/piece_square.h"
+#include "eval/weights.h"
 #include "protocol/command_loop.h"
-#include "protocol/option_records.h"
+#include "protocol/options.h"
 
 [[noreturn]] void fuzz_process_exit(int status) { throw fuzz_exit{status}; }
 
@@ -45,7 +45,7 @@ void fuzz_start_engine() {
   dup2(null_fd, 1);
   close(null_fd);
   engine_startup();
-  build_sq_bonus(options_read().eval);
+  eval_apply_weights(options_read().eval);
 }
 
 namespace {
@@ -162,8 +162,8 @@ void require_board_consistent(const board_state& board) {
     // Rank 6 for white to move, rank 3 for black, the pawn that just
     // advanced behind it and a pawn of the mover beside that one.
     fuzz_require(rel_rank(sq, mover) == 9);
-    fuzz_require(occ[sq ^ 0x10] == pawn_code[mover ^ 1]);
-    fuzz_require(occ[(sq ^ 0x10) - 1] == pawn_code[mover] || occ[(sq ^ 0x10) + 1] == pawn_code[mover]);
+    fuzz_require(occ[en_passant_pair(sq)] == pawn_code[mover ^ 1]);
+    fuzz_require(occ[en_passant_pair(sq) - 1] == pawn_code[mover] || occ[en_passant_pair(sq) + 1] == pawn_code[mover]);
   }
   fuzz_require(board.halfmove_clock >= 0);
   fuzz_require(board.history_size >= 0 && board.history_size <= key_history_size);

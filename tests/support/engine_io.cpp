@@ -6,28 +6,15 @@
 #include <cstdio>
 #include <cstring>
 
-command_pipe::command_pipe() {
-  int fds[2];
-  if (pipe(fds) != 0) return;
-  saved = dup(0);
-  dup2(fds[0], 0);
-  close(fds[0]);
-  write_fd = fds[1];
-  std::setvbuf(stdin, nullptr, _IONBF, 0);
-  std::clearerr(stdin);
-}
+#include "base/input_lines.h"
 
-command_pipe::~command_pipe() {
-  if (saved >= 0) {
-    dup2(saved, 0);
-    close(saved);
-  }
-  if (write_fd >= 0) close(write_fd);
-}
+command_pipe::command_pipe() { input_forget(); }
+
+command_pipe::~command_pipe() { input_forget(); }
 
 bool command_pipe::send(const char* text) const {
-  std::size_t length = std::strlen(text);
-  return write_fd >= 0 && write(write_fd, text, length) == static_cast<ssize_t>(length);
+  input_feed(text, std::strlen(text));
+  return true;
 }
 
 quiet_output::quiet_output() {

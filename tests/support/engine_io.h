@@ -1,22 +1,19 @@
-// Standard streams of the test process set up for engine code that runs in
-// it: a command pipe on descriptor 0 and a muted descriptor 1.
+// The input and output of the test process set up for engine code that runs
+// in it: a command queue in place of standard input and a muted descriptor 1.
 #pragma once
 
 #include <functional>
 #include <string>
 
-// Descriptor 0 becomes a pipe that stays open (the search polls it for
-// commands; the test binary's own input may be at its end, which the engine
-// takes for the end of the session). stdin is made unbuffered, as the
-// engine's start-up makes it, so no bytes hide in a stdio buffer.
+// The engine's input queue, emptied, for engine code that runs in the test
+// process: what send gives it is read as if it came from standard input,
+// without a reader thread. Emptied again at the end.
 struct command_pipe {
-  int write_fd = -1;
-  int saved = -1;
   command_pipe();
   ~command_pipe();
   command_pipe(const command_pipe&) = delete;
   command_pipe& operator=(const command_pipe&) = delete;
-  // Writes text for the engine to read; false if it could not be written.
+  // Gives text to the engine's input; true once it is queued.
   bool send(const char* text) const;
 };
 
