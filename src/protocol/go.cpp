@@ -240,6 +240,9 @@ void run_go_command(char* line, double started) {
     if (go_level.depth_limit > 0 && (request.depth_limit < 0 || request.depth_limit > go_level.depth_limit))
       request.depth_limit = go_level.depth_limit;
     if (request.lines < go_level.candidate_lines) request.lines = go_level.candidate_lines;
+    // The level's limits hold while it ponders: the search ends at them and
+    // its move waits for ponderhit, so pondering gives it no more than its level.
+    request.infinite = false;
   }
 
   // Step 4: the root, every legal move or those of them the go lists.
