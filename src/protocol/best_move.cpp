@@ -64,7 +64,7 @@ const pv_line_record& level_line(const level_record& level) {
 
 void report_best_move(const level_record& level) {
   if (search_limits.quiet) return;
-  report_status_lines();
+  report_status();
 
   const pv_line_record& line = level.active ? level_line(level) : threads[best_move_thread()].lines[0];
   char best[8];

@@ -10,6 +10,7 @@
 #include "eval/evaluate.h"
 #include "protocol/bitbases.h"
 #include "protocol/book.h"
+#include "protocol/info_lines.h"
 #include "protocol/options.h"
 #include "protocol/refusal.h"
 #include "search/hash_table.h"
@@ -89,6 +90,8 @@ int echoed_length(const char* name) { return static_cast<int>(text_cut_length(na
 void engine_init() {
   if (init_done) return;
   init_done = 1;
+  // Every search this process runs reports as info lines.
+  info_lines_install();
   const option_records records = options_read();
   thread_count = records.thread_count;
   book_reopen(records);

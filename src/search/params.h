@@ -2,6 +2,8 @@
 // reduction table.
 #pragma once
 
+#include <array>
+
 #include "board/board.h"
 #include "board/movegen.h"
 #include "search/thread_record.h"
@@ -43,7 +45,11 @@ extern bool delta_pruning;
 extern int delta_margin;
 extern int quiescence_check_plies;  // each thread copies it at its start
 
-extern int reduction_table[64][64];
+// Late-move reductions by depth and by moves searched (both 0..63):
+// floor(ln depth x ln moves / 3) where that is at least 1, else 0. A
+// constant, the same on every platform.
+using reduction_table_type = std::array<std::array<int, 64>, 64>;
+extern const reduction_table_type reduction_table;
 
 // The parameters shared by all threads, from the options record. Runs once
 // per go, before any thread searches; the values stay read-only while
@@ -57,5 +63,3 @@ void search_setup_thread(move_list& list, const board_state& board, search_threa
 // The root list in ascending order of origin, destination, promotion piece,
 // then reordered by the ordering scores with the table's move first.
 void root_order(move_list& list, const board_state& board, search_thread_record& thread);
-
-void build_reduction_table();
