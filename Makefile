@@ -68,7 +68,7 @@ test-fuzz: deps
 # without the unversioned gcc-multilib (which cannot be installed beside the
 # ARM cross compilers) -m32 does not find them, so they are searched last in
 # the 64-bit multiarch folder.
-TESTS_32 ?= board_|perft|eval|exchange|material|pawn|hash_|book_file
+TESTS_32 ?= board_|perft|eval|exchange|material|pawn|hash_|book_file|tablebase
 M32_FLAGS := -m32 -idirafter /usr/include/$(shell $(CXX) -print-multiarch 2>/dev/null)
 test-32: deps
 	@if printf '#include <cerrno>\n#include <thread>\nint main() { return errno; }\n' | \
