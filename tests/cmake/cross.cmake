@@ -55,16 +55,8 @@ foreach(row ${velmor_cross_table})
   if(name STREQUAL "windows")
     list(APPEND environment ${velmor_wine_environment})
     add_test(NAME cross_windows_wine_prefix COMMAND ${velmor_emulator_${name}} ${binary} --version)
-    find_program(velmor_wineserver wineserver)
     set_tests_properties(cross_windows_wine_prefix PROPERTIES LABELS cross TIMEOUT 600
       ENVIRONMENT "${velmor_wine_environment}" FIXTURES_SETUP wine_prefix)
-    if(velmor_wineserver)
-      # The prefix's server outlives the last Windows program by a few
-      # seconds; end it with the run.
-      add_test(NAME cross_windows_wine_server_end COMMAND ${velmor_wineserver} -k)
-      set_tests_properties(cross_windows_wine_server_end PROPERTIES LABELS cross TIMEOUT 60
-        ENVIRONMENT "${velmor_wine_environment}" FIXTURES_CLEANUP wine_prefix)
-    endif()
     set(fixture wine_prefix)
   endif()
   # A whole game at 10 s + 0.1 s against the native build: minutes long, so
