@@ -1,6 +1,7 @@
 #include "protocol/engine_settings.h"
 
 #include <cstring>
+#include <string>
 
 #include "base/bitbase_library.h"
 #include "base/services.h"
@@ -58,6 +59,7 @@ void run_change(unsigned change) {
   if (change & (change_tablebase_rules | change_tablebase_files)) tablebase_configure(records.tablebase);
   if (change & change_tablebase_files) {
     const tablebase_summary found = tablebase_load(records.syzygy_path);
+    for (const std::string& note : found.notes) send_line("info string %s", note.c_str());
     const char* path = records.syzygy_path;
     if (path[0] != '\0' && std::strcmp(path, "<empty>") != 0)
       send_line("info string Syzygy tables: %d WDL and %d DTZ found, up to %d men", found.wdl_tables, found.dtz_tables,
