@@ -155,6 +155,10 @@ TEST(tablebase_uci, corrupt_and_truncated_files_are_reported_and_survived) {
   for (std::size_t i = 5; i < 40 && i < kpkz.size(); ++i) kpkz[i] = static_cast<char>(0xFF);
   write_file(dir / "KPvK.rtbz", kpkz);  // garbled header
   write_file(dir / "KNvK.rtbw", "");    // empty
+  // Three gigabytes of nothing (a sparse file): more than a 32-bit build
+  // can map, refused as such there; elsewhere it maps and fails its checks.
+  write_file(dir / "KBvK.rtbw", "");
+  fs::resize_file(dir / "KBvK.rtbw", std::uintmax_t{3} << 30);
   fs::copy_file(real / "KRvK.rtbz", dir / "KRvK.rtbz");
 
   engine_with_tables e;
@@ -163,7 +167,9 @@ TEST(tablebase_uci, corrupt_and_truncated_files_are_reported_and_survived) {
   EXPECT_TRUE(has_prefix_line(e.opened, "info string Syzygy table " + (dir / "KQvK.rtbw").string() + " skipped: "));
   EXPECT_TRUE(has_prefix_line(e.opened, "info string Syzygy table " + (dir / "KPvK.rtbz").string() + " skipped: "));
   EXPECT_TRUE(has_prefix_line(e.opened, "info string Syzygy table " + (dir / "KNvK.rtbw").string() + " skipped: "));
-  EXPECT_TRUE(has_prefix_line(e.opened, "info string Syzygy tables: "));
+  EXPECT_TRUE(has_line(e.opened, "info string Syzygy table " + (dir / "KBvK.rtbw").string() + " skipped: " +
+                                     (sizeof(void*) < 8 ? "too large for this build's memory" : "bad magic")));
+  EXPECT_TRUE(has_line(e.opened, "info string Syzygy tables: 1 WDL and 1 DTZ found, up to 3 men"));
   for (const char* fen : {"8/8/8/4k3/8/8/4P3/4K3 w - - 0 1", "8/4k3/8/8/1R6/8/8/4K3 w - - 0 1",
                           "8/8/8/4k3/8/8/8/3QK3 w - - 0 1", "8/8/8/4k3/8/8/2P5/4K3 b - - 0 1"}) {
     SCOPED_TRACE(fen);

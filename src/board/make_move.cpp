@@ -248,7 +248,7 @@ inline int ep_square_after(const board_state& b, int from, int to, int me) {
 // Whether the squares' sets agree with the squares: occupied, each colour's
 // and each kind's men rebuilt from the mailbox. Checked after every make
 // and unmake where board_checks is set (the sanitizer build).
-bool sets_match_squares(const board_state& b) {
+[[maybe_unused]] bool sets_match_squares(const board_state& b) {
   std::uint64_t occupied = 0, men_of[2] = {0, 0}, men_of_kind[12] = {};
   for (int i = 0; i < 64; ++i) {
     const int code = b.occupant[sq64_to_sq[i]];

@@ -1,6 +1,7 @@
 #include "protocol/engine_settings.h"
 
 #include <cstring>
+#include <string>
 
 #include "base/bitbase_library.h"
 #include "base/services.h"
@@ -11,6 +12,7 @@
 #include "protocol/bitbases.h"
 #include "protocol/book.h"
 #include "protocol/command_loop.h"
+#include "protocol/info_lines.h"
 #include "protocol/options.h"
 #include "search/hash_table.h"
 #include "search/history.h"
@@ -57,6 +59,7 @@ void run_change(unsigned change) {
   if (change & (change_tablebase_rules | change_tablebase_files)) tablebase_configure(records.tablebase);
   if (change & change_tablebase_files) {
     const tablebase_summary found = tablebase_load(records.syzygy_path);
+    for (const std::string& note : found.notes) send_line("info string %s", note.c_str());
     const char* path = records.syzygy_path;
     if (path[0] != '\0' && std::strcmp(path, "<empty>") != 0)
       send_line("info string Syzygy tables: %d WDL and %d DTZ found, up to %d men", found.wdl_tables,
@@ -89,6 +92,8 @@ int echoed_length(const char* name) { return static_cast<int>(text_cut_length(na
 void engine_init() {
   if (init_done) return;
   init_done = 1;
+  // Every search this process runs reports as info lines.
+  info_lines_install();
   const option_records records = options_read();
   thread_count = records.thread_count;
   book_reopen(records);

@@ -11,7 +11,8 @@
 // engine_init has run. Written and read only by the main thread.
 extern std::uint8_t init_done;
 
-// The deferred one-time set-up: tables, threads, book; runs at most once.
+// The deferred one-time set-up: tables, threads, book, the info lines of
+// every search; runs at most once.
 void engine_init();
 
 // Forgets what earlier games taught the engine: the transposition table,
