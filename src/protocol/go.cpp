@@ -234,10 +234,8 @@ void run_go_command(char* line, double started, session_state& session) {
   level = level_record{};
   if (records.limit_strength && !args.infinite) level = level_for_elo(records.elo);
   if (level.active) {
-    const std::uint64_t asked = request.node_limit;
-    request.node_limit = asked == 0 || asked > level.node_limit ? level.node_limit : asked;
-    if (level.depth_limit > 0 && (request.depth_limit < 0 || request.depth_limit > level.depth_limit))
-      request.depth_limit = level.depth_limit;
+    request.node_limit = time_capped_node_limit(request.node_limit, level.node_limit);
+    request.depth_limit = time_capped_depth_limit(request.depth_limit, level.depth_limit);
     if (request.lines < level.candidate_lines) request.lines = level.candidate_lines;
   }
 
