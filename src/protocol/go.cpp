@@ -236,10 +236,8 @@ void run_go_command(char* line, double started) {
   go_level = level_record{};
   if (option_bool("UCI_LimitStrength") && !args.infinite) go_level = level_for_elo(option_spin("UCI_Elo"));
   if (go_level.active) {
-    const std::uint64_t asked = request.node_limit;
-    request.node_limit = asked == 0 || asked > go_level.node_limit ? go_level.node_limit : asked;
-    if (go_level.depth_limit > 0 && (request.depth_limit < 0 || request.depth_limit > go_level.depth_limit))
-      request.depth_limit = go_level.depth_limit;
+    request.node_limit = time_capped_node_limit(request.node_limit, go_level.node_limit);
+    request.depth_limit = time_capped_depth_limit(request.depth_limit, go_level.depth_limit);
     if (request.lines < go_level.candidate_lines) request.lines = go_level.candidate_lines;
   }
 
