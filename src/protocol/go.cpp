@@ -19,6 +19,7 @@
 #include "protocol/options.h"
 #include "protocol/refusal.h"
 #include "search/search.h"
+#include "search/tablebase.h"
 
 namespace {
 
@@ -260,6 +261,10 @@ void run_go_command(char* line, double started, session_state& session) {
     search_answer(request, book_move);
   else
     search_start(request);
+
+  // Damage found in the tables while searching is told once, before the
+  // move.
+  for (const std::string& note : tablebase_damage_notes()) send_line("info string %s", note.c_str());
 
   // Step 7: the report, now or when stop or ponderhit releases it.
   session.searching = false;
