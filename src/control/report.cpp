@@ -81,7 +81,7 @@ int report_pv_text(const std::uint16_t* pv, char* text) {
   int length = 0;
   text[0] = '\0';
   for (int i = 0; i < max_pv_length && pv[i] != 0; ++i) {
-    if (length > 505) break;
+    if (length + pv_move_room > pv_text_bytes - 1) break;
     char move[8];
     board_move_text(search_limits.board, pv[i], move);
     if (length > 0) text[length++] = ' ';

@@ -5,6 +5,12 @@
 
 #include "control/search_state.h"  // max_lines
 
+// Room for a line's text, its ending NUL included.
+constexpr int pv_text_bytes = 512;
+// What one more move may add to the text: a blank and up to five characters
+// (a promotion).
+constexpr int pv_move_room = 6;
+
 struct report_line {
   int move = 0;  // the first move of the line; 0 for an empty entry
   int mate = 0;  // 0, or moves to mate: positive mating, negative mated
@@ -14,7 +20,7 @@ struct report_line {
   int bound = 0;  // the line's own bound: 1 upper, 2 lower, 3 exact
   double time_ms = 0;
   std::uint64_t nodes = 0;
-  char pv_text[512] = {};
+  char pv_text[pv_text_bytes] = {};
 };
 
 // One entry per principal variation, kept by line index; printed as a copy
@@ -42,7 +48,7 @@ int report_block(const report_line* current, int k, const report_line* previous,
 int report_mate_distance(int value);
 
 // Writes the variation as text, moves separated by one blank, never more
-// than 511 characters; returns the text's length.
+// than pv_text_bytes - 1 characters; returns the text's length.
 int report_pv_text(const std::uint16_t* pv, char* text);
 
 // The status lines of the search as a whole: "info time ... nodes ... nps
