@@ -245,26 +245,30 @@ inline int ep_square_after(const board_state& b, int from, int to, int me) {
   }
 }
 
-// Whether the squares' sets agree with the squares: occupied, each colour's
-// and each kind's men rebuilt from the mailbox. Checked after every make
-// and unmake where board_checks is set (the sanitizer build).
-bool sets_match_squares(const board_state& b) {
+// Whether the squares' sets and the keys agree with the squares: occupied,
+// each colour's and each kind's men, the position and pawn keys rebuilt
+// from the mailbox in one pass (as full_hash and full_pawn_hash give them),
+// the material key from the counts.
+bool board_matches_squares(const board_state& b) {
   std::uint64_t occupied = 0, men_of[2] = {0, 0}, men_of_kind[12] = {};
+  std::uint64_t key = 0, pawn_key = 0;
   for (int i = 0; i < 64; ++i) {
-    const int code = b.occupant[sq64_to_sq[i]];
+    const int sq = sq64_to_sq[i];
+    const int code = b.occupant[sq];
     if (code == code_empty) continue;
     const std::uint64_t bit = std::uint64_t{1} << i;
     occupied |= bit;
     men_of[code_colour(code)] |= bit;
     men_of_kind[code_to_kind[code]] |= bit;
+    key ^= hash_of_man(code, sq);
+    if (code_is_pawn(code)) pawn_key ^= hash_of_man(code, sq);
   }
+  key ^= rights_xor[b.castle_rights & 15];
+  if (b.ep_target != 0) key ^= hash_of_ep(b.ep_target);
+  if (b.side_to_move == white) key ^= hash_of_turn();
   return occupied == b.occupied && men_of[0] == b.men_of[0] && men_of[1] == b.men_of[1] &&
-         std::memcmp(men_of_kind, b.men_of_kind, sizeof(men_of_kind)) == 0;
-}
-
-// Whether the incremental keys agree with keys rebuilt from the squares.
-bool keys_match_squares(const board_state& b) {
-  return b.hash_key == full_hash(b) && b.pawn_hash == full_pawn_hash(b) && b.material_hash == full_material_hash(b);
+         std::memcmp(men_of_kind, b.men_of_kind, sizeof(men_of_kind)) == 0 && key == b.hash_key &&
+         pawn_key == b.pawn_hash && b.material_hash == full_material_hash(b);
 }
 
 // Whether mv could come from the pseudo-legal generators here: a man of the
@@ -278,9 +282,11 @@ bool move_fits_board(const board_state& b, int mv) {
   const int to = mv_to(mv);
   const int me = b.side_to_move;
   const int piece = b.occupant[from];
-  if (!sq_on_board(from) || !sq_on_board(to) || from == to) return false;
+  if (!sq_on_board(from) || !sq_on_board(to)) return false;
   if (piece == code_empty || !code_has_colour(piece, me)) return false;
+  // A Chess960 king may castle onto the square it stands on.
   if (mv_is_castle(mv)) return code_is_king(piece) && (b.castle_rights & (1 << castle_right_of(to))) != 0;
+  if (from == to) return false;
   const int forward = me == white ? 16 : -16;
   const int victim = b.occupant[to];
   if (mv_is_en_passant(mv))
@@ -296,13 +302,10 @@ bool move_fits_board(const board_state& b, int mv) {
   return step == 2 * forward && sq_rank(from) == start_rank && b.occupant[from + forward] == code_empty;
 }
 
-// After a make or an unmake: the squares' sets and the keys as a rebuild
-// from the squares gives them.
+// After every make, unmake and null move where board_checks is set (the
+// sanitizer build): the board as a rebuild from its squares gives it.
 inline void check_board([[maybe_unused]] const board_state& b) {
-  if constexpr (board_checks) {
-    assert(sets_match_squares(b));
-    assert(keys_match_squares(b));
-  }
+  if constexpr (board_checks) assert(board_matches_squares(b));
 }
 
 // make_move's steps; the check follows them wherever they end.
