@@ -68,7 +68,7 @@ test-fuzz: deps
 # without the unversioned gcc-multilib (which cannot be installed beside the
 # ARM cross compilers) -m32 does not find them, so they are searched last in
 # the 64-bit multiarch folder.
-TESTS_32 ?= board_|perft|eval|exchange|material|pawn|hash_
+TESTS_32 ?= board_|perft|eval|exchange|material|pawn|hash_|book_file|tablebase
 M32_FLAGS := -m32 -idirafter /usr/include/$(shell $(CXX) -print-multiarch 2>/dev/null)
 test-32: deps
 	@if printf '#include <cerrno>\n#include <thread>\nint main() { return errno; }\n' | \
@@ -98,7 +98,7 @@ test-tsan: deps
 #   windows: build-windows/velmor.exe  (MinGW-w64, posix threads)
 #   armel:   build-armel/velmor        (ARMv5TE, soft-float, no FPU needed)
 #   arm64:   build-arm64/velmor        (AArch64)
-CROSS_TARGETS := armel arm64
+CROSS_TARGETS := windows armel arm64
 cross_compiler_windows := x86_64-w64-mingw32-g++-posix
 cross_compiler_armel := arm-linux-gnueabi-g++
 cross_compiler_arm64 := aarch64-linux-gnu-g++
@@ -132,14 +132,16 @@ test-cross: deps
 	@set -e; args=""; built=""; \
 	for t in $(CROSS_TARGETS); do \
 	  case $$t in \
-	    windows) c=$(cross_compiler_windows); p=$(cross_package_windows); b=$(cross_binary_windows); v=WINDOWS;; \
-	    armel) c=$(cross_compiler_armel); p=$(cross_package_armel); b=$(cross_binary_armel); v=ARMEL;; \
-	    arm64) c=$(cross_compiler_arm64); p=$(cross_package_arm64); b=$(cross_binary_arm64); v=ARM64;; \
+	    windows) c=$(cross_compiler_windows); p=$(cross_package_windows); e=wine; b=$(cross_binary_windows); v=WINDOWS;; \
+	    armel) c=$(cross_compiler_armel); p=$(cross_package_armel); e=qemu-arm; b=$(cross_binary_armel); v=ARMEL;; \
+	    arm64) c=$(cross_compiler_arm64); p=$(cross_package_arm64); e=qemu-aarch64; b=$(cross_binary_arm64); v=ARM64;; \
 	  esac; \
-	  if command -v $$c >/dev/null; then \
-	    $(MAKE) --no-print-directory $$t; args="$$args -DVELMOR_CROSS_$$v=$(CURDIR)/$$b"; built="$$built $$t"; \
-	  else \
+	  if ! command -v $$c >/dev/null; then \
 	    echo "test-cross: $$c not found (package $$p), $$t skipped"; args="$$args -DVELMOR_CROSS_$$v="; \
+	  elif ! command -v $$e >/dev/null; then \
+	    echo "test-cross: $$e not found (see tools/debian-packages.txt), $$t skipped"; args="$$args -DVELMOR_CROSS_$$v="; \
+	  else \
+	    $(MAKE) --no-print-directory $$t; args="$$args -DVELMOR_CROSS_$$v=$(CURDIR)/$$b"; built="$$built $$t"; \
 	  fi; \
 	done; \
 	if [ -z "$$built" ]; then echo "test-cross: no cross tool-chain found, skipped"; exit 0; fi; \

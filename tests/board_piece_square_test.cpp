@@ -3,7 +3,6 @@
 
 #include "board/types.h"
 #include "eval/piece_square.h"
-#include "protocol/option_records.h"
 #include "protocol/options.h"
 #include "support/board_helpers.h"
 

@@ -215,7 +215,8 @@ TEST_F(book_file_test, entries_beyond_four_gigabytes_are_found) {
   const int fd = ::open(path.c_str(), O_WRONLY);
   ASSERT_GE(fd, 0);
   unsigned char last[16] = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0, 0x03, 0x1C, 0, 1, 0, 0, 0, 0};
-  const bool written = pwrite(fd, last, sizeof last, static_cast<off_t>((entries - 1) * 16)) == 16;
+  // The 64-bit call: a 32-bit build's off_t would wrap the offset.
+  const bool written = pwrite64(fd, last, sizeof last, static_cast<off64_t>((entries - 1) * 16)) == 16;
   ::close(fd);
   if (!written) GTEST_SKIP() << "the temporary directory holds no 5 GiB sparse file";
   book_open_file(path.c_str());

@@ -14,6 +14,7 @@
 #include "protocol/book.h"
 #include "support/board_helpers.h"
 #include "support/book_files.h"
+#include "support/engine_io.h"
 
 namespace {
 
@@ -134,6 +135,25 @@ TEST_F(book_pick_test, only_the_positions_own_entries_are_played) {
   }
   EXPECT_GT(e4, 0);
   EXPECT_GT(d4, 0);
+}
+
+// A book whose reads fail where its size says there are entries (a disk
+// error, a file system that lies) gives no move, says so once and is closed.
+TEST_F(book_pick_test, a_book_that_cannot_be_read_gives_no_move_and_says_so_once) {
+  board_from_fen(board, start_fen);
+  book_for_board({"e2e4"});
+  ASSERT_EQ(pick(), "e2e4");
+  // The same file, its size unchanged, on a stream that cannot read.
+  std::fclose(book_file);
+  book_file = std::fopen(paths.back().c_str(), "ab");
+  ASSERT_NE(book_file, nullptr);
+  std::string move;
+  EXPECT_EQ(captured_stdout([&] { move = pick(); }),
+            "info string book " + paths.back() + " cannot be read, no book moves\n");
+  EXPECT_EQ(move, "none");
+  EXPECT_FALSE(book_is_open());
+  EXPECT_EQ(captured_stdout([&] { move = pick(); }), "");
+  EXPECT_EQ(move, "none");
 }
 
 }  // namespace

@@ -190,11 +190,12 @@ TEST_F(book_uci_test, setoption_reopens_the_book_it_names) {
   expect_searched(go(engine, "position startpos", "go depth 2"));
   ASSERT_TRUE(uci_send(engine, "setoption name BookFile value " + first));
   expect_book_answer(go(engine, "position startpos"), "e2e4");
-  // Any setoption closes and reopens the file; the book stays usable.
-  ASSERT_TRUE(uci_send(engine, "setoption name MultiPV value 1"));
+  // Other options leave the book as it is.
+  ASSERT_TRUE(uci_send(engine, "setoption name Move Overhead value 100"));
   expect_book_answer(go(engine, "position startpos"), "e2e4");
   std::remove(paths[0].c_str());
-  ASSERT_TRUE(uci_send(engine, "setoption name Hash value 16"));
+  ASSERT_TRUE(uci_send(engine, "setoption name OwnBook value false"));
+  ASSERT_TRUE(uci_send(engine, "setoption name OwnBook value true"));
   expect_searched(go(engine, "position startpos", "go depth 2"));
 }
 

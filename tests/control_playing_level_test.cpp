@@ -14,13 +14,21 @@ TEST(playing_level, limits_grow_with_the_rating_and_vanish_at_the_top) {
   for (int elo = level_elo_min + 50; elo < level_elo_max; elo += 50) {
     const level_record level = level_for_elo(elo);
     ASSERT_TRUE(level.active) << elo;
-    EXPECT_GT(level.node_limit, previous.node_limit) << elo;
+    EXPECT_GE(level.node_limit, previous.node_limit) << elo;
+    // No depth limit (0) is the deepest of all.
+    if (previous.depth_limit == 0) {
+      EXPECT_EQ(level.depth_limit, 0) << elo;
+    } else if (level.depth_limit != 0) {
+      EXPECT_GE(level.depth_limit, previous.depth_limit) << elo;
+    }
     EXPECT_LE(level.spread_cp, previous.spread_cp) << elo;
     EXPECT_LE(level.max_loss_cp, previous.max_loss_cp) << elo;
     EXPECT_GE(level.mate_sight, previous.mate_sight) << elo;
     EXPECT_LE(level.candidate_lines, previous.candidate_lines) << elo;
     previous = level;
   }
+  EXPECT_GT(level_for_elo(level_elo_max - 1).node_limit, 100 * level_for_elo(level_elo_min).node_limit);
+  EXPECT_EQ(level_for_elo(level_elo_min).depth_limit, 1) << "a beginner looks one move ahead";
   EXPECT_FALSE(level_for_elo(level_elo_max).active);
   EXPECT_FALSE(level_for_elo(level_elo_max + 1000).active);
 }

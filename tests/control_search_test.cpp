@@ -19,8 +19,8 @@
 #include "control/search_state.h"
 #include "control/time_manager.h"
 #include "protocol/best_move.h"
+#include "protocol/info_lines.h"
 #include "protocol/command_loop.h"
-#include "protocol/option_records.h"
 #include "protocol/options.h"
 #include "search/hash_table.h"
 #include "search/move_picker.h"
@@ -129,7 +129,7 @@ TEST(control_report, variation_text_is_cut_before_511_characters) {
   const int e2e4 = 12 << 6 | 28;
   for (int i = 0; i < 120; ++i) pv[i] = e2e4;
   char text[512];
-  int length = report_pv_text(pv, text);
+  int length = info_pv_text(pv, text);
   EXPECT_EQ(length, static_cast<int>(std::strlen(text)));
   // Appending goes on while the text is at most 505 long: 102 moves, 509.
   EXPECT_EQ(length, 509);
@@ -137,7 +137,7 @@ TEST(control_report, variation_text_is_cut_before_511_characters) {
 
   const int e7e8q = 0xB000 | 52 << 6 | 60;
   std::uint16_t short_pv[4] = {static_cast<std::uint16_t>(e7e8q), 11, e2e4, 0};
-  report_pv_text(short_pv, text);
+  info_pv_text(short_pv, text);
   EXPECT_STREQ(text, "e7e8q null e2e4");
 }
 

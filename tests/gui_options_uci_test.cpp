@@ -142,3 +142,93 @@ TEST(gui_options, book_and_bitbase_loading_is_reported) {
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0].rfind("info string book " + book + " opened, ", 0), 0u) << seen[0];
 }
+
+// A value resent under the same name is no change: nothing is reopened or
+// reloaded, and nothing is said.
+TEST(gui_options, a_value_resent_under_its_name_changes_nothing) {
+  const std::string book = VELMOR_SOURCE_DIR "/../shared/data/books/performance.bin";
+  uci_process engine;
+  ASSERT_TRUE(uci_start_ready(engine));
+  EXPECT_EQ(set(engine, "setoption name OwnBook value false"), std::vector<std::string>{"readyok"})
+      << "the value uci_start_ready sent";
+  for (const char* line : {"setoption name BookFile value performance.bin",
+                           "setoption name Bitbases Path value c:/egbb/", "setoption name Hash value 16"})
+    EXPECT_EQ(set(engine, line), std::vector<std::string>{"readyok"}) << line;
+  EXPECT_EQ(set(engine, "setoption name OwnBook value true").size(), 2u) << "a change is still reported";
+}
+
+// Scid sends every option at each start: the user's "Number of Threads"
+// and then "Threads" at its default. The name changed last counts, both
+// names list the count in use, and the next start changes nothing.
+TEST(gui_options, scid_sending_both_thread_names_keeps_the_users_count) {
+  uci_process engine;
+  ASSERT_TRUE(uci_start(engine));
+  auto scid_start = [&engine] {
+    std::vector<std::string> lines = listing(engine);
+    for (const char* line : {"setoption name Hash value 16", "setoption name OwnBook value false",
+                             "setoption name Number of Threads value 4", "setoption name Threads value 1"})
+      EXPECT_TRUE(uci_send(engine, line));
+    lines = listing(engine);
+    EXPECT_TRUE(has_line(lines, "option name Number of Threads type spin default 4 min 1 max 16"));
+    EXPECT_TRUE(has_line(lines, "option name Threads type spin default 4 min 1 max 16"));
+  };
+  auto fresh_search = [&engine] {
+    EXPECT_TRUE(uci_send(engine, "ucinewgame"));
+    EXPECT_TRUE(uci_send(engine, "position startpos"));
+    return search_nodes(engine, "go depth 6");
+  };
+  scid_start();
+  const long long four_threads = fresh_search();
+  ASSERT_TRUE(uci_send(engine, "setoption name Number of Threads value 1"));
+  const long long one_thread = fresh_search();
+  ASSERT_GT(one_thread, 0);
+  EXPECT_GT(four_threads, one_thread) << "no helper thread searched";
+  // The next session: "Number of Threads" 4 differs from the 1 sent last
+  // under it, "Threads" 1 is what was sent last under its name.
+  scid_start();
+  EXPECT_GT(fresh_search(), one_thread) << "no helper thread searched";
+}
+
+// While a search runs (go infinite) or its result waits (go ponder), no
+// option changes, and each setoption says so; afterwards they work again.
+TEST(gui_options, options_sent_during_a_search_change_nothing_and_say_so) {
+  const std::vector<std::string> options = {"Hash",    "Clear Hash", "BookFile",      "OwnBook",     "Threads",
+                                            "MultiPV", "Material",   "Bitbases Path", "UCI_Chess960"};
+  const std::vector<std::string> defaults = {"option name Hash type spin default 16 min 4 max ",
+                                             "option name BookFile type string default performance.bin",
+                                             "option name OwnBook type check default false",
+                                             "option name Threads type spin default 1 min 1 max 16",
+                                             "option name MultiPV type spin default 1 min 1 max 10",
+                                             "option name Material type spin default 100 min 0 max 400",
+                                             "option name Bitbases Path type string default c:/egbb/",
+                                             "option name UCI_Chess960 type check default false"};
+  for (const char* go : {"go infinite", "go ponder depth 1 wtime 60000 btime 60000"}) {
+    SCOPED_TRACE(go);
+    uci_process engine;
+    ASSERT_TRUE(uci_start_ready(engine, {"position startpos"}));
+    ASSERT_TRUE(uci_send(engine, go));
+    std::vector<std::string> seen;
+    ASSERT_TRUE(uci_wait_for(engine, "info depth 1", &seen));
+    std::vector<std::string> expected;
+    for (const std::string& name : options) {
+      ASSERT_TRUE(uci_send(engine, "setoption name " + name + " value 3"));
+      expected.push_back("info string option " + name + " not changed: a search is running");
+    }
+    seen.clear();
+    ASSERT_TRUE(uci_sync(engine, &seen));
+    std::vector<std::string> said;
+    for (const std::string& line : seen)
+      if (starts_with(line, "info string ")) said.push_back(line);
+    EXPECT_EQ(said, expected);
+    std::vector<std::string> lines = listing(engine);
+    for (const std::string& line : defaults) {
+      bool found = false;
+      for (const std::string& l : lines) found = found || starts_with(l, line);
+      EXPECT_TRUE(found) << line;
+    }
+    ASSERT_TRUE(uci_send(engine, "stop"));
+    ASSERT_TRUE(uci_wait_for(engine, "bestmove ", &seen));
+    EXPECT_EQ(set(engine, "setoption name MultiPV value 3"), std::vector<std::string>{"readyok"});
+    EXPECT_TRUE(has_line(listing(engine), "option name MultiPV type spin default 3 min 1 max 10"));
+  }
+}

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "control/search_state.h"
-#include "protocol/option_records.h"
 #include "protocol/options.h"
 #include "search/hash_table.h"
 

@@ -93,14 +93,14 @@ TEST(levels_uci, a_seed_fixes_the_move_and_every_level_answers_legally) {
   const std::string go = "go wtime 3000 btime 3000";
   const std::vector<uci_search_answer> first = answers(level(800, 5), go);
   const std::vector<uci_search_answer> again = answers(level(800, 5), go);
-  const std::vector<uci_search_answer> other = answers(level(800, 6), go);
   ASSERT_EQ(first.size(), again.size());
+  for (std::size_t i = 0; i < first.size(); ++i) EXPECT_EQ(first[i].bestmove, again[i].bestmove) << tactics[i].fen;
   int differing = 0;
-  for (std::size_t i = 0; i < first.size(); ++i) {
-    EXPECT_EQ(first[i].bestmove, again[i].bestmove) << tactics[i].fen;
-    differing += first[i].bestmove != other[i].bestmove ? 1 : 0;
+  for (const int seed : {6, 7, 8}) {
+    const std::vector<uci_search_answer> other = answers(level(800, seed), go);
+    for (std::size_t i = 0; i < first.size(); ++i) differing += first[i].bestmove != other[i].bestmove ? 1 : 0;
   }
-  EXPECT_GT(differing, 0) << "another seed is another choice somewhere";
+  EXPECT_GT(differing, 0) << "other seeds are other choices somewhere";
   for (const int elo : {800, 1500, 2200}) {
     const std::vector<uci_search_answer> moves = answers(level(elo, 9), "go wtime 2000 btime 2000 winc 20 binc 20");
     for (std::size_t i = 0; i < moves.size(); ++i) {

@@ -10,6 +10,7 @@
 
 #include "control/search_state.h"
 #include "protocol/command_loop.h"
+#include "protocol/engine_settings.h"
 #include "protocol/options.h"
 #include "support/engine_io.h"
 #include "support/uci_harness.h"
@@ -55,9 +56,12 @@ TEST(protocol_command_loop, commands_refused_while_searching_or_holding_a_result
       EXPECT_EQ(searching, state == busy) << c.line;
       EXPECT_EQ(bestmove_pending, state == held) << c.line;
     }
-    enter(state);
-    EXPECT_EQ(run("setoption name Hash value 64"), "");
-    EXPECT_STREQ(option_get("Hash"), "128");
+    for (const char* option : {"Hash", "MultiPV"}) {
+      enter(state);
+      EXPECT_EQ(run(std::string("setoption name ") + option + " value 5"),
+                std::string("info string option ") + option + " not changed: a search is running\n");
+      EXPECT_STREQ(option_get(option), option_find(option)->default_value);
+    }
   }
 }
 

@@ -1,42 +1,58 @@
-// The option values as the lower layers receive them: the records' own
-// defaults are the table's, and every option lands in its own field.
+// The option values as the lower layers receive them: the defaults as
+// shipped, and every option landing in its own field.
 #include <gtest/gtest.h>
 
-#include "protocol/option_records.h"
 #include "protocol/options.h"
 
 namespace {
 
+// Each with the value it ships with: the play every build is checked against.
 struct eval_field {
   const char* option;
   int eval_weights_record::*field;
+  int shipped;
 };
 const eval_field eval_fields[] = {
-    {"Material", &eval_weights_record::material},
-    {"Piece Activity", &eval_weights_record::piece_activity},
-    {"Piece Square Activity", &eval_weights_record::piece_square_activity},
-    {"King Safety", &eval_weights_record::king_safety},
-    {"Pawn Structure", &eval_weights_record::pawn_structure},
-    {"Passed Pawns", &eval_weights_record::passed_pawns},
-    {"Velmor Lazy Eval Margin", &eval_weights_record::lazy_margin},
-    {"Velmor Lazy Eval Mobility Margin", &eval_weights_record::lazy_mobility_margin},
-    {"Velmor Exchange Bonus", &eval_weights_record::exchange_bonus},
-    {"Velmor King Pawn Endgame Bonus", &eval_weights_record::king_pawn_bonus},
-    {"Velmor Rook Pawn Endgame Penalty", &eval_weights_record::rook_pawn_penalty},
+    {"Material", &eval_weights_record::material, 100},
+    {"Piece Activity", &eval_weights_record::piece_activity, 100},
+    {"Piece Square Activity", &eval_weights_record::piece_square_activity, 100},
+    {"King Safety", &eval_weights_record::king_safety, 100},
+    {"Pawn Structure", &eval_weights_record::pawn_structure, 100},
+    {"Passed Pawns", &eval_weights_record::passed_pawns, 100},
+    {"Velmor Lazy Eval Margin", &eval_weights_record::lazy_margin, 200},
+    {"Velmor Lazy Eval Mobility Margin", &eval_weights_record::lazy_mobility_margin, 125},
+    {"Velmor Exchange Bonus", &eval_weights_record::exchange_bonus, 20},
+    {"Velmor King Pawn Endgame Bonus", &eval_weights_record::king_pawn_bonus, 30},
+    {"Velmor Rook Pawn Endgame Penalty", &eval_weights_record::rook_pawn_penalty, 10},
 };
 
 struct search_field {
   const char* option;
   int search_options_record::*field;
+  int shipped;
 };
 const search_field search_fields[] = {
-    {"NullMove Reduction", &search_options_record::null_reduction},
-    {"Verification Reduction", &search_options_record::verification_reduction},
-    {"History Threshold", &search_options_record::history_threshold},
-    {"Futility Margin", &search_options_record::futility_margin},
-    {"Extended Futility Margin", &search_options_record::extended_futility_margin},
-    {"Delta Margin", &search_options_record::delta_margin},
-    {"Quiescence Check Plies", &search_options_record::quiescence_check_plies},
+    {"NullMove Reduction", &search_options_record::null_reduction, 3},
+    {"Verification Reduction", &search_options_record::verification_reduction, 5},
+    {"History Threshold", &search_options_record::history_threshold, 70},
+    {"Futility Margin", &search_options_record::futility_margin, 100},
+    {"Extended Futility Margin", &search_options_record::extended_futility_margin, 200},
+    {"Delta Margin", &search_options_record::delta_margin, 50},
+    {"Quiescence Check Plies", &search_options_record::quiescence_check_plies, 1},
+};
+
+struct protocol_field {
+  const char* option;
+  int option_records::*field;
+  int shipped;
+};
+const protocol_field protocol_fields[] = {
+    {"Number of Threads", &option_records::thread_count, 1},
+    {"MultiPV", &option_records::multipv, 1},
+    {"Search Time", &option_records::search_time_seconds, 0},
+    {"Search Depth", &option_records::search_depth, 0},
+    {"Move Overhead", &option_records::move_overhead_ms, 1000},
+    {"Bitbases Cache Size", &option_records::bitbases_cache_megabytes, 16},
 };
 
 struct flag_field {
@@ -44,6 +60,7 @@ struct flag_field {
   bool search_options_record::*search;
   bool eval_weights_record::*eval;
 };
+// Every one of them ships switched on.
 const flag_field flag_fields[] = {
     {"History Pruning", &search_options_record::history_pruning, nullptr},
     {"Futility Pruning", &search_options_record::futility_pruning, nullptr},
@@ -54,32 +71,34 @@ const flag_field flag_fields[] = {
 // The field's value when only that option is changed to the lowest value of
 // its range (every one of them differs from its default).
 int spin_minimum(const char* name) {
-  for (const option_entry* row = option_table; row->name != nullptr; ++row)
-    if (std::string(row->name) == name) return row->spin_min;
-  ADD_FAILURE() << "no option " << name;
-  return 0;
+  const option_entry* row = option_find(name);
+  if (row == nullptr) ADD_FAILURE() << "no option " << name;
+  return row != nullptr ? row->spin_min : 0;
+}
+
+int spin_maximum(const char* name) {
+  const option_entry* row = option_find(name);
+  if (row == nullptr) ADD_FAILURE() << "no option " << name;
+  return row != nullptr ? row->spin_max : 0;
 }
 
 }  // namespace
 
-TEST(protocol_option_records, defaults_are_the_tables_defaults) {
+TEST(protocol_option_records, defaults_are_as_shipped) {
   option_defaults();
   const option_records read = options_read();
-  const eval_weights_record eval{};
-  const search_options_record search{};
-  for (const eval_field& f : eval_fields) EXPECT_EQ(read.eval.*f.field, eval.*f.field) << f.option;
-  for (const search_field& f : search_fields) EXPECT_EQ(read.search.*f.field, search.*f.field) << f.option;
-  for (const flag_field& f : flag_fields) {
-    if (f.search) {
-      EXPECT_EQ(read.search.*f.search, search.*f.search) << f.option;
-    } else {
-      EXPECT_EQ(read.eval.*f.eval, eval.*f.eval) << f.option;
-    }
-  }
-  EXPECT_EQ(read.search.null_move, search.null_move);
-  EXPECT_EQ(read.search.verification, search.verification);
+  for (const eval_field& f : eval_fields) EXPECT_EQ(read.eval.*f.field, f.shipped) << f.option;
+  for (const search_field& f : search_fields) EXPECT_EQ(read.search.*f.field, f.shipped) << f.option;
+  for (const protocol_field& f : protocol_fields) EXPECT_EQ(read.*f.field, f.shipped) << f.option;
+  for (const flag_field& f : flag_fields) EXPECT_TRUE(f.search ? read.search.*f.search : read.eval.*f.eval) << f.option;
+  EXPECT_EQ(read.search.null_move, pruning_always);
+  EXPECT_EQ(read.search.verification, pruning_always);
   EXPECT_EQ(read.hash_megabytes, 128);
-  EXPECT_EQ(read.thread_count, 1);
+  EXPECT_FALSE(read.ponder);
+  EXPECT_TRUE(read.own_book);
+  EXPECT_FALSE(read.chess960);
+  EXPECT_STREQ(read.book_file, "performance.bin");
+  EXPECT_STREQ(read.bitbases_path, "c:/egbb/");
 }
 
 TEST(protocol_option_records, every_option_lands_in_its_own_field) {
@@ -88,19 +107,25 @@ TEST(protocol_option_records, every_option_lands_in_its_own_field) {
     option_store(f.option, "-1");  // clamped to the range's minimum
     option_records changed = options_read();
     EXPECT_EQ(changed.eval.*f.field, spin_minimum(f.option)) << f.option;
-    changed.eval.*f.field = eval_weights_record{}.*f.field;
+    changed.eval.*f.field = f.shipped;
     // nothing else moved: put the field back and compare with the defaults
-    for (const eval_field& g : eval_fields)
-      EXPECT_EQ(changed.eval.*g.field, eval_weights_record{}.*g.field) << f.option;
+    for (const eval_field& g : eval_fields) EXPECT_EQ(changed.eval.*g.field, g.shipped) << f.option;
   }
   for (const search_field& f : search_fields) {
     option_defaults();
     option_store(f.option, "-1");
     option_records changed = options_read();
     EXPECT_EQ(changed.search.*f.field, spin_minimum(f.option)) << f.option;
-    changed.search.*f.field = search_options_record{}.*f.field;
-    for (const search_field& g : search_fields)
-      EXPECT_EQ(changed.search.*g.field, search_options_record{}.*g.field) << f.option;
+    changed.search.*f.field = f.shipped;
+    for (const search_field& g : search_fields) EXPECT_EQ(changed.search.*g.field, g.shipped) << f.option;
+  }
+  for (const protocol_field& f : protocol_fields) {
+    option_defaults();
+    option_store(f.option, "99999999");  // clamped to the range's maximum
+    option_records changed = options_read();
+    EXPECT_EQ(changed.*f.field, spin_maximum(f.option)) << f.option;
+    changed.*f.field = f.shipped;
+    for (const protocol_field& g : protocol_fields) EXPECT_EQ(changed.*g.field, g.shipped) << f.option;
   }
   for (const flag_field& f : flag_fields) {
     option_defaults();

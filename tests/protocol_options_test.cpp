@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/services.h"
 #include "protocol/command_loop.h"
+#include "protocol/engine_settings.h"
 #include "protocol/options.h"
 #include "support/uci_harness.h"
 
@@ -22,7 +24,7 @@ void fresh_options() {
 void setoption(const std::string& text) {
   std::vector<char> line(text.begin(), text.end());
   line.push_back('\0');
-  handle_setoption(line.data());
+  handle_setoption(line.data(), false);
 }
 
 int row_count() {
@@ -41,33 +43,104 @@ std::vector<std::string> option_lines(const std::vector<std::string>& lines) {
 
 }  // namespace
 
+// The declarations themselves: what uci announces is what the readers clamp
+// to, and a second name of a setting is declared exactly as its first.
 TEST(protocol_options, table_rows_are_consistent) {
-  ASSERT_EQ(row_count(), 46);
-  EXPECT_STREQ(option_table[0].name, "Hash");
-  EXPECT_STREQ(option_table[33].name, "Number of Threads");
-  EXPECT_STREQ(option_table[34].name, "Threads");
-  EXPECT_STREQ(option_table[35].name, "Move Overhead");
-  EXPECT_STREQ(option_table[36].name, "Clear Hash");
-  EXPECT_STREQ(option_table[36].type, "button");
-  EXPECT_STREQ(option_table[37].name, "UCI_Chess960");
-  EXPECT_STREQ(option_table[42].name, "SyzygyPath");
-  EXPECT_STREQ(option_table[45].name, "SyzygyProbeLimit");
   for (int i = 0; i < row_count(); ++i) {
     const option_entry& row = option_table[i];
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(row.listed, std::strcmp(row.name, "Velmor Exchange Bonus") != 0);
-    if (std::strcmp(row.type, "spin") == 0) {
-      // The numbers the reader clamps to are the ones announced to the GUI.
-      EXPECT_EQ(std::string(row.range), "min " + std::to_string(row.spin_min) + " max " + std::to_string(row.spin_max));
-      int value = std::atoi(row.default_value);
+    for (int j = 0; j < i; ++j) EXPECT_FALSE(text_equal_nocase(row.name, option_table[j].name)) << "named twice";
+    EXPECT_EQ(row.fill == nullptr, row.kind == option_kind::button) << "a value lands in a field";
+    if (row.kind == option_kind::spin) {
+      EXPECT_LE(row.spin_min, row.spin_max);
+      char* end = nullptr;
+      const long value = std::strtol(row.default_value, &end, 10);
+      EXPECT_EQ(*end, '\0');
       EXPECT_GE(value, row.spin_min);
       EXPECT_LE(value, row.spin_max);
-    } else if (std::strcmp(row.type, "combo") == 0) {
-      EXPECT_EQ(std::string(row.range).rfind(std::string("var ") + row.default_value, 0), 0u);
     } else {
-      EXPECT_STREQ(row.range, "");
+      EXPECT_EQ(row.spin_min, 0);
+      EXPECT_EQ(row.spin_max, 0);
+    }
+    if (row.kind == option_kind::combo) {
+      EXPECT_NE((std::string(" ") + row.choices + " var").find(std::string(" var ") + row.default_value + " var"),
+                std::string::npos);
+    } else {
+      EXPECT_STREQ(row.choices, "");
+    }
+    if (row.kind == option_kind::check) {
+      EXPECT_TRUE(std::strcmp(row.default_value, "true") == 0 || std::strcmp(row.default_value, "false") == 0);
+    }
+    if (row.same_setting_as != nullptr) {
+      const option_entry* first = option_find(row.same_setting_as);
+      ASSERT_NE(first, nullptr);
+      EXPECT_EQ(first->same_setting_as, nullptr);
+      EXPECT_EQ(first->kind, row.kind);
+      EXPECT_STREQ(first->default_value, row.default_value);
+      EXPECT_EQ(first->spin_min, row.spin_min);
+      EXPECT_EQ(first->spin_max, row.spin_max);
+      EXPECT_EQ(first->fill, row.fill);
+      EXPECT_EQ(first->change, row.change);
     }
   }
+}
+
+// The defaults as a GUI reads them, byte for byte.
+TEST(protocol_options, uci_listing_of_the_defaults) {
+  const std::string hash_max = sizeof(void*) >= 8 ? "65536" : "1024";
+  const std::vector<std::string> expected = {
+      "option name Hash type spin default 128 min 4 max " + hash_max,
+      "option name Search Time type spin default 0 min 0 max 3600",
+      "option name Search Depth type spin default 0 min 0 max 20",
+      "option name Ponder type check default false",
+      "option name OwnBook type check default true",
+      "option name BookFile type string default performance.bin",
+      "option name Bitbases Path type string default c:/egbb/",
+      "option name Bitbases Cache Size type spin default 16 min 16 max 1024",
+      "option name MultiPV type spin default 1 min 1 max 10",
+      "option name NullMove Pruning type combo default Always var Always var Fail High var Never",
+      "option name NullMove Reduction type spin default 3 min 1 max 4",
+      "option name Verification Search type combo default Always var Always var Endgame var Never",
+      "option name Verification Reduction type spin default 5 min 1 max 6",
+      "option name History Pruning type check default true",
+      "option name History Threshold type spin default 70 min 0 max 100",
+      "option name Futility Pruning type check default true",
+      "option name Futility Margin type spin default 100 min 0 max 500",
+      "option name Extended Futility Margin type spin default 200 min 0 max 900",
+      "option name Delta Pruning type check default true",
+      "option name Delta Margin type spin default 50 min 0 max 500",
+      "option name Quiescence Check Plies type spin default 1 min 0 max 2",
+      "option name Material type spin default 100 min 0 max 400",
+      "option name Piece Activity type spin default 100 min 0 max 400",
+      "option name Piece Square Activity type spin default 100 min 0 max 400",
+      "option name King Safety type spin default 100 min 0 max 400",
+      "option name Pawn Structure type spin default 100 min 0 max 400",
+      "option name Passed Pawns type spin default 100 min 0 max 400",
+      "option name Velmor Lazy Eval type check default true",
+      "option name Velmor Lazy Eval Margin type spin default 200 min 0 max 900",
+      "option name Velmor Lazy Eval Mobility Margin type spin default 125 min 0 max 900",
+      "option name Velmor King Pawn Endgame Bonus type spin default 30 min 0 max 100",
+      "option name Velmor Rook Pawn Endgame Penalty type spin default 10 min 0 max 100",
+      "option name Number of Threads type spin default 1 min 1 max 16",
+      "option name Threads type spin default 1 min 1 max 16",
+      "option name Move Overhead type spin default 1000 min 0 max 5000",
+      "option name Clear Hash type button",
+      "option name UCI_Chess960 type check default false",
+      "option name UCI_LimitStrength type check default false",
+      "option name UCI_Elo type spin default 2600 min 800 max 2600",
+      "option name UCI_ShowWDL type check default false",
+      "option name Random Seed type spin default 0 min 0 max 999999999",
+      "option name SyzygyPath type string default <empty>",
+      "option name SyzygyProbeDepth type spin default 1 min 1 max 100",
+      "option name Syzygy50MoveRule type check default true",
+      "option name SyzygyProbeLimit type spin default 7 min 0 max 7",
+  };
+  int status = -1;
+  const std::vector<std::string> lines = uci_run_script("uci\n", &status);
+  EXPECT_EQ(status, 0);
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[lines.size() - 1], "uciok");
+  EXPECT_EQ(option_lines(lines), expected);
 }
 
 TEST(protocol_options, option_int_reads_like_strtol) {
@@ -98,7 +171,7 @@ TEST(protocol_options, option_spin_clamps_every_row_to_its_announced_range) {
   fresh_options();
   for (int i = 0; i < row_count(); ++i) {
     const option_entry& row = option_table[i];
-    if (std::strcmp(row.type, "spin") != 0) continue;
+    if (row.kind != option_kind::spin) continue;
     SCOPED_TRACE(row.name);
     int lo = row.spin_min, hi = row.spin_max, mid = (lo + hi) / 2;
     struct spin_case {
@@ -106,9 +179,9 @@ TEST(protocol_options, option_spin_clamps_every_row_to_its_announced_range) {
       int value;
     };
     const spin_case cases[] = {
-        {std::to_string(lo), lo},     {std::to_string(hi), hi},      {std::to_string(mid), mid},
-        {std::to_string(lo - 1), lo}, {std::to_string(hi + 1), hi},  {"-2147483648", lo},
-        {"99999999999999999999", hi}, {"-99999999999999999999", lo}, {"nonsense", lo > 0 ? lo : 0},
+        {std::to_string(lo), lo},       {std::to_string(hi), hi},       {std::to_string(mid), mid},
+        {std::to_string(lo - 1LL), lo}, {std::to_string(hi + 1LL), hi}, {"-2147483648", lo},
+        {"99999999999999999999", hi},   {"-99999999999999999999", lo},  {"nonsense", lo > 0 ? lo : 0},
     };
     for (const spin_case& c : cases) {
       option_store(row.name, c.text.c_str());
@@ -210,35 +283,24 @@ TEST(protocol_options, uci_listing_before_and_after_setoption) {
       &status);
   EXPECT_EQ(status, 0);
   std::vector<std::string> options = option_lines(lines);
-  // Two listings of the same options.
   ASSERT_EQ(options.size() % 2, 0u);
-  const auto half = static_cast<std::ptrdiff_t>(options.size() / 2);
-  std::vector<std::string> before(options.begin(), options.begin() + half);
-  std::vector<std::string> after(options.begin() + half, options.end());
-  // Table order, defaults first.
-  std::vector<std::string> expected_before;
-  for (int i = 0; i < row_count(); ++i) {
-    const option_entry& row = option_table[i];
-    if (!row.listed) continue;
-    std::string line = std::string("option name ") + row.name + " type " + row.type;
-    if (std::strcmp(row.type, "button") != 0) line += std::string(" default ") + row.default_value;
-    if (row.range[0] != '\0') line += std::string(" ") + row.range;
-    expected_before.push_back(line);
-  }
-  EXPECT_EQ(before, expected_before);
-  EXPECT_EQ(after[0],
+  const std::vector<std::string> after(options.begin() + static_cast<long>(options.size() / 2), options.end());
+  auto listed = [&after](const std::string& name) {
+    for (const std::string& line : after)
+      if (line.rfind("option name " + name + " type ", 0) == 0) return line;
+    return std::string("(not listed)");
+  };
+  EXPECT_EQ(listed("Hash"),
             std::string("option name Hash type spin default 64 min 4 max ") + (sizeof(void*) >= 8 ? "65536" : "1024"));
-  EXPECT_EQ(after[5], "option name BookFile type string default " + long_value);
+  EXPECT_EQ(listed("BookFile"), "option name BookFile type string default " + long_value);
   // Spins and checks are shown as the engine reads them: a GUI parses them.
-  EXPECT_EQ(after[8], "option name MultiPV type spin default 10 min 1 max 10");
-  EXPECT_EQ(after[3], "option name Ponder type check default true");
-  EXPECT_EQ(after[2], "option name Search Depth type spin default 0 min 0 max 20");
-  EXPECT_EQ(after[9],
+  EXPECT_EQ(listed("MultiPV"), "option name MultiPV type spin default 10 min 1 max 10");
+  EXPECT_EQ(listed("Ponder"), "option name Ponder type check default true");
+  EXPECT_EQ(listed("Search Depth"), "option name Search Depth type spin default 0 min 0 max 20");
+  EXPECT_EQ(listed("NullMove Pruning"),
             "option name NullMove Pruning type combo default Fail High var Always var Fail High "
             "var Never");
-  for (const std::string& line : after) {
-    EXPECT_EQ(line.find("Exchange Bonus"), std::string::npos);
-  }
+  EXPECT_EQ(listed("Velmor Exchange Bonus"), "(not listed)");
   int uciok = 0;
   for (const std::string& line : lines) uciok += line == "uciok";
   EXPECT_EQ(uciok, 2);
@@ -266,4 +328,42 @@ TEST(protocol_options, hash_listing_shows_the_size_in_use) {
     ASSERT_FALSE(options.empty()) << c.input;
     EXPECT_EQ(options[0], "option name Hash type spin default " + c.listed + " min 4 max " + max) << c.input;
   }
+}
+
+// One setting under two names: each name remembers what was last sent under
+// it, a value equal to that changes nothing, and the name changed last counts
+// (Scid sends the user's "Number of Threads" and then its own "Threads").
+TEST(protocol_options, the_thread_name_changed_last_counts) {
+  struct sequence_case {
+    std::vector<const char*> lines;
+    int thread_count;
+  };
+  const sequence_case cases[] = {
+      {{"setoption name Number of Threads value 4", "setoption name Threads value 1"}, 4},
+      {{"setoption name Threads value 4", "setoption name Number of Threads value 1"}, 4},
+      {{"setoption name Number of Threads value 4", "setoption name Threads value 2"}, 2},
+      {{"setoption name Number of Threads value 4", "setoption name Threads value 2",
+        "setoption name Number of Threads value 4"},
+       2},
+      {{"setoption name Number of Threads value 4", "setoption name Threads value 2",
+        "setoption name number of threads value 3"},
+       3},
+      {{"setoption name Threads value 3", "setoption name Threads value 1"}, 1},
+      {{"setoption name THREADS value 40"}, 16},
+      {{"setoption name Threads value 0"}, 1},
+  };
+  for (const sequence_case& c : cases) {
+    fresh_options();
+    std::string trace;
+    for (const char* line : c.lines) {
+      setoption(line);
+      trace += std::string(line) + "; ";
+    }
+    EXPECT_EQ(options_read().thread_count, c.thread_count) << trace;
+    // Both names show the value in use.
+    const option_entry& in_use = option_in_use(*option_find("Threads"));
+    EXPECT_EQ(&option_in_use(*option_find("Number of Threads")), &in_use) << trace;
+    EXPECT_EQ(option_spin(in_use.name), c.thread_count) << trace;
+  }
+  fresh_options();
 }

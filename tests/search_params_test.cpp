@@ -1,12 +1,12 @@
 // Search parameters from the options, the reduction table and the root order.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "board/movegen.h"
 #include "control/search_state.h"
-#include "protocol/option_records.h"
 #include "protocol/options.h"
 #include "search/hash_table.h"
 #include "search/move_picker.h"
@@ -14,7 +14,6 @@
 #include "support/search_fixture.h"
 
 TEST(search_params, reduction_table_figures) {
-  build_reduction_table();
   struct row {
     int depth, moves, r;
   };
@@ -33,6 +32,20 @@ TEST(search_params, reduction_table_figures) {
     EXPECT_EQ(reduction_table[2][i], 0);
   }
   EXPECT_EQ(reduction_table[2][63], 0);
+}
+
+// The table the compiler builds is the one the maths library gives, entry
+// by entry.
+TEST(search_params, reduction_table_equals_the_library_logarithms) {
+  for (int d = 0; d < 64; d++)
+    for (int m = 0; m < 64; m++) {
+      int r = 0;
+      if (d > 0 && m > 0) {
+        const double x = std::log(static_cast<double>(d)) * std::log(static_cast<double>(m)) * (1.0 / 3.0);
+        if (x >= 1.0) r = static_cast<int>(std::floor(x));
+      }
+      EXPECT_EQ(reduction_table[d][m], r) << d << "," << m;
+    }
 }
 
 namespace {

@@ -155,6 +155,10 @@ TEST(tablebase_uci, corrupt_and_truncated_files_are_reported_and_survived) {
   for (std::size_t i = 5; i < 40 && i < kpkz.size(); ++i) kpkz[i] = static_cast<char>(0xFF);
   write_file(dir / "KPvK.rtbz", kpkz);  // garbled header
   write_file(dir / "KNvK.rtbw", "");    // empty
+  // Three gigabytes of nothing (a sparse file): more than a 32-bit build
+  // can map, refused as such there; elsewhere it maps and fails its checks.
+  write_file(dir / "KBvK.rtbw", "");
+  fs::resize_file(dir / "KBvK.rtbw", std::uintmax_t{3} << 30);
   fs::copy_file(real / "KRvK.rtbz", dir / "KRvK.rtbz");
 
   engine_with_tables e;
@@ -163,7 +167,9 @@ TEST(tablebase_uci, corrupt_and_truncated_files_are_reported_and_survived) {
   EXPECT_TRUE(has_prefix_line(e.opened, "info string Syzygy table " + (dir / "KQvK.rtbw").string() + " skipped: "));
   EXPECT_TRUE(has_prefix_line(e.opened, "info string Syzygy table " + (dir / "KPvK.rtbz").string() + " skipped: "));
   EXPECT_TRUE(has_prefix_line(e.opened, "info string Syzygy table " + (dir / "KNvK.rtbw").string() + " skipped: "));
-  EXPECT_TRUE(has_prefix_line(e.opened, "info string Syzygy tables: "));
+  EXPECT_TRUE(has_line(e.opened, "info string Syzygy table " + (dir / "KBvK.rtbw").string() + " skipped: " +
+                                     (sizeof(void*) < 8 ? "too large for this build's memory" : "bad magic")));
+  EXPECT_TRUE(has_line(e.opened, "info string Syzygy tables: 1 WDL and 1 DTZ found, up to 3 men"));
   for (const char* fen : {"8/8/8/4k3/8/8/4P3/4K3 w - - 0 1", "8/4k3/8/8/1R6/8/8/4K3 w - - 0 1",
                           "8/8/8/4k3/8/8/8/3QK3 w - - 0 1", "8/8/8/4k3/8/8/2P5/4K3 b - - 0 1"}) {
     SCOPED_TRACE(fen);
@@ -173,6 +179,42 @@ TEST(tablebase_uci, corrupt_and_truncated_files_are_reported_and_survived) {
   EXPECT_TRUE(uci_sync(e.engine));
   EXPECT_FALSE(sanitizer_reported(e.engine));
   fs::remove_all(dir);
+}
+
+// With the bitbases configured too, the Syzygy tables are asked first: the
+// children of a five-man root that a capture takes into a four-man ending
+// (searched one ply deeper, the captures being extended) never reach the
+// bitbase library (a stand-in that logs each probe), which without the
+// tables is asked about them.
+TEST(tablebase_uci, syzygy_tables_are_asked_before_the_bitbases) {
+  namespace fs = std::filesystem;
+  for (const bool with_tables : {false, true}) {
+    SCOPED_TRACE(with_tables);
+    const fs::path dir = fs::path(VELMOR_BUILD_DIR) / (with_tables ? "tablebase_egbb_both" : "tablebase_egbb_alone");
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy_file(VELMOR_EGBB_STUB, dir / "egbbso.so");
+    engine_with_tables e;
+    start_with_tables(e, with_tables ? syzygy_dir : "<empty>",
+                      {"setoption name Bitbases Path value " + dir.string() + "/"});
+    ASSERT_TRUE(uci_send(e.engine, "position fen 3rk3/8/5n2/8/3Q4/8/8/6K1 w - - 0 1"));
+    ASSERT_FALSE(uci_search(e.engine, "go depth 1").bestmove.empty());
+    ASSERT_TRUE(uci_send(e.engine, "quit"));
+    ASSERT_EQ(uci_wait_exit(e.engine), 0);
+    // The root's two captures as the library's probes name them: black to
+    // move, kings g1 and e8, the queen on d8 and the knight on f6, or the
+    // queen on f6 and the rook on d8.
+    std::ifstream probes(dir / "probes.txt");
+    int after_capture = 0;
+    for (std::string line; std::getline(probes, line);)
+      after_capture += line == "1 6 60 2 59 11 45 0 0" || line == "1 6 60 2 45 9 59 0 0";
+    if (with_tables) {
+      EXPECT_EQ(after_capture, 0);
+    } else {
+      EXPECT_GT(after_capture, 0);
+    }
+    fs::remove_all(dir);
+  }
 }
 
 // A won KQvKR played out, the engine on both sides at 1 s + 0.1 s a move:

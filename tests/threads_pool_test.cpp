@@ -11,6 +11,7 @@
 #include "control/search_state.h"
 #include "control/workers.h"
 #include "protocol/command_loop.h"
+#include "protocol/engine_settings.h"
 #include "protocol/go.h"
 #include "protocol/options.h"
 #include "protocol/position_command.h"

@@ -98,12 +98,13 @@ def play(o):
         jobs = []
         for i in range(o.games // 2):
             moves = opening(reader, rng, o.plies)
-            jobs += [(True, moves, rng.randrange(1, 2 ** 31)), (False, moves, rng.randrange(1, 2 ** 31))]
+            jobs += [(True, moves, rng.randrange(1, 10 ** 9)), (False, moves, rng.randrange(1, 10 ** 9))]
         with cf.ThreadPoolExecutor(o.conc) as pool:
             for score, how in pool.map(lambda j: game(o.velmor, level, j[0], j[1], base, inc, j[2]), jobs):
                 with lock:
                     entry["wins" if score == 1.0 else ("draws" if score == 0.5 else "losses")] += 1
                     entry["velmor_time_losses"] += how == "velmor time"
+                    entry["stockfish_time_losses"] = entry.get("stockfish_time_losses", 0) + (how == "stockfish time")
                     entry["illegal"] += how == "velmor illegal"
         with lock:
             json.dump(results, open(o.results, "w"), indent=1, sort_keys=True)
@@ -115,14 +116,14 @@ def play(o):
 def report(o):
     results = json.load(open(o.results))
     rows = sorted(results.values(), key=lambda e: (e["tc"], e["level"]))
-    lines = ["| UCI_Elo | time control | games | Velmor W-D-L | score | Stockfish UCI_Elo | measured Elo (95 %) | within ±100 |",
-             "|---|---|---|---|---|---|---|---|"]
+    lines = ["| UCI_Elo | time control | games | Velmor W-D-L | score | Stockfish UCI_Elo | measured Elo (95 %) | within ±100 | time losses Velmor / Stockfish |",
+             "|---|---|---|---|---|---|---|---|---|"]
     for e in rows:
         n, p, measured, low, high = summary(e)
         inside = low <= e["level"] <= high and abs(measured - e["level"]) <= 100
-        lines.append("| %d | %s | %d | %d-%d-%d | %.1f %% | %d | %.0f (%.0f .. %.0f) | %s |" % (
+        lines.append("| %d | %s | %d | %d-%d-%d | %.1f %% | %d | %.0f (%.0f .. %.0f) | %s | %d / %s |" % (
             e["level"], e["tc"], n, e["wins"], e["draws"], e["losses"], 100 * p, e["stockfish_elo"], measured, low, high,
-            "yes" if inside else "no"))
+            "yes" if inside else "no", e["velmor_time_losses"], e.get("stockfish_time_losses", "?")))
     text = "\n".join(lines) + "\n"
     if o.table:
         open(o.table, "w").write(text)

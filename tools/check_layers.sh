@@ -45,12 +45,21 @@ if grep -rn 'option_\(get\|int\|spin\|bool\|store\)' $lower >&2; then
   echo "check_layers: option lookups above, below the protocol layer" >&2
   status=1
 fi
-sed -n 's/^[[:space:]]*{"\([^"]*\)", [01], .*/\1/p' "$src/protocol/options.cpp" > "${TMPDIR:-/tmp}/velmor_option_names.$$"
-if [ -s "${TMPDIR:-/tmp}/velmor_option_names.$$" ] &&
-    grep -rnF "$(sed 's/.*/"&"/' "${TMPDIR:-/tmp}/velmor_option_names.$$")" $lower >&2; then
+# The names are the first arguments of the table's rows: spin("Hash", ...).
+sed -n -E 's/.*(spin|check|combo|text|button)\("([^"]*)".*/\2/p' "$src/protocol/options.cpp" > "${TMPDIR:-/tmp}/velmor_option_names.$$"
+if [ ! -s "${TMPDIR:-/tmp}/velmor_option_names.$$" ]; then
+  echo "check_layers: no option names found in protocol/options.cpp" >&2
+  status=1
+elif grep -rnF "$(sed 's/.*/"&"/' "${TMPDIR:-/tmp}/velmor_option_names.$$")" $lower >&2; then
   echo "check_layers: option names above, below the protocol layer" >&2
   status=1
 fi
 rm -f "${TMPDIR:-/tmp}/velmor_option_names.$$"
+# Results reach protocol as records (the report sink, the tablebase
+# summary); only protocol writes UCI lines about them.
+if grep -rn 'send_line(\|"info \|"bestmove' "$src/eval" "$src/search" "$src/control" >&2; then
+  echo "check_layers: UCI lines written below the protocol layer" >&2
+  status=1
+fi
 [ $status -eq 0 ] && echo "check_layers: every include runs downward"
 exit $status

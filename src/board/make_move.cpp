@@ -249,7 +249,7 @@ inline int ep_square_after(const board_state& b, int from, int to, int me) {
 // each colour's and each kind's men, the position and pawn keys rebuilt
 // from the mailbox in one pass (as full_hash and full_pawn_hash give them),
 // the material key from the counts.
-bool board_matches_squares(const board_state& b) {
+[[maybe_unused]] bool board_matches_squares(const board_state& b) {
   std::uint64_t occupied = 0, men_of[2] = {0, 0}, men_of_kind[12] = {};
   std::uint64_t key = 0, pawn_key = 0;
   for (int i = 0; i < 64; ++i) {
@@ -277,7 +277,7 @@ bool board_matches_squares(const board_state& b) {
 // onto the en passant square; castling by the king with the right held.
 // Whether the king is left attacked is not asked: legality tests play
 // pseudo-legal moves.
-bool move_fits_board(const board_state& b, int mv) {
+[[maybe_unused]] bool move_fits_board(const board_state& b, int mv) {
   const int from = mv_from(mv);
   const int to = mv_to(mv);
   const int me = b.side_to_move;

@@ -1,6 +1,6 @@
 #include "control/iterate.h"
 
-#include "base/services.h"
+#include "control/report.h"
 #include "control/root_search.h"
 #include "control/time_manager.h"
 #include "search/history.h"
@@ -75,9 +75,7 @@ void search_line(thread_record& thread, int d, int k, search_window& w, int& del
 bool line_completed(thread_record& main, int d, int k, int last) {
   // The summary, once per depth, after its last line.
   status_update(main);
-  if (k == last && !search_limits.quiet)
-    send_line("info depth %d seldepth %d time %.0f nodes %lld nps %.0f", d, main.search.seldepth, main.time * 1000,
-              static_cast<long long>(nodes_total()), speed_total());
+  if (k == last && !search_limits.quiet) report_depth_done(main, d);
   main.abort_armed = true;
 
   line_facts facts;
@@ -117,7 +115,7 @@ void iterate_depths(thread_record& thread) {
     thread.pv_index = 0;
     const int last = main ? search_limits.multipv : 0;
     if (last < 0) continue;
-    if (main && !search_limits.quiet) send_line("info depth %d", d);
+    if (main && !search_limits.quiet) report_depth_started(d);
     for (int k = 0; k <= last; ++k) {
       thread.pv_index = k;
       thread.search.depth = d;

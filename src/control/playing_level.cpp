@@ -15,21 +15,24 @@ namespace {
 // anchor lies below the opponent's range and is extrapolated.
 struct level_anchor {
   int elo;
+  int depth;  // 0: none; the lowest levels see one or two moves ahead
   std::uint32_t nodes;
   int lines;
   int spread_cp;
   int max_loss_cp;
   int mate_sight;
 };
-constexpr std::array<level_anchor, 8> level_anchors = {{
-    {level_elo_min, 60, 6, 190, 450, 1},
-    {1025, 150, 6, 150, 350, 1},
-    {1290, 1000, 5, 100, 250, 1},
-    {1480, 5000, 4, 60, 150, 2},
-    {1740, 20000, 4, 35, 100, 3},
-    {1980, 80000, 4, 15, 60, 4},
-    {2340, 300000, 1, 0, 0, 9},
-    {level_elo_max, 1500000, 1, 0, 0, 9},
+constexpr std::array<level_anchor, 10> level_anchors = {{
+    {level_elo_min, 1, 1000, 6, 220, 500, 1},
+    {1025, 2, 1000, 6, 150, 350, 1},
+    {1280, 0, 1000, 5, 100, 250, 1},
+    {1380, 0, 2500, 5, 77, 193, 1},
+    {1500, 0, 5000, 4, 60, 150, 2},
+    {1780, 0, 16000, 4, 39, 108, 2},
+    {1930, 0, 85000, 4, 15, 57, 4},
+    {2140, 0, 256000, 2, 2, 7, 8},
+    {2440, 0, 950000, 1, 0, 0, 9},
+    {level_elo_max, 0, 3000000, 1, 0, 0, 9},
 }};
 
 // log2 in 1/64ths of a bit, and back: integers only, so that every
@@ -99,6 +102,9 @@ level_record level_for_elo(int elo) {
   const int step = elo - low.elo;
   const int steps = high.elo - low.elo;
   level.active = true;
+  // A depth limit, where a level has one, holds up to the next anchor: the
+  // node limit alone would cut the first iteration short of its lines.
+  level.depth_limit = low.depth;
   level.node_limit = pow2_sixtyfourths(between(log2_sixtyfourths(low.nodes), log2_sixtyfourths(high.nodes), step, steps));
   // Fewer lines and a clearer eye come with the rating: rounded towards the
   // weaker anchor's figures so that no figure jumps past the stronger one.

@@ -9,12 +9,13 @@
 // (README): the lowest level loses to a beginner who knows the rules; the
 // highest is full strength, as with the levels switched off.
 constexpr int level_elo_min = 800;
-constexpr int level_elo_max = 2700;
+constexpr int level_elo_max = 2600;
 
 // What a level asks of one search and of the choice of its move.
 struct level_record {
   bool active = false;           // false: full strength, nothing limited
   std::uint64_t node_limit = 0;  // nodes of the whole search
+  int depth_limit = 0;           // iterations, 0 for none (the lowest levels)
   int candidate_lines = 1;       // root lines searched to choose from
   int spread_cp = 0;             // scale of the misjudgement added to each line's score
   int max_loss_cp = 0;           // never a move judged this much worse than the best

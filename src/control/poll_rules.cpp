@@ -10,7 +10,7 @@ void poll_report(search_thread_record& part) {
   if (part.index == 0 && thread.time >= thread.last_report_time + 1.0) {
     thread.last_report_time = thread.time;
     // The same two lines as at the end of a search, once a second.
-    report_status_lines();
+    report_status();
   }
 }
 

@@ -1,10 +1,5 @@
 #include "control/report.h"
 
-#include <cstdio>
-#include <cstring>
-
-#include "base/services.h"
-#include "board/move_text.h"
 #include "control/search_state.h"
 #include "control/tablebase_root.h"
 #include "control/win_draw_loss.h"
@@ -17,6 +12,12 @@ bool report_show_wdl = false;
 bool report_root_known_draw = false;
 
 namespace {
+
+void drop_depth_started(int) {}
+void drop_depth_done(const report_depth_record&) {}
+void drop_current_move(int, int) {}
+void drop_lines(const report_block_record&) {}
+void drop_status(const report_status_record&) {}
 
 // The lines of the depth before the one being searched, best first, as its
 // last report showed them: a line not yet searched again is shown from here.
@@ -42,6 +43,14 @@ void keep_previous_depth(int last) {
 }
 
 }  // namespace
+
+report_sink_record report_sink_silent() {
+  return report_sink_record{drop_depth_started, drop_depth_done, drop_current_move, drop_lines, drop_status};
+}
+
+// Constant-initialised: a report before any owner installed its sink finds
+// the silent one, whatever the order of start-up.
+report_sink_record report_sink{drop_depth_started, drop_depth_done, drop_current_move, drop_lines, drop_status};
 
 void report_lines_clear() {
   for (report_line& entry : report_lines) entry = report_line{};
@@ -77,60 +86,32 @@ int report_mate_distance(int value) {
   return 0;
 }
 
-int report_pv_text(const std::uint16_t* pv, char* text) {
-  int length = 0;
-  text[0] = '\0';
-  for (int i = 0; i < max_pv_length && pv[i] != 0; ++i) {
-    if (length + pv_move_room > pv_text_bytes - 1) break;
-    char move[8];
-    board_move_text(search_limits.board, pv[i], move);
-    if (length > 0) text[length++] = ' ';
-    int size = static_cast<int>(std::strlen(move));
-    std::memcpy(text + length, move, static_cast<std::size_t>(size) + 1);
-    length += size;
-  }
-  return length;
-}
-
-// " tbhits N" while tables are loaded, else nothing: the lines keep their
-// old form for engines set up without tables.
-static void tbhits_text(char* text, std::size_t size) {
-  text[0] = '\0';
-  if (tablebase_largest > 0)
-    std::snprintf(text, size, " tbhits %llu", static_cast<unsigned long long>(tablebase_hits_total()));
-}
-
-static void print_entry(int number, const report_line& entry) {
-  static const char* const bound_words[4] = {"", " upperbound", " lowerbound", ""};
-  const char* word = bound_words[entry.bound & 3];
-  long long nodes = static_cast<long long>(entry.nodes);
-  char hits[32];
-  tbhits_text(hits, sizeof hits);
-  // The estimate follows the score itself, before its bound, as GUIs that
-  // draw it expect.
-  char wdl_text[32] = "";
-  if (report_show_wdl) {
-    const wdl_record wdl = report_root_known_draw && entry.mate == 0
-                               ? wdl_known_draw
-                               : wdl_from_score(entry.value, wdl_material(search_limits.board));
-    std::snprintf(wdl_text, sizeof wdl_text, " wdl %d %d %d", wdl.win, wdl.draw, wdl.loss);
-  }
-  if (entry.mate == 0)
-    send_line("info multipv %d depth %d seldepth %d score cp %d%s%s time %.0f nodes %lld%s pv %s", number,
-              entry.depth, entry.seldepth, entry.value, wdl_text, word, entry.time_ms, nodes, hits, entry.pv_text);
-  else
-    send_line("info multipv %d depth %d seldepth %d score mate %d%s%s time %.0f nodes %lld%s pv %s", number,
-              entry.depth, entry.seldepth, entry.mate, wdl_text, word, entry.time_ms, nodes, hits, entry.pv_text);
-}
-
-void report_status_lines() {
+void report_status() {
   const thread_record& main = threads[0];
-  char hits[32];
-  tbhits_text(hits, sizeof hits);
-  send_line("info time %.0f nodes %lld nps %.0f cpuload %.0f%s", main.time * 1000.0,
-            static_cast<long long>(nodes_total()), speed_total(), main.cpu_load * 1000.0, hits);
-  send_line("info hashfull %.0f", hash_fill_permille());
+  report_status_record status;
+  status.time_ms = main.time * 1000.0;
+  status.nodes = nodes_total();
+  status.nps = speed_total();
+  status.cpu_load_permille = main.cpu_load * 1000.0;
+  status.hash_full_permille = hash_fill_permille();
+  status.has_tbhits = tablebase_largest > 0;
+  if (status.has_tbhits) status.tbhits = tablebase_hits_total();
+  report_sink.status(status);
 }
+
+void report_depth_started(int depth) { report_sink.depth_started(depth); }
+
+void report_depth_done(const thread_record& main, int depth) {
+  report_depth_record summary;
+  summary.depth = depth;
+  summary.seldepth = main.search.seldepth;
+  summary.time_ms = main.time * 1000;
+  summary.nodes = nodes_total();
+  summary.nps = speed_total();
+  report_sink.depth_done(summary);
+}
+
+void report_current_move(int move, int index) { report_sink.current_move(move, index + 1); }
 
 void report_pv(thread_record& thread) {
   status_update(thread);
@@ -151,11 +132,27 @@ void report_pv(thread_record& thread) {
   entry.time_ms = thread.time * 1000;
   // Every thread's nodes, as the summary and status lines count them.
   entry.nodes = nodes_total();
-  report_pv_text(line.pv, entry.pv_text);
+  // The estimate of a known draw is a draw, but for a mate found.
+  entry.has_wdl = report_show_wdl;
+  if (report_show_wdl)
+    entry.wdl = report_root_known_draw && entry.mate == 0
+                    ? wdl_known_draw
+                    : wdl_from_score(entry.value, wdl_material(search_limits.board));
+  // The child's variation ends with no_move; a line holds at most 255 moves.
+  int i = 0;
+  for (; i < max_pv_length - 1 && line.pv[i] != no_move; ++i) entry.pv[i] = line.pv[i];
+  entry.pv[i] = no_move;
 
   if ((line.depth >= 2 || (line.depth == 1 && k == last)) && !search_limits.quiet && last >= 0) {
     const report_line* block[max_lines];
     const int size = report_block(report_lines, k, previous_lines, previous_count, last + 1, block);
-    for (int j = 0; j < size; ++j) print_entry(j + 1, *block[j]);
+    report_block_record shown_block;
+    shown_block.lines = block;
+    shown_block.count = size;
+    // Table hits while tables are loaded; the lines keep their old form for
+    // an engine set up without tables.
+    shown_block.has_tbhits = tablebase_largest > 0;
+    if (shown_block.has_tbhits) shown_block.tbhits = tablebase_hits_total();
+    if (size > 0) report_sink.lines(shown_block);
   }
 }

@@ -1,9 +1,7 @@
 #include "control/root_search.h"
 
-#include "base/services.h"
 #include "board/attacks.h"
 #include "board/make_move.h"
-#include "board/move_text.h"
 #include "control/report.h"
 #include "control/search_state.h"
 #include "control/time_manager.h"
@@ -23,11 +21,7 @@ void begin_move(int index, int depth, thread_record& thread) {
 void announce_move(int move, int index, thread_record& thread) {
   if (thread.search.index != 0) return;
   status_update(thread);
-  if (thread.time >= 1.0 && !search_limits.quiet) {
-    char text[8];
-    board_move_text(search_limits.board, move, text);
-    send_line("info currmove %s currmovenumber %d", text, index + 1);
-  }
+  if (thread.time >= 1.0 && !search_limits.quiet) report_current_move(move, index);
 }
 
 bool heads_earlier_line(int move, int k, const thread_record& thread) {

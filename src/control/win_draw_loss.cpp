@@ -12,8 +12,8 @@ namespace {
 // tools/wdl/games.txt.gz: with t = clamp(material, 10, 78) / 58,
 //   win  = 1 / (1 + exp((a(t) - x) / b(t))),  loss = 1 / (1 + exp((a(t) + x) / b(t))),
 //   a(t) = a0 + a1 t + a2 t^2,  b(t) = b0 + b1 t + b2 t^2.
-constexpr double wdl_a0 = 234.143, wdl_a1 = -243.429, wdl_a2 = 91.153;
-constexpr double wdl_b0 = 80.362, wdl_b1 = 7.926, wdl_b2 = 1.939;
+constexpr double wdl_a0 = 228.365, wdl_a1 = -254.193, wdl_a2 = 100.459;
+constexpr double wdl_b0 = 84.757, wdl_b1 = -23.122, wdl_b2 = 26.559;
 constexpr int wdl_material_least = 10;
 constexpr int wdl_material_most = 78;
 constexpr double wdl_material_norm = 58.0;

@@ -16,12 +16,13 @@
 #include "eval/score.h"
 #include "eval/siege.h"
 
-int piece_weight = 256;
-int king_weight = 256;
-int passer_weight = 256;
-bool lazy_eval = true;
-int lazy_margin = 200;
-int lazy_mobility_margin = 125;
+// Set by eval_setup, before any evaluation, from the option values.
+int piece_weight;
+int king_weight;
+int passer_weight;
+bool lazy_eval;
+int lazy_margin;
+int lazy_mobility_margin;
 
 namespace {
 

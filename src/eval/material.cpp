@@ -3,10 +3,11 @@
 #include "board/board.h"
 #include "board/types.h"
 
-int material_weight = 256;
-int exchange_bonus = 20;
-int king_pawn_bonus = 30;
-int rook_pawn_penalty = 10;
+// Set by material_setup, before any evaluation, from the option values.
+int material_weight;
+int exchange_bonus;
+int king_pawn_bonus;
+int rook_pawn_penalty;
 
 namespace {
 

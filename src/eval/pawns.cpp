@@ -5,7 +5,7 @@
 #include "board/types.h"
 #include "eval/king_shelter.h"
 
-int pawn_weight = 256;
+int pawn_weight;  // set by pawn_setup, before any evaluation
 
 void pawn_setup(const eval_weights_record& weights) { pawn_weight = percent_to_weight(weights.pawn_structure); }
 

@@ -1,21 +1,22 @@
 // The evaluation's settings as the user chose them: group weights in percent
 // (100 = as designed) and the lazy-evaluation switch and margins. Filled by
-// the protocol; applied by eval_apply_weights. Defaults as shipped.
+// the protocol from its option table, which holds the defaults; applied by
+// eval_apply_weights.
 #pragma once
 
 struct eval_weights_record {
-  int material = 100;  // percent, 0..400, like every weight below
-  int piece_activity = 100;
-  int piece_square_activity = 100;
-  int king_safety = 100;
-  int pawn_structure = 100;
-  int passed_pawns = 100;
-  bool lazy_eval = true;
-  int lazy_margin = 200;           // 0..900
-  int lazy_mobility_margin = 125;  // 0..900
-  int exchange_bonus = 20;         // 0..100, like the two below
-  int king_pawn_bonus = 30;
-  int rook_pawn_penalty = 10;
+  int material;  // percent, 0..400, like every weight below
+  int piece_activity;
+  int piece_square_activity;
+  int king_safety;
+  int pawn_structure;
+  int passed_pawns;
+  bool lazy_eval;
+  int lazy_margin;           // 0..900
+  int lazy_mobility_margin;  // 0..900
+  int exchange_bonus;        // 0..100, like the two below
+  int king_pawn_bonus;
+  int rook_pawn_penalty;
 };
 
 // A weight in percent as a multiplier in 256ths, rounded to nearest.

@@ -65,7 +65,7 @@ const pv_line_record& level_line() {
 
 void report_best_move() {
   if (search_limits.quiet) return;
-  report_status_lines();
+  report_status();
 
   const pv_line_record& line = go_level.active ? level_line() : threads[best_move_thread()].lines[0];
   char best[8];

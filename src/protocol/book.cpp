@@ -8,7 +8,6 @@
 #include "base/services.h"
 #include "board/board.h"
 #include "board/movegen.h"
-#include "protocol/options.h"
 
 std::FILE* book_file = nullptr;
 std::int64_t book_entry_count = 0;
@@ -74,8 +73,6 @@ void book_open_file(const char* name) {
   if (name == nullptr) return;
   if (open_as_book(name)) book_name = name;
 }
-
-void book_open() { book_open_file(option_get("BookFile")); }
 
 void book_close() {
   // A read-only file has nothing to lose at closing: its result is moot.

@@ -25,11 +25,9 @@ struct book_entry {
 extern std::FILE* book_file;
 extern std::int64_t book_entry_count;
 
-// Opens the file named by option "BookFile" (relative to the working
-// directory). A missing or unreadable file simply means no book.
-void book_open();
-// The same with an explicit file name; a book still open is closed first.
-// Only a regular file whose last whole entry can be read is opened.
+// Opens the named file (relative to the working directory); a book still
+// open is closed first. A missing or unreadable file simply means no book;
+// only a regular file whose last whole entry can be read is opened.
 void book_open_file(const char* name);
 // Closes an open book; no book afterwards.
 void book_close();

@@ -9,7 +9,6 @@
 #include "eval/evaluate.h"
 #include "eval/score.h"
 #include "protocol/cli.h"
-#include "protocol/option_records.h"
 #include "protocol/options.h"
 
 namespace {

@@ -12,18 +12,15 @@
 #include "control/workers.h"
 #include "eval/evaluate.h"
 #include "protocol/best_move.h"
-#include "protocol/bitbases.h"
 #include "protocol/book.h"
 #include "protocol/cli.h"
+#include "protocol/engine_settings.h"
 #include "protocol/go.h"
-#include "protocol/option_records.h"
 #include "protocol/options.h"
 #include "protocol/position_command.h"
 #include "protocol/uci_poll.h"
 #include "search/hash_table.h"
-#include "search/history.h"
 
-std::uint8_t init_done = 0;
 std::uint8_t searching = 0;
 std::uint8_t hold_bestmove = 0;
 std::uint8_t bestmove_pending = 0;
@@ -125,27 +122,6 @@ void refuse_input(const char* message) {
   send_line("info string %.*s", shown, message);
 }
 
-void engine_init() {
-  if (init_done) return;
-  init_done = 1;
-  const option_records records = options_read();
-  thread_count = records.thread_count;
-  book_close();
-  if (option_bool("OwnBook")) book_open();
-  hash_allocate_announced();
-  thread_tables_allocate(thread_count);
-  eval_apply_weights(records.eval);
-  board_refresh_pst(search_limits.board);
-  search_limits.workers_exit = false;
-  workers_create();
-}
-
-void engine_forget_games() {
-  hash_clear();
-  thread_tables_clear();
-  for (thread_record& thread : threads) ordering_reset(thread.search.ordering);
-}
-
 static void quit_now() {
   workers_exit();
   process_exit(0);
@@ -199,8 +175,7 @@ void command_execute(char* raw_line) {
   }
   if (first_word_is(line, "quit")) quit_now();
   if (first_word_is(line, "setoption")) {
-    if (searching || bestmove_pending) return;
-    handle_setoption(line);
+    handle_setoption(line, searching || bestmove_pending);
     return;
   }
   if (first_word_is(line, "stop")) {
@@ -216,7 +191,7 @@ void command_execute(char* raw_line) {
   if (first_word_is(line, "uci")) {
     send_line("id name Velmor 3.0");
     send_line("id author the Velmor authors");
-    option_list();
+    option_list(hash_megabytes_in_use());
     send_line("uciok");
     return;
   }
@@ -269,7 +244,7 @@ void engine_startup() {
   // and keys) are compile-time constants: nothing to build here.
   hash_clear();
   // Before any command: a plain notice, as the banner is.
-  if (bitbases_open("c:/egbb/", 16) == egbb_status::not_loaded) send_line("EgbbProbe not Loaded!");
+  if (engine_load_bitbases() == egbb_status::not_loaded) send_line("EgbbProbe not Loaded!");
   init_done = 0;
   searching = 0;
   hold_bestmove = 0;

@@ -6,18 +6,9 @@
 #include <cstdint>
 
 // Written and read only by the main thread (also from inside its own search).
-extern std::uint8_t init_done;         // engine_init has run
 extern std::uint8_t searching;         // a go command is being served
 extern std::uint8_t hold_bestmove;     // the report must wait for stop/ponderhit
 extern std::uint8_t bestmove_pending;  // a finished search waits for stop/ponderhit
-
-// The deferred one-time set-up: tables, threads, book; runs at most once.
-void engine_init();
-
-// Forgets what earlier games taught the engine: the transposition table,
-// the material and pawn tables and the move-ordering tables are emptied
-// (ucinewgame, Clear Hash). Only after engine_init, while no search runs.
-void engine_forget_games();
 
 // Takes the next line of the input queue (base/input_lines.h), waiting for
 // one if none is there, and executes it; a line too long to keep is

@@ -17,7 +17,6 @@
 #include "protocol/best_move.h"
 #include "protocol/book.h"
 #include "protocol/command_loop.h"
-#include "protocol/option_records.h"
 #include "protocol/options.h"
 #include "search/search.h"
 
@@ -238,6 +237,8 @@ void run_go_command(char* line, double started) {
   if (go_level.active) {
     const std::uint64_t asked = request.node_limit;
     request.node_limit = asked == 0 || asked > go_level.node_limit ? go_level.node_limit : asked;
+    if (go_level.depth_limit > 0 && (request.depth_limit < 0 || request.depth_limit > go_level.depth_limit))
+      request.depth_limit = go_level.depth_limit;
     if (request.lines < go_level.candidate_lines) request.lines = go_level.candidate_lines;
   }
 

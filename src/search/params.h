@@ -2,6 +2,8 @@
 // reduction table.
 #pragma once
 
+#include <array>
+
 #include "board/board.h"
 #include "board/movegen.h"
 #include "search/thread_record.h"
@@ -11,20 +13,21 @@
 enum pruning_mode : int { pruning_always = 0, pruning_when_tested = 1, pruning_never = 2 };
 
 // The search's settings as the user chose them (percent for the threshold);
-// filled by the protocol, read by search_setup. Defaults as shipped.
+// filled by the protocol from its option table, which holds the defaults;
+// read by search_setup.
 struct search_options_record {
-  pruning_mode null_move = pruning_always;
-  int null_reduction = 3;  // 1..4
-  pruning_mode verification = pruning_always;
-  int verification_reduction = 5;  // 1..6
-  bool history_pruning = true;
-  int history_threshold = 70;  // percent, 0..100
-  bool futility_pruning = true;
-  int futility_margin = 100;
-  int extended_futility_margin = 200;
-  bool delta_pruning = true;
-  int delta_margin = 50;
-  int quiescence_check_plies = 1;  // 0..2
+  pruning_mode null_move;
+  int null_reduction;  // 1..4
+  pruning_mode verification;
+  int verification_reduction;  // 1..6
+  bool history_pruning;
+  int history_threshold;  // percent, 0..100
+  bool futility_pruning;
+  int futility_margin;
+  int extended_futility_margin;
+  bool delta_pruning;
+  int delta_margin;
+  int quiescence_check_plies;  // 0..2
 };
 
 extern bool null_move_enabled;
@@ -42,7 +45,11 @@ extern bool delta_pruning;
 extern int delta_margin;
 extern int quiescence_check_plies;  // each thread copies it at its start
 
-extern int reduction_table[64][64];
+// Late-move reductions by depth and by moves searched (both 0..63):
+// floor(ln depth x ln moves / 3) where that is at least 1, else 0. A
+// constant, the same on every platform.
+using reduction_table_type = std::array<std::array<int, 64>, 64>;
+extern const reduction_table_type reduction_table;
 
 // The parameters shared by all threads, from the options record. Runs once
 // per go, before any thread searches; the values stay read-only while
@@ -56,5 +63,3 @@ void search_setup_thread(move_list& list, const board_state& board, search_threa
 // The root list in ascending order of origin, destination, promotion piece,
 // then reordered by the ordering scores with the table's move first.
 void root_order(move_list& list, const board_state& board, search_thread_record& thread);
-
-void build_reduction_table();

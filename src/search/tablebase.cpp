@@ -108,9 +108,9 @@ void close_entry(table_entry& entry) {
 }
 
 // Opens the first readable file of the name among the directories; true
-// when one was opened and passed its checks.
+// when one was opened and passed its checks. Each file skipped adds a note.
 bool open_table(const std::vector<std::string>& directories, const std::string& name, bool dtz,
-                const tb_material& material, mapped_file& map, tb_file& file) {
+                const tb_material& material, mapped_file& map, tb_file& file, std::vector<std::string>& notes) {
   for (const std::string& directory : directories) {
     std::string path = directory;
     if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
@@ -119,15 +119,15 @@ bool open_table(const std::vector<std::string>& directories, const std::string& 
     const mapped_file_status status = mapped_file_open(path.c_str(), map);
     if (status == mapped_missing) continue;
     if (status != mapped_ok) {
-      send_line("info string Syzygy table %s skipped: %s", path.c_str(),
-                status == mapped_too_large ? "too large for this build's memory"
-                : status == mapped_empty   ? "empty"
-                                           : "unreadable");
+      notes.push_back("Syzygy table " + path + " skipped: " +
+                      (status == mapped_too_large ? "too large for this build's memory"
+                       : status == mapped_empty   ? "empty"
+                                                  : "unreadable"));
       continue;
     }
     char reason[64];
     if (tb_file_parse(file, map.data, map.size, dtz, material, reason)) return true;
-    send_line("info string Syzygy table %s skipped: %s", path.c_str(), reason);
+    notes.push_back("Syzygy table " + path + " skipped: " + reason);
     mapped_file_close(map);
   }
   return false;
@@ -394,7 +394,7 @@ tablebase_summary tablebase_load(const char* paths) {
       if (directory_exists(directory.c_str()))
         directories.push_back(directory);
       else
-        send_line("info string Syzygy directory %s not found", directory.c_str());
+        summary.notes.push_back("Syzygy directory " + directory + " not found");
     }
     if (end == nullptr) break;
     p = end + 1;
@@ -408,8 +408,8 @@ tablebase_summary tablebase_load(const char* paths) {
   for (const std::string& name : names) {
     table_entry entry;
     if (!tb_material_from_name(name.c_str(), entry.material)) continue;
-    entry.has_wdl = open_table(directories, name, false, entry.material, entry.wdl_map, entry.wdl);
-    entry.has_dtz = open_table(directories, name, true, entry.material, entry.dtz_map, entry.dtz);
+    entry.has_wdl = open_table(directories, name, false, entry.material, entry.wdl_map, entry.wdl, summary.notes);
+    entry.has_dtz = open_table(directories, name, true, entry.material, entry.dtz_map, entry.dtz, summary.notes);
     if (!entry.has_wdl && !entry.has_dtz) continue;
     const int men = entry.has_wdl ? entry.wdl.men : entry.dtz.men;
     summary.wdl_tables += entry.has_wdl;

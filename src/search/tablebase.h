@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "board/board.h"
 #include "board/types.h"
@@ -13,9 +15,9 @@
 
 // The tables' settings, filled by the protocol layer from its options.
 struct tablebase_options_record {
-  int probe_depth = 1;       // least remaining depth at which the search probes
+  int probe_depth = 1;          // least remaining depth at which the search probes
   bool fifty_move_rule = true;  // cursed wins and blessed losses are draws
-  int probe_limit = 7;       // most men the search probes
+  int probe_limit = 7;          // most men the search probes
 };
 
 // The settings the search reads; set only while no search runs, by
@@ -43,12 +45,15 @@ struct tablebase_summary {
   int wdl_tables = 0;
   int dtz_tables = 0;
   int men = 0;  // most men among them
+  // One text for each directory missing and each file skipped, with the
+  // reason, for the caller to show.
+  std::vector<std::string> notes;
 };
 
 // Closes every table, then opens the tables found in the directories of
 // paths (separated by path_list_separator(); empty or "<empty>": none).
-// Writes an "info string" line for each directory missing and each file
-// unreadable, truncated or corrupt (all skipped), and returns the counts.
+// Skips each directory missing and each file unreadable, truncated or
+// corrupt, with a note of it in the summary, and returns the counts.
 tablebase_summary tablebase_load(const char* paths);
 
 // Closes every table.

@@ -55,16 +55,8 @@ foreach(row ${velmor_cross_table})
   if(name STREQUAL "windows")
     list(APPEND environment ${velmor_wine_environment})
     add_test(NAME cross_windows_wine_prefix COMMAND ${velmor_emulator_${name}} ${binary} --version)
-    find_program(velmor_wineserver wineserver)
     set_tests_properties(cross_windows_wine_prefix PROPERTIES LABELS cross TIMEOUT 600
       ENVIRONMENT "${velmor_wine_environment}" FIXTURES_SETUP wine_prefix)
-    if(velmor_wineserver)
-      # The prefix's server outlives the last Windows program by a few
-      # seconds; end it with the run.
-      add_test(NAME cross_windows_wine_server_end COMMAND ${velmor_wineserver} -k)
-      set_tests_properties(cross_windows_wine_server_end PROPERTIES LABELS cross TIMEOUT 60
-        ENVIRONMENT "${velmor_wine_environment}" FIXTURES_CLEANUP wine_prefix)
-    endif()
     set(fixture wine_prefix)
   endif()
   # A whole game at 10 s + 0.1 s against the native build: minutes long, so
@@ -76,7 +68,7 @@ foreach(row ${velmor_cross_table})
   if(fixture)
     set_tests_properties(cross_game_${name} PROPERTIES FIXTURES_REQUIRED ${fixture})
   endif()
-  foreach(suite cross_bench cross_perft cross_uci cross_binary)
+  foreach(suite cross_bench cross_perft cross_uci cross_tablebase cross_binary)
     add_test(NAME ${suite}_${name} COMMAND velmor_cross_tests --gtest_filter=${suite}.*)
     set_tests_properties(${suite}_${name} PROPERTIES LABELS cross TIMEOUT 1200 ENVIRONMENT "${environment}")
     if(fixture)

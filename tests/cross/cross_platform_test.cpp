@@ -227,6 +227,62 @@ TEST(cross_uci, session_through_pipes) {
   EXPECT_EQ(uci_wait_exit(engine, reply_timeout_ms), 0) << uci_read_stderr(engine);
 }
 
+// The Syzygy tables mapped and read by the target's own file calls: the
+// same tables found, and the same search lines, score and move for known
+// endings as the native build gives (one thread searches the same tree on
+// every platform). Wine reaches this machine's folders through drive Z:.
+TEST(cross_tablebase, tables_read_as_natively) {
+  ASSERT_NO_FATAL_FAILURE(expect_configured());
+  const std::string tables = VELMOR_SOURCE_DIR "/../shared/data/syzygy";
+  const char* const fens[] = {"8/4k3/8/8/1R6/8/8/4K3 w - - 0 1", "8/R7/2k5/3r4/8/8/8/5K2 w - - 0 1",
+                              "8/4Q3/8/8/8/3k4/K7/2r5 b - - 0 1", "8/8/8/3pk3/8/8/2P5/4K3 w - - 0 1",
+                              "8/8/8/8/2Pp4/8/8/K6k b - c3 0 1"};
+  const auto session = [&](const std::string& binary, const std::vector<std::string>& launcher,
+                           const std::string& path, const std::string& line_end) {
+    uci_process engine;
+    engine.launcher = launcher;
+    std::vector<std::string> kept;
+    if (!uci_start(engine, {}, "", binary)) return kept;
+    auto send = [&](const std::string& line) { return uci_send_raw(engine, line + line_end); };
+    send("setoption name OwnBook value false");
+    send("setoption name Hash value 16");
+    send("setoption name SyzygyPath value " + path);
+    send("isready");
+    std::vector<std::string> lines;
+    if (!uci_wait_for(engine, "readyok", &lines, reply_timeout_ms)) return kept;
+    for (const char* fen : fens) {
+      send(std::string("position fen ") + fen);
+      send("go depth 6");
+      if (!uci_wait_for(engine, "bestmove", &lines, reply_timeout_ms)) return kept;
+    }
+    send("quit");
+    uci_wait_exit(engine, reply_timeout_ms);
+    // The lines without their timing words.
+    for (std::string line : lines) {
+      line = without_carriage_return(line);
+      if (line.compare(0, 12, "info string ") == 0 || line.compare(0, 8, "bestmove") == 0) {
+        kept.push_back(line);
+      } else if (line.compare(0, 14, "info multipv 1") == 0) {
+        const std::size_t time = line.find(" time ");
+        const std::size_t nodes = line.find(" nodes ");
+        if (time != std::string::npos && nodes != std::string::npos) line.erase(time, nodes - time);
+        kept.push_back(line);
+      }
+    }
+    return kept;
+  };
+  const std::string path = target().name == "windows" ? "Z:" + tables : tables;
+  const std::vector<std::string> native = session(VELMOR_BINARY, {}, tables, "\n");
+  const std::vector<std::string> cross = session(target().binary, target().launcher, path, target().line_end);
+  ASSERT_FALSE(native.empty());
+  EXPECT_NE(std::find(native.begin(), native.end(), "info string Syzygy tables: 35 WDL and 35 DTZ found, up to 4 men"),
+            native.end());
+  EXPECT_EQ(count_if(native.begin(), native.end(),
+                     [](const std::string& line) { return line.compare(0, 8, "bestmove") == 0; }),
+            5);
+  EXPECT_EQ(cross, native);
+}
+
 // What the file itself promises: nothing to install beside it, and on
 // 32-bit ARM no floating-point unit needed.
 TEST(cross_binary, needs_nothing_beside_it) {

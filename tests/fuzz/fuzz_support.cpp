@@ -15,9 +15,9 @@
 #include "board/movegen.h"
 #include "board/occupancy.h"
 #include "board/types.h"
-#include "eval/piece_square.h"
+#include "eval/weights.h"
 #include "protocol/command_loop.h"
-#include "protocol/option_records.h"
+#include "protocol/options.h"
 
 [[noreturn]] void fuzz_process_exit(int status) { throw fuzz_exit{status}; }
 
@@ -45,7 +45,7 @@ void fuzz_start_engine() {
   dup2(null_fd, 1);
   close(null_fd);
   engine_startup();
-  build_sq_bonus(options_read().eval);
+  eval_apply_weights(options_read().eval);
 }
 
 namespace {

@@ -7,7 +7,7 @@
 #include "control/search_state.h"
 #include "control/workers.h"
 #include "protocol/command_loop.h"
-#include "protocol/option_records.h"
+#include "protocol/engine_settings.h"
 #include "protocol/options.h"
 #include "search/hash_table.h"
 #include "search/params.h"

@@ -9,14 +9,14 @@
 #include "board/movegen.h"
 #include "board/types.h"
 #include "eval/evaluate.h"
-#include "protocol/options.h"
+#include "protocol/engine_settings.h"
 #include "support/engine_reset.h"
 
 void eval_test_setup() { engine_reset(); }
 
 void eval_set_option(const char* name, const char* value) {
   std::string line = std::string("setoption name ") + name + " value " + value;
-  handle_setoption(line.data());
+  handle_setoption(line.data(), false);
 }
 
 void eval_restore_defaults() { engine_reset(); }

@@ -15,13 +15,13 @@ games with an even number (the games with an odd number are kept for the
 check), by a Nelder-Mead search over the six constants. No library beyond
 the standard one is needed.
 
-usage: tools/wdl/fit.py DATA [--plots DIR]
+usage: tools/wdl/fit.py tools/wdl/games.txt.gz [--plots docs]
 Prints the constants (as the C++ of control/win_draw_loss.cpp takes them) and
 the check table: in each score bucket, the results predicted by the model
 against those observed in the held-out games. With --plots, writes
 wdl-curves.png and wdl-check.png into DIR with gnuplot.
 """
-import argparse, math, os, subprocess, sys, tempfile
+import argparse, gzip, math, os, subprocess, sys, tempfile
 from collections import defaultdict
 
 MATERIAL_MIN, MATERIAL_MAX, MATERIAL_NORM = 10, 78, 58.0
@@ -44,7 +44,7 @@ def model(p, x, m):
 
 def read(path):
     fit, check = defaultdict(lambda: [0, 0, 0]), []
-    with open(path) as f:
+    with (gzip.open(path, 'rt') if path.endswith('.gz') else open(path)) as f:
         for line in f:
             game, ply, mat, cp, res = line.split()
             game, mat, cp, res = int(game), int(mat), int(cp), float(res)
