@@ -54,6 +54,16 @@ std::uint64_t time_node_limit(bool has_nodes, std::int64_t nodes) {
   return nodes < 1 ? 1 : static_cast<std::uint64_t>(nodes);
 }
 
+std::uint64_t time_capped_node_limit(std::uint64_t asked, std::uint64_t cap) {
+  if (cap == 0) return asked;
+  return asked == 0 || asked > cap ? cap : asked;
+}
+
+int time_capped_depth_limit(int asked, int cap) {
+  if (cap <= 0) return asked;
+  return asked < 0 || asked > cap ? cap : asked;
+}
+
 int search_poll_interval(bool has_time_limit, double time_max, std::uint64_t node_limit) {
   // A limit below the interval is checked when it is reached.
   if (node_limit != 0 && node_limit < static_cast<std::uint64_t>(node_limit_poll_nodes))

@@ -72,6 +72,12 @@ int time_depth_limit(int depth, int mate, int fixed_depth);
 // to a single node.
 std::uint64_t time_node_limit(bool has_nodes, std::int64_t nodes);
 
+// A limit asked for under a cap (a playing level's): the tighter of the
+// two. For nodes 0 means none; for depths below zero means none, and a cap
+// of 0 or less is no cap.
+std::uint64_t time_capped_node_limit(std::uint64_t asked, std::uint64_t cap);
+int time_capped_depth_limit(int asked, int cap);
+
 // The node-limit stop rule: a limit (0 means none) is reached once the
 // nodes of all threads together come to it.
 constexpr bool node_limit_reached(std::uint64_t nodes_all_threads, std::uint64_t limit) {
