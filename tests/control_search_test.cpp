@@ -477,7 +477,7 @@ TEST(control_best_move, bestmove_line_with_ponder_null_and_no_move) {
     line.move = c.pv.empty() ? 0 : c.pv[0];
     for (std::size_t i = 0; i < c.pv.size(); ++i) line.pv[i] = static_cast<std::uint16_t>(c.pv[i]);
     line.pv[c.pv.size()] = 0;
-    std::vector<std::string> printed = split_lines(captured_stdout([] { report_best_move(); }));
+    std::vector<std::string> printed = split_lines(captured_stdout([] { report_best_move(level_record{}); }));
     ASSERT_EQ(printed.size(), 3u) << c.name;
     EXPECT_EQ(printed[0].rfind("info time ", 0), 0u) << printed[0];
     EXPECT_NE(printed[0].find(" cpuload "), std::string::npos) << printed[0];
@@ -549,7 +549,7 @@ TEST(control_iterate, fewer_legal_moves_than_lines_and_no_legal_move) {
   run_search("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 3, 2);
   EXPECT_EQ(search_limits.multipv, -1);
   search_limits.quiet = 0;
-  std::vector<std::string> printed = split_lines(captured_stdout([] { report_best_move(); }));
+  std::vector<std::string> printed = split_lines(captured_stdout([] { report_best_move(level_record{}); }));
   ASSERT_FALSE(printed.empty());
   EXPECT_EQ(printed.back(), "bestmove 0000");
 }

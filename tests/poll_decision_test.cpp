@@ -73,7 +73,8 @@ TEST(poll_limits, applies_the_verdict_to_the_search) {
 TEST(poll_commands, waiting_lines_are_executed_inside_the_search) {
   command_pipe input;
   search_reset();
-  searching = 1;
+  uci_poll_install(command_step);
+  session.searching = true;
   threads[0].abort_armed = 1;
   threads[0].last_report_time = 1e9;
   threads[0].timer = search_timer{};
@@ -96,7 +97,7 @@ TEST(poll_commands, waiting_lines_are_executed_inside_the_search) {
   EXPECT_TRUE(aborted);
   for (int t = 0; t < max_threads; ++t) EXPECT_EQ(threads[t].search.stop.load(), 1) << t;
   EXPECT_TRUE(input_available());
-  searching = 0;
+  session.searching = false;
   search_reset();
 }
 

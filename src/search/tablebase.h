@@ -85,5 +85,10 @@ struct alignas(cache_line_bytes) tablebase_hit_counter {
 };
 extern tablebase_hit_counter tablebase_hits[max_threads];
 
+// The tables found corrupt while probing since the last call, each named
+// once ("Syzygy table PATH is corrupt, no longer probed"), for the caller to
+// show. Such a table gives no more results. Main thread, no search running.
+std::vector<std::string> tablebase_damage_notes();
+
 // Sum of the threads' counters.
 std::uint64_t tablebase_hits_total();
