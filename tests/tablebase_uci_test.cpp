@@ -16,6 +16,7 @@
 #include "board/make_move.h"
 #include "board/move_text.h"
 #include "board/movegen.h"
+#include "search/tablebase_file.h"
 #include "support/uci_harness.h"
 #include "support/uci_search.h"
 
@@ -160,6 +161,23 @@ TEST(tablebase_uci, corrupt_and_truncated_files_are_reported_and_survived) {
   write_file(dir / "KBvK.rtbw", "");
   fs::resize_file(dir / "KBvK.rtbw", std::uintmax_t{3} << 30);
   fs::copy_file(real / "KRvK.rtbz", dir / "KRvK.rtbz");
+  // A sound header whose index tables point past every block: found only
+  // when a position is looked up.
+  std::string kqkr = read_file(real / "KQvKR.rtbw");
+  {
+    tb_material material;
+    ASSERT_TRUE(tb_material_from_name("KQvKR", material));
+    tb_file parsed;
+    char reason[64];
+    ASSERT_TRUE(tb_file_parse(parsed, reinterpret_cast<const std::uint8_t*>(kqkr.data()), kqkr.size(), false,
+                              material, reason));
+    std::string damaged = kqkr;
+    for (const tb_part& part : parsed.parts[0])
+      for (std::uint64_t i = 0; i < 6 * part.pairs.index_entries; ++i) damaged[part.pairs.index_at + i] = '\xFF';
+    kqkr = damaged;
+  }
+  write_file(dir / "KQvKR.rtbw", kqkr);
+  fs::copy_file(real / "KQvKR.rtbz", dir / "KQvKR.rtbz");
 
   engine_with_tables e;
   start_with_tables(e, dir.string());
@@ -169,16 +187,60 @@ TEST(tablebase_uci, corrupt_and_truncated_files_are_reported_and_survived) {
   EXPECT_TRUE(has_prefix_line(e.opened, "info string Syzygy table " + (dir / "KNvK.rtbw").string() + " skipped: "));
   EXPECT_TRUE(has_line(e.opened, "info string Syzygy table " + (dir / "KBvK.rtbw").string() + " skipped: " +
                                      (sizeof(void*) < 8 ? "too large for this build's memory" : "bad magic")));
-  EXPECT_TRUE(has_line(e.opened, "info string Syzygy tables: 1 WDL and 1 DTZ found, up to 3 men"));
+  EXPECT_TRUE(has_line(e.opened, "info string Syzygy tables: 2 WDL and 2 DTZ found, up to 4 men"));
   for (const char* fen : {"8/8/8/4k3/8/8/4P3/4K3 w - - 0 1", "8/4k3/8/8/1R6/8/8/4K3 w - - 0 1",
                           "8/8/8/4k3/8/8/8/3QK3 w - - 0 1", "8/8/8/4k3/8/8/2P5/4K3 b - - 0 1"}) {
     SCOPED_TRACE(fen);
     ASSERT_TRUE(uci_send(e.engine, std::string("position fen ") + fen));
     EXPECT_FALSE(uci_search(e.engine, "go depth 8").bestmove.empty());
   }
+  // The damage is told once, when a search first meets it.
+  const std::string corrupt = "info string Syzygy table " + (dir / "KQvKR.rtbw").string() + " is corrupt, no longer probed";
+  ASSERT_TRUE(uci_send(e.engine, "position fen 8/4Q3/8/8/8/3k4/K7/2r5 w - - 0 1"));
+  EXPECT_TRUE(has_line(uci_search(e.engine, "go depth 6").lines, corrupt));
+  ASSERT_TRUE(uci_send(e.engine, "position fen 8/4Q3/8/8/8/3k4/K7/2r5 b - - 0 1"));
+  const uci_search_answer again = uci_search(e.engine, "go depth 6");
+  EXPECT_FALSE(again.bestmove.empty());
+  EXPECT_FALSE(has_line(again.lines, corrupt));
   EXPECT_TRUE(uci_sync(e.engine));
   EXPECT_FALSE(sanitizer_reported(e.engine));
   fs::remove_all(dir);
+}
+
+// With the bitbases configured too, the Syzygy tables are asked first: the
+// children of a five-man root that a capture takes into a four-man ending
+// (searched one ply deeper, the captures being extended) never reach the
+// bitbase library (a stand-in that logs each probe), which without the
+// tables is asked about them.
+TEST(tablebase_uci, syzygy_tables_are_asked_before_the_bitbases) {
+  namespace fs = std::filesystem;
+  for (const bool with_tables : {false, true}) {
+    SCOPED_TRACE(with_tables);
+    const fs::path dir = fs::path(VELMOR_BUILD_DIR) / (with_tables ? "tablebase_egbb_both" : "tablebase_egbb_alone");
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy_file(VELMOR_EGBB_STUB, dir / "egbbso.so");
+    engine_with_tables e;
+    start_with_tables(e, with_tables ? syzygy_dir : "<empty>",
+                      {"setoption name Bitbases Path value " + dir.string() + "/"});
+    ASSERT_TRUE(uci_send(e.engine, "position fen 3rk3/8/5n2/8/3Q4/8/8/6K1 w - - 0 1"));
+    ASSERT_FALSE(uci_search(e.engine, "go depth 1").bestmove.empty());
+    ASSERT_TRUE(uci_send(e.engine, "quit"));
+    ASSERT_EQ(uci_wait_exit(e.engine), 0);
+    // The root's two captures as the library's probes name them: black to
+    // move, kings g1 and e8, the queen on d8 and the knight on f6, or the
+    // queen on f6 and the rook on d8.
+    std::ifstream probes(dir / "probes.txt");
+    int after_capture = 0;
+    for (std::string line; std::getline(probes, line);)
+      after_capture += line == "1 6 60 2 59 11 45 0 0" || line == "1 6 60 2 45 9 59 0 0";
+    if (with_tables) {
+      EXPECT_EQ(after_capture, 0);
+    } else {
+      EXPECT_GT(after_capture, 0);
+    }
+    fs::remove_all(dir);
+  }
 }
 
 // A won KQvKR played out, the engine on both sides at 1 s + 0.1 s a move:

@@ -55,10 +55,10 @@ elif grep -rnF "$(sed 's/.*/"&"/' "${TMPDIR:-/tmp}/velmor_option_names.$$")" $lo
   status=1
 fi
 rm -f "${TMPDIR:-/tmp}/velmor_option_names.$$"
-# The search's reports reach protocol as records through the report sink;
-# only protocol writes their info lines.
-if grep -rn 'send_line(\|"info \|"bestmove' "$src/control" >&2; then
-  echo "check_layers: UCI lines written in control/, below the protocol layer" >&2
+# Results reach protocol as records (the report sink, the tablebase
+# summary); only protocol writes UCI lines about them.
+if grep -rn 'send_line(\|"info \|"bestmove' "$src/eval" "$src/search" "$src/control" >&2; then
+  echo "check_layers: UCI lines written below the protocol layer" >&2
   status=1
 fi
 [ $status -eq 0 ] && echo "check_layers: every include runs downward"

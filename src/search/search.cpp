@@ -237,14 +237,15 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
       depth >= tablebase_options.probe_depth) {
     if (tablebase_result(board, alpha, beta, depth, height, thread, tablebase_value, tablebase_bound))
       return tablebase_value;
-    if (type != node_pv) tablebase_bound = 0;
   }
 
   // The checkers are found here only for the steps before the table that
   // may ask for them (a bitbase probe, a window below a mate in two);
   // otherwise after the table, which ends many nodes without them.
   const int me = board.side_to_move;
-  const bool bitbase_due = search_bitbase_probe != nullptr && board.men_total <= bitbase_max_men;
+  const bool bitbase_due =
+      search_bitbase_probe != nullptr && board.men_total <= bitbase_max_men && tablebase_bound == 0;
+  if (type != node_pv) tablebase_bound = 0;
   const bool checkers_first = bitbase_due || alpha < mate_window_deepest(height);
   attack_info check;
   if (checkers_first) find_checkers(board, check);

@@ -6,20 +6,23 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "board/board.h"
 #include "board/types.h"
 #include "search/thread_record.h"
 
-// The tables' settings, filled by the protocol layer from its options.
+// The tables' settings, filled by the protocol layer from its option table,
+// which holds the defaults.
 struct tablebase_options_record {
-  int probe_depth = 1;       // least remaining depth at which the search probes
-  bool fifty_move_rule = true;  // cursed wins and blessed losses are draws
-  int probe_limit = 7;       // most men the search probes
+  int probe_depth;       // least remaining depth at which the search probes
+  bool fifty_move_rule;  // cursed wins and blessed losses are draws
+  int probe_limit;       // most men the search probes
 };
 
 // The settings the search reads; set only while no search runs, by
-// tablebase_configure.
+// tablebase_configure (until then nothing is probed).
 extern tablebase_options_record tablebase_options;
 
 // Takes the settings (the probe limit cut to 0..tb_max_men) and derives
@@ -43,12 +46,15 @@ struct tablebase_summary {
   int wdl_tables = 0;
   int dtz_tables = 0;
   int men = 0;  // most men among them
+  // One text for each directory missing and each file skipped, with the
+  // reason, for the caller to show.
+  std::vector<std::string> notes;
 };
 
 // Closes every table, then opens the tables found in the directories of
 // paths (separated by path_list_separator(); empty or "<empty>": none).
-// Writes an "info string" line for each directory missing and each file
-// unreadable, truncated or corrupt (all skipped), and returns the counts.
+// Skips each directory missing and each file unreadable, truncated or
+// corrupt, with a note of it in the summary, and returns the counts.
 tablebase_summary tablebase_load(const char* paths);
 
 // Closes every table.
@@ -79,6 +85,11 @@ struct alignas(cache_line_bytes) tablebase_hit_counter {
   relaxed_value<std::uint64_t> hits;
 };
 extern tablebase_hit_counter tablebase_hits[max_threads];
+
+// The tables found corrupt while probing since the last call, each named
+// once ("Syzygy table PATH is corrupt, no longer probed"), for the caller to
+// show. Such a table gives no more results. Main thread, no search running.
+std::vector<std::string> tablebase_damage_notes();
 
 // Sum of the threads' counters.
 std::uint64_t tablebase_hits_total();

@@ -7,8 +7,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <type_traits>
 
-#include "eval/thread_tables.h"
+#include "eval/table_handles.h"
 #include "search/history.h"
 
 // Thrown through the search frames when a thread's search must end; caught
@@ -18,7 +19,10 @@ struct search_abort {};
 
 // A value written by one thread and read, approximately, by others (node and
 // speed totals). Relaxed loads and stores: no read-modify-write, no lock.
-template <typename T>
+// A 64-bit integer on a processor without 64-bit atomic words (ARMv5) is
+// kept in 32-bit halves instead (below): there every 64-bit access would be
+// a call into libatomic and its locks, at every node.
+template <typename T, bool native = std::atomic<T>::is_always_lock_free || !std::is_integral_v<T> || sizeof(T) != 8>
 struct relaxed_value {
   std::atomic<T> value{};
   operator T() const { return value.load(std::memory_order_relaxed); }
@@ -29,6 +33,48 @@ struct relaxed_value {
   relaxed_value& operator+=(T v) {
     value.store(value.load(std::memory_order_relaxed) + v, std::memory_order_relaxed);
     return *this;
+  }
+  relaxed_value& operator++() { return *this += T(1); }
+};
+
+// The 64-bit counter of one writer in three 32-bit words: the high half is
+// written twice, before and after the low half, in that order, and read in
+// the opposite order; a reader that finds both copies equal holds a low
+// half of that same high half. The high half changes only when the low one
+// wraps, so the writer's usual step is one 32-bit load and store.
+template <typename T>
+struct relaxed_value<T, false> {
+  std::atomic<std::uint32_t> high_first{0};
+  std::atomic<std::uint32_t> low{0};
+  std::atomic<std::uint32_t> high_second{0};
+  operator T() const {
+    for (;;) {
+      const std::uint32_t second = high_second.load(std::memory_order_relaxed);
+      std::atomic_thread_fence(std::memory_order_acquire);
+      const std::uint32_t low_half = low.load(std::memory_order_relaxed);
+      std::atomic_thread_fence(std::memory_order_acquire);
+      const std::uint32_t first = high_first.load(std::memory_order_relaxed);
+      if (first == second) return static_cast<T>(static_cast<std::uint64_t>(first) << 32 | low_half);
+    }
+  }
+  relaxed_value& operator=(T v) {
+    const std::uint64_t bits = static_cast<std::uint64_t>(v);
+    high_first.store(static_cast<std::uint32_t>(bits >> 32), std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    low.store(static_cast<std::uint32_t>(bits), std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    high_second.store(static_cast<std::uint32_t>(bits >> 32), std::memory_order_relaxed);
+    return *this;
+  }
+  relaxed_value& operator+=(T v) {
+    const std::uint32_t old_low = low.load(std::memory_order_relaxed);
+    const std::uint64_t sum = static_cast<std::uint64_t>(old_low) + static_cast<std::uint64_t>(v);
+    if (sum >> 32 == 0) {
+      low.store(static_cast<std::uint32_t>(sum), std::memory_order_relaxed);
+      return *this;
+    }
+    // Only the writer changes the high half: its own copy is current.
+    return *this = static_cast<T>((static_cast<std::uint64_t>(high_first.load(std::memory_order_relaxed)) << 32) + sum);
   }
   relaxed_value& operator++() { return *this += T(1); }
 };
@@ -57,7 +103,7 @@ struct alignas(cache_line_bytes) search_thread_record {
   // write to an entry of an older generation), for the table's fill count.
   relaxed_value<std::uint32_t> fresh_writes;
   std::atomic<bool> stop{false};  // the owner wants this thread's search to end
-  int index = 0;      // 0 for the main thread, 1.. for the workers
+  int index = 0;                  // 0 for the main thread, 1.. for the workers
   alignas(cache_line_bytes) ordering_record ordering;
   eval_tables eval;
 };
