@@ -400,11 +400,11 @@ TEST(control_state, reset_clears_every_line_of_every_thread) {
   }
   search_limits.infinite = 1;
   search_limits.multipv = 4;
-  stop_state.limit_reached = 1;
-  stop_state.clear_best = 1;
+  stop_state.limit_reached = true;
+  stop_state.clear_best = true;
   search_reset();
-  EXPECT_EQ(stop_state.limit_reached, 0);
-  EXPECT_EQ(stop_state.clear_best, 0);
+  EXPECT_FALSE(stop_state.limit_reached);
+  EXPECT_FALSE(stop_state.clear_best);
   EXPECT_EQ(search_limits.infinite, 0);
   EXPECT_EQ(search_limits.multipv, 4);
   for (int t = 0; t < max_threads; ++t) {

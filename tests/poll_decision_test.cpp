@@ -47,7 +47,7 @@ TEST(poll_limits, applies_the_verdict_to_the_search) {
     search_limits.has_time_limit = 1;
     search_limits.time_planned = 1.0;
     search_limits.time_max = 2.0;
-    stop_state.score_dropped = c.dropped ? 1 : 0;
+    stop_state.score_dropped = c.dropped;
     main.root.list.count = 1;
     main.root.list.moves[0] = e2e4;
     // a stopped clock that reads exactly the elapsed time
@@ -60,7 +60,7 @@ TEST(poll_limits, applies_the_verdict_to_the_search) {
       aborted = true;
     }
     EXPECT_DOUBLE_EQ(main.time, c.elapsed);
-    EXPECT_EQ(stop_state.limit_reached != 0, c.noted);
+    EXPECT_EQ(stop_state.limit_reached, c.noted);
     EXPECT_EQ(aborted, c.aborted);
     EXPECT_EQ(main.lines[0].move, c.answered ? e2e4 : 0);
   }
