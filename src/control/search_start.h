@@ -24,7 +24,7 @@ struct search_request {
   // The root moves to search, all legal in the position; null: every legal
   // move.
   const move_list* root_moves = nullptr;
-  search_options_record options;  // the search's settings, shared by every thread
+  search_options_record options;       // the search's settings, shared by every thread
   tablebase_options_record tablebase;  // how the endgame tables are used
 };
 

@@ -254,8 +254,7 @@ void run_go_command(char* line, double started) {
   // Step 5: the book. Its keys and moves are for standard chess only, and
   // its move may be none of the listed ones: a restricted root is searched.
   int book_move = no_move;
-  if (option_bool("OwnBook") && !search_limits.board.chess960 && !request.infinite && !restricted &&
-      book_is_open())
+  if (option_bool("OwnBook") && !search_limits.board.chess960 && !request.infinite && !restricted && book_is_open())
     book_move = book_pick(search_limits.board);
 
   // Step 6: the answer from the book, or the search on every thread.
