@@ -9,7 +9,6 @@
 #include "control/search_start.h"
 #include "control/search_state.h"
 #include "protocol/cli.h"
-#include "protocol/command_loop.h"
 #include "protocol/engine_settings.h"
 #include "protocol/options.h"
 #include "search/hash_table.h"

@@ -37,9 +37,7 @@ void engine_reset(const std::vector<option_setting>& options) {
   for (const option_setting& setting : options) option_store(setting.first, setting.second);
 
   init_done = 0;
-  searching = 0;
-  hold_bestmove = 0;
-  bestmove_pending = 0;
+  session = session_state{};
   board_from_fen(search_limits.board, start_fen);
   engine_init();
   thread_tables_allocate(max_threads);
