@@ -42,7 +42,9 @@ search_request depth_request(int depth, int lines) {
   request.depth_limit = depth;
   request.lines = lines;
   request.quiet = true;
-  request.options = options_read().search;
+  const option_records records = options_read();
+  request.options = records.search;
+  request.tablebase = records.tablebase;
   return request;
 }
 

@@ -78,7 +78,9 @@ std::uint64_t bench_search(const char* fen, int depth) {
   search_request request;
   request.depth_limit = depth;
   request.quiet = true;
-  request.options = options_read().search;
+  const option_records records = options_read();
+  request.options = records.search;
+  request.tablebase = records.tablebase;
   search_start(request);
   return threads[0].search.nodes;
 }

@@ -100,6 +100,7 @@ void engine_init() {
   hash_allocate_announced(records.hash_megabytes);
   thread_tables_allocate(thread_count);
   eval_weights_apply(records);
+  tablebase_configure(records.tablebase);
   search_limits.workers_exit = false;
   workers_create();
 }

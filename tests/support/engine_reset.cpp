@@ -12,6 +12,7 @@
 #include "search/hash_table.h"
 #include "search/params.h"
 #include "search/search.h"
+#include "search/tablebase.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ void engine_reset(const std::vector<option_setting>& options) {
   hash_clear();
 
   search_setup(options_read().search);
+  tablebase_configure(options_read().tablebase);
   search_reset();
   report_lines_clear();
   for (thread_record& thread : threads) thread_record_reset(thread);
