@@ -238,6 +238,9 @@ void run_go_command(char* line, double started, session_state& session) {
     request.node_limit = time_capped_node_limit(request.node_limit, level.node_limit);
     request.depth_limit = time_capped_depth_limit(request.depth_limit, level.depth_limit);
     if (request.lines < level.candidate_lines) request.lines = level.candidate_lines;
+    // The level's limits hold while it ponders: the search ends at them and
+    // its move waits for ponderhit, so pondering gives it no more than its level.
+    request.infinite = false;
   }
 
   // Step 4: the root, every legal move or those of them the go lists.
