@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "control/search_state.h"
 #include "eval/score.h"
 
 namespace {
@@ -34,6 +35,13 @@ constexpr std::array<level_anchor, 10> level_anchors = {{
     {2440, 0, 950000, 1, 0, 0, 9},
     {level_elo_max, 0, 3000000, 1, 0, 0, 9},
 }};
+
+// A level's candidates are searched as principal variations.
+static_assert([] {
+  for (const level_anchor& anchor : level_anchors)
+    if (anchor.lines < 1 || anchor.lines > max_lines) return false;
+  return true;
+}());
 
 // log2 in 1/64ths of a bit, and back: integers only, so that every
 // platform limits the same level to the same nodes.

@@ -134,14 +134,14 @@ void stop_state_clear() { stop_state = stop_state_record{}; }
 void time_line_started(int k) {
   // Only the best line can show the root in trouble, so its flags carry
   // through the weaker lines of the same depth.
-  if (k == 0) stop_state.score_dropped = 0;
-  stop_state.best_changed = 0;
+  if (k == 0) stop_state.score_dropped = false;
+  stop_state.best_changed = false;
 }
 
 void time_best_changed() {
-  stop_state.best_changed = 1;
-  stop_state.clear_best = 0;
-  stop_state.limit_reached = 0;
+  stop_state.best_changed = true;
+  stop_state.clear_best = false;
+  stop_state.limit_reached = false;
 }
 
 void time_best_line(int k, int depth, int value) {
@@ -149,11 +149,11 @@ void time_best_line(int k, int depth, int value) {
   // weaker second line always scores lower.
   if (k != 0 || depth <= 1) return;
   if (time_score_dropped(value, stop_state.previous_value)) {
-    stop_state.score_dropped = 1;
-    stop_state.clear_best = 0;
-    stop_state.limit_reached = 0;
+    stop_state.score_dropped = true;
+    stop_state.clear_best = false;
+    stop_state.limit_reached = false;
   } else {
-    stop_state.score_dropped = 0;
+    stop_state.score_dropped = false;
   }
 }
 
@@ -162,10 +162,10 @@ bool time_line_completed(int k, const move_list& root, int best_value, line_fact
   // score drop of the best line over to the next.
   if (facts.depth == 1) {
     const int second = root.count > 1 ? root.scores[1] : 0;
-    stop_state.clear_best = time_clear_best(root.count, root.scores[0], second) ? 1 : 0;
+    stop_state.clear_best = time_clear_best(root.count, root.scores[0], second);
   } else if (k == 0) {
     stop_state.score_dropped_before = stop_state.score_dropped;
-    stop_state.score_dropped = 0;
+    stop_state.score_dropped = false;
   }
   stop_state.previous_value = best_value;
 
@@ -174,6 +174,6 @@ bool time_line_completed(int k, const move_list& root, int best_value, line_fact
   facts.best_changed = stop_state.best_changed != 0;
   facts.limit_reached = stop_state.limit_reached != 0;
   const line_verdict verdict = time_after_line(facts);
-  stop_state.limit_reached = verdict.limit_reached ? 1 : 0;
+  stop_state.limit_reached = verdict.limit_reached;
   return verdict.stop;
 }

@@ -165,12 +165,12 @@ line_verdict time_after_line(const line_facts& facts);
 // What the main thread's search has shown so far that the rules weigh;
 // one per search, cleared at every go.
 struct stop_state_record {
-  std::uint8_t limit_reached = 0;         // a limit was noted: stop at the next chance
-  std::uint8_t clear_best = 0;            // depth 1 found a move far ahead of the rest
-  std::uint8_t score_dropped = 0;         // the best line of this depth fell
-  std::uint8_t score_dropped_before = 0;  // ... of the depth completed before
-  std::uint8_t best_changed = 0;          // a later root move took the lead in this line
-  int previous_value = 0;                 // the best line's value at the last line completed
+  bool limit_reached = false;         // a limit was noted: stop at the next chance
+  bool clear_best = false;            // depth 1 found a move far ahead of the rest
+  bool score_dropped = false;         // the best line of this depth fell
+  bool score_dropped_before = false;  // ... of the depth completed before
+  bool best_changed = false;          // a later root move took the lead in this line
+  int previous_value = 0;             // the best line's value at the last line completed
 };
 
 extern stop_state_record stop_state;

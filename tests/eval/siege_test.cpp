@@ -1,4 +1,6 @@
-// The king-attack line table against near_king_moves, whose lists it keeps.
+// The king-attack line table: each slot a line that brings its attacker next
+// to the king, each such square once, and the square to reach the first on
+// the line within two of the king.
 #include <gtest/gtest.h>
 
 #include "board/attacks.h"
@@ -7,33 +9,64 @@
 
 namespace {
 
-// Each slot stands for near_king_moves' move in the same place: a knight's
-// move as it is; a slider's line by its step, with the square to reach the
-// first one on the way to the move's square that lies within two of the king.
-TEST(eval_siege, slots_keep_near_king_moves_in_order) {
+bool is_step_of(const int* steps, int step) {
+  for (; *steps != 0; ++steps)
+    if (*steps == step) return true;
+  return false;
+}
+
+// The distance between the king and the attacker's square moved by offset,
+// for the table's index king - attacker + delta_offset; far beyond any
+// king distance for a difference no pair of squares has.
+int king_distance_after(int index, int offset) {
+  const int i = index - offset;
+  return i >= 0 && i < 239 ? king_dist_table[i] : 99;
+}
+
+TEST(eval_siege, known_lines_against_a_king_on_e5) {
+  // Knight c2: of its steps only d4 touches e5.
+  const auto& knight = siege_slots[0][0x88 - 0x56 + delta_offset];
+  EXPECT_EQ(knight[0].to, 33);
+  EXPECT_EQ(knight[0].step, 33);
+  EXPECT_EQ(knight[1].step, 0);
+  // Rook d1: up the d-file, d3 is the first square within two of e5 (d4 the
+  // first next to it); no other line of a rook comes near.
+  const auto& rook = siege_slots[2][0x88 - 0x47 + delta_offset];
+  EXPECT_EQ(rook[0].step, 16);
+  EXPECT_EQ(rook[0].to, 32);
+  EXPECT_EQ(rook[1].step, 0);
+}
+
+TEST(eval_siege, every_slot_is_a_line_that_reaches_the_king) {
+  const int* const steps[4] = {knight_steps, bishop_steps, rook_steps, queen_steps};
   for (int kind = 0; kind < 4; ++kind)
     for (int index = 0; index < 239; ++index) {
-      const auto& moves = near_king_moves[kind][index];
       const auto& slots = siege_slots[kind][index];
       int j = 0;
-      for (; j < 2 && moves[j] != 0; ++j) {
-        const int d = moves[j];
+      int reached[2] = {0, 0};
+      for (; j < 2 && slots[j].step != 0; ++j) {
+        const int step = slots[j].step;
+        SCOPED_TRACE(testing::Message() << "kind " << kind << ", delta " << index - delta_offset << ", slot " << j);
+        ASSERT_TRUE(is_step_of(steps[kind], step));
         if (kind == 0) {
-          EXPECT_EQ(slots[j].to, d) << "knight, delta " << index;
-          EXPECT_EQ(slots[j].step, d) << "knight, delta " << index;
+          EXPECT_EQ(slots[j].to, step);
+          EXPECT_EQ(king_distance_after(index, step), 1);
+          reached[j] = step;
           continue;
         }
-        const int step = delta_line_step[d + delta_offset];
-        ASSERT_NE(step, 0);
-        EXPECT_EQ(slots[j].step, step) << "kind " << kind << ", delta " << index;
-        // Every square on the way lies between the attacker and the move's
-        // square, so its difference from the king is a true square difference.
-        const int king = index - delta_offset;
+        // The square to reach is the first on the line within two of the
+        // king, and the line goes on to a square next to it.
         int m = 1;
-        while (m * step != d && king_dist_table[king - m * step + delta_offset] > 2) ++m;
-        EXPECT_EQ(slots[j].to, m * step) << "kind " << kind << ", delta " << index;
+        while (m < 7 && king_distance_after(index, m * step) > 2) ++m;
+        EXPECT_EQ(slots[j].to, m * step);
+        while (m < 7 && king_distance_after(index, m * step) != 1) ++m;
+        ASSERT_EQ(king_distance_after(index, m * step), 1);
+        reached[j] = m * step;
       }
-      EXPECT_EQ(slots[j].step, 0) << "kind " << kind << ", delta " << index;
+      if (j == 2) {
+        EXPECT_NE(reached[0], reached[1]) << "kind " << kind << ", delta " << index - delta_offset;
+      }
+      EXPECT_EQ(slots[j].step, 0) << "kind " << kind << ", delta " << index - delta_offset;
     }
 }
 

@@ -16,8 +16,8 @@ namespace {
 
 void fresh_options() {
   init_done = 0;
-  searching = 0;
-  bestmove_pending = 0;
+  session.searching = false;
+  session.bestmove_pending = false;
   option_defaults();
 }
 

@@ -143,6 +143,21 @@ TEST(levels_uci, analysis_is_never_weakened) {
   EXPECT_EQ(answer.bestmove, tactics[0].capture);
 }
 
+TEST(levels_uci, a_level_ponders_within_its_limits_and_answers_at_ponderhit) {
+  uci_process engine;
+  ASSERT_TRUE(uci_start_ready(engine, level(1500, 1)));
+  ASSERT_TRUE(uci_send(engine, "setoption name Ponder value true"));
+  ASSERT_TRUE(uci_send(engine, "position startpos moves e2e4"));
+  ASSERT_TRUE(uci_send(engine, "go ponder wtime 60000 btime 60000"));
+  // The level's search ends long before a second has gone; its move waits.
+  std::vector<std::string> seen;
+  EXPECT_FALSE(uci_wait_for(engine, "bestmove", &seen, 1000));
+  ASSERT_TRUE(uci_sync(engine, &seen));
+  const uci_search_answer answer = uci_search(engine, "ponderhit");
+  ASSERT_NE(answer.bestmove, "");
+  EXPECT_LT(answer.nodes, 20000) << "no more nodes than the level's";
+}
+
 TEST(levels_uci, wdl_sums_to_a_thousand_and_follows_the_score) {
   uci_process engine;
   ASSERT_TRUE(uci_start_ready(engine, {"setoption name UCI_ShowWDL value true"}));
