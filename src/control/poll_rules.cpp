@@ -51,8 +51,8 @@ void poll_limits(search_thread_record& part) {
 
 void poll_worker(search_thread_record& thread) {
   search_poll_stop_only(thread);
-  if (!search_limits.infinite.load(std::memory_order_relaxed) &&
-      node_limit_reached(nodes_total(), search_limits.node_limit))
+  if (time_worker_abort(search_limits.infinite.load(std::memory_order_relaxed), nodes_total(),
+                        search_limits.node_limit))
     throw search_abort{};
 }
 

@@ -54,6 +54,10 @@ std::uint64_t time_node_limit(bool has_nodes, std::int64_t nodes) {
   return nodes < 1 ? 1 : static_cast<std::uint64_t>(nodes);
 }
 
+int time_root_depth_limit(int depth_limit, int legal_count) {
+  return legal_count < 2 ? forced_move_depth : depth_limit;
+}
+
 std::uint64_t time_capped_node_limit(std::uint64_t asked, std::uint64_t cap) {
   if (cap == 0) return asked;
   return asked == 0 || asked > cap ? cap : asked;

@@ -72,6 +72,11 @@ int time_depth_limit(int depth, int mate, int fixed_depth);
 // to a single node.
 std::uint64_t time_node_limit(bool has_nodes, std::int64_t nodes);
 
+// The depth limit a search runs under, from the one asked for (-1: none)
+// and the legal moves of its root: a root with fewer than two (a forced
+// move, or none) stops after forced_move_depth whatever was asked.
+int time_root_depth_limit(int depth_limit, int legal_count);
+
 // A limit asked for under a cap (a playing level's): the tighter of the
 // two. For nodes 0 means none; for depths below zero means none, and a cap
 // of 0 or less is no cap.
@@ -82,6 +87,12 @@ int time_capped_depth_limit(int asked, int cap);
 // nodes of all threads together come to it.
 constexpr bool node_limit_reached(std::uint64_t nodes_all_threads, std::uint64_t limit) {
   return limit != 0 && nodes_all_threads >= limit;
+}
+
+// A worker's hard rule at its poll, its stop flag apart: the node limit of
+// all threads reached, unless the search is infinite.
+constexpr bool time_worker_abort(bool infinite, std::uint64_t nodes_all_threads, std::uint64_t node_limit) {
+  return !infinite && node_limit_reached(nodes_all_threads, node_limit);
 }
 
 // The poll interval of a search (every thread) under its limits: the

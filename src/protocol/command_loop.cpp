@@ -235,7 +235,7 @@ void engine_startup() {
   hash_clear();
   // Before any command: a plain notice, as the banner is.
   if (engine_load_bitbases() == egbb_status::not_loaded) send_line("EgbbProbe not Loaded!");
-  init_done = 0;
+  init_done = false;
   session = session_state{};
   search_reset();
   board_from_fen(search_limits.board, start_fen);

@@ -18,7 +18,7 @@
 #include "search/history.h"
 #include "search/tablebase.h"
 
-std::uint8_t init_done = 0;
+bool init_done = false;
 
 namespace {
 
@@ -91,7 +91,7 @@ int echoed_length(const char* name) { return static_cast<int>(text_cut_length(na
 
 void engine_init() {
   if (init_done) return;
-  init_done = 1;
+  init_done = true;
   // Every search this process runs reports as info lines.
   info_lines_install();
   const option_records records = options_read();

@@ -117,6 +117,21 @@ TEST(time_limits, capped_by_a_level) {
   for (const auto& c : depth_cases) EXPECT_EQ(time_capped_depth_limit(c[0], c[1]), c[2]) << c[0] << " " << c[1];
 }
 
+TEST(time_limits, forced_root_and_worker_rules) {
+  // fewer than two legal moves: forced_move_depth whatever was asked
+  const int roots[][3] = {{-1, 1, forced_move_depth},
+                          {12, 1, forced_move_depth},
+                          {2, 0, forced_move_depth},
+                          {-1, 2, -1},
+                          {12, 20, 12},
+                          {0, 20, 0}};
+  for (const auto& c : roots) EXPECT_EQ(time_root_depth_limit(c[0], c[1]), c[2]) << c[0] << " " << c[1];
+  EXPECT_TRUE(time_worker_abort(false, 5000, 5000));
+  EXPECT_FALSE(time_worker_abort(true, 5000, 5000));
+  EXPECT_FALSE(time_worker_abort(false, 4999, 5000));
+  EXPECT_FALSE(time_worker_abort(false, 99999, 0));
+}
+
 TEST(time_limits, node_limit_rule) {
   struct rule_case {
     std::uint64_t nodes;

@@ -15,7 +15,7 @@
 namespace {
 
 void fresh_options() {
-  init_done = 0;
+  init_done = false;
   session.searching = false;
   session.bestmove_pending = false;
   option_defaults();

@@ -37,7 +37,7 @@ void engine_reset(const std::vector<option_setting>& options) {
   option_store("OwnBook", "false");
   for (const option_setting& setting : options) option_store(setting.first, setting.second);
 
-  init_done = 0;
+  init_done = false;
   session = session_state{};
   board_from_fen(search_limits.board, start_fen);
   engine_init();

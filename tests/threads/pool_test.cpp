@@ -64,7 +64,7 @@ TEST(threads_pool, workers_search_and_the_pool_is_rebuilt) {
   // The command loop's poll, as the engine installs it at start-up.
   uci_poll_install(command_step);
   run("isready");
-  ASSERT_EQ(init_done, 1);
+  ASSERT_TRUE(init_done);
   run("position startpos moves e2e4 e7e5 g1f3");
   run("go depth 6");
   expect_every_thread_searched(4);
