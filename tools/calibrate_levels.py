@@ -10,6 +10,10 @@ its 95 % interval. Results are kept in a JSON file (one entry per level and
 time control, games added up over runs), from which the table (Markdown) and
 the plot (PNG, gnuplot) are written.
 
+Below Stockfish's lowest setting the levels are placed by matches against a
+level already measured against it (--against-level R --against-elo E): the
+measured rating is then E plus the difference.
+
 usage: PYTHONPATH=../shared/tools/python-chess tools/calibrate_levels.py build/velmor \\
            --levels 1400 1700 2000 2300 2600 --games 100 --conc 2 --tc 10+0.1 \\
            --book ../shared/data/books/performance.bin --results tools/levels/results.json
@@ -40,16 +44,21 @@ def opening(reader, rng, plies):
     return board.move_stack
 
 
-def game(velmor, level, velmor_white, moves, base, inc, seed):
-    """Velmor's result (1, 0.5, 0) and how the game ended."""
+def game(velmor, level, velmor_white, moves, base, inc, seed, against_level=None):
+    """Velmor's result (1, 0.5, 0) and how the game ended. The opponent is
+    Stockfish at the level's setting, or Velmor itself at against_level."""
     board = chess.Board()
     for m in moves:
         board.push(m)
     clock = {chess.WHITE: base, chess.BLACK: base}
     sf_elo = min(max(level, STOCKFISH_ELO_MIN), STOCKFISH_ELO_MAX)
-    with chess.engine.SimpleEngine.popen_uci(velmor) as v, chess.engine.SimpleEngine.popen_uci(STOCKFISH) as s:
+    opponent = velmor if against_level else STOCKFISH
+    with chess.engine.SimpleEngine.popen_uci(velmor) as v, chess.engine.SimpleEngine.popen_uci(opponent) as s:
         v.configure({"OwnBook": False, "UCI_LimitStrength": True, "UCI_Elo": level, "Random Seed": seed})
-        s.configure({"UCI_LimitStrength": True, "UCI_Elo": sf_elo})
+        if against_level:
+            s.configure({"OwnBook": False, "UCI_LimitStrength": True, "UCI_Elo": against_level, "Random Seed": seed + 1})
+        else:
+            s.configure({"UCI_LimitStrength": True, "UCI_Elo": sf_elo})
         while not board.is_game_over(claim_draw=True) and board.ply() < PLY_CAP:
             velmor_to_move = board.turn == (chess.WHITE if velmor_white else chess.BLACK)
             engine = v if velmor_to_move else s
@@ -91,16 +100,19 @@ def play(o):
     rng = random.Random(o.seed)
     lock = threading.Lock()
     for level in o.levels:
-        key = "%d@%s" % (level, o.tc)
+        key = "%d@%s" % (level, o.tc) + ("/velmor%d" % o.against_level if o.against_level else "")
+        base_elo = o.against_elo if o.against_level else min(max(level, STOCKFISH_ELO_MIN), STOCKFISH_ELO_MAX)
         entry = results.setdefault(key, {"level": level, "tc": o.tc, "wins": 0, "draws": 0, "losses": 0,
-                                         "velmor_time_losses": 0, "illegal": 0,
-                                         "stockfish_elo": min(max(level, STOCKFISH_ELO_MIN), STOCKFISH_ELO_MAX)})
+                                         "velmor_time_losses": 0, "illegal": 0, "stockfish_elo": base_elo,
+                                         "opponent": ("Velmor level %d" % o.against_level)
+                                         if o.against_level else "Stockfish 15.1",
+                                         "against_level": o.against_level})
         jobs = []
         for i in range(o.games // 2):
             moves = opening(reader, rng, o.plies)
             jobs += [(True, moves, rng.randrange(1, 10 ** 9)), (False, moves, rng.randrange(1, 10 ** 9))]
         with cf.ThreadPoolExecutor(o.conc) as pool:
-            for score, how in pool.map(lambda j: game(o.velmor, level, j[0], j[1], base, inc, j[2]), jobs):
+            for score, how in pool.map(lambda j: game(o.velmor, level, j[0], j[1], base, inc, j[2], o.against_level), jobs):
                 with lock:
                     entry["wins" if score == 1.0 else ("draws" if score == 0.5 else "losses")] += 1
                     entry["velmor_time_losses"] += how == "velmor time"
@@ -115,14 +127,20 @@ def play(o):
 
 def report(o):
     results = json.load(open(o.results))
+    # A level measured against another level takes that level's own
+    # measurement against Stockfish, at the same time control, as its base.
+    for e in results.values():
+        reference = results.get("%d@%s" % (e.get("against_level") or 0, e["tc"]))
+        if e.get("against_level") and reference:
+            e["stockfish_elo"] = round(summary(reference)[2])
     rows = sorted(results.values(), key=lambda e: (e["tc"], e["level"]))
-    lines = ["| UCI_Elo | time control | games | Velmor W-D-L | score | Stockfish UCI_Elo | measured Elo (95 %) | within ±100 | time losses Velmor / Stockfish |",
-             "|---|---|---|---|---|---|---|---|---|"]
+    lines = ["| UCI_Elo | time control | opponent | games | Velmor W-D-L | score | opponent's Elo | measured Elo (95 %) | within ±100 | time losses Velmor / opponent |",
+             "|---|---|---|---|---|---|---|---|---|---|"]
     for e in rows:
         n, p, measured, low, high = summary(e)
         inside = low <= e["level"] <= high and abs(measured - e["level"]) <= 100
-        lines.append("| %d | %s | %d | %d-%d-%d | %.1f %% | %d | %.0f (%.0f .. %.0f) | %s | %d / %s |" % (
-            e["level"], e["tc"], n, e["wins"], e["draws"], e["losses"], 100 * p, e["stockfish_elo"], measured, low, high,
+        lines.append("| %d | %s | %s | %d | %d-%d-%d | %.1f %% | %d | %.0f (%.0f .. %.0f) | %s | %d / %s |" % (
+            e["level"], e["tc"], e.get("opponent", "Stockfish 15.1"), n, e["wins"], e["draws"], e["losses"], 100 * p, e["stockfish_elo"], measured, low, high,
             "yes" if inside else "no", e["velmor_time_losses"], e.get("stockfish_time_losses", "?")))
     text = "\n".join(lines) + "\n"
     if o.table:
@@ -161,6 +179,8 @@ def main():
     ap.add_argument("--plies", type=int, default=8)
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--results", default="tools/levels/results.json")
+    ap.add_argument("--against-level", type=int, help="play Velmor at this level instead of Stockfish (below its range)")
+    ap.add_argument("--against-elo", type=int, help="that level's measured rating")
     ap.add_argument("--report", action="store_true")
     ap.add_argument("--table")
     ap.add_argument("--plot")

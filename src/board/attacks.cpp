@@ -5,55 +5,6 @@
 #include "board/occupancy.h"
 
 namespace {
-struct near_king_build {
-  std::array<std::array<int, 256>, 4> count{};
-  std::array<std::array<std::array<int, 4>, 256>, 4> moves{};
-};
-
-constexpr void near_king_record(near_king_build& t, int kind, int index, int d) {
-  int n = t.count[kind][index];
-  if (n >= 2) return;
-  for (int i = 0; i < n; ++i)
-    if (t.moves[kind][index][i] == d) return;
-  t.moves[kind][index][n] = d;
-  t.count[kind][index] = n + 1;
-}
-
-constexpr near_king_build build_near_king() {
-  near_king_build t{};
-  constexpr const int* lists[4] = {knight_steps, bishop_steps, rook_steps, queen_steps};
-  for (int target = 0; target < 256; ++target) {
-    if (!sq_on_board(target)) continue;
-    for (int origin = 0; origin < 256; ++origin) {
-      if (!sq_on_board(origin)) continue;
-      const int index = target - origin + delta_offset;
-      for (int kind = 0; kind < 4; ++kind) {
-        for (const int* inc = lists[kind]; *inc != 0; ++inc) {
-          if (kind == 0) {
-            int s = origin + *inc;
-            if (sq_on_board(s) && attack_detail::deltas.dist[target - s + delta_offset] == 1)
-              near_king_record(t, kind, index, *inc);
-            continue;
-          }
-          for (int s = origin + *inc; sq_on_board(s); s += *inc)
-            if (attack_detail::deltas.dist[target - s + delta_offset] == 1) {
-              near_king_record(t, kind, index, s - origin);
-              break;
-            }
-        }
-      }
-    }
-  }
-  return t;
-}
-
-constexpr near_king_build near_king_data = build_near_king();
-}  // namespace
-
-const std::array<std::array<int, 256>, 4> near_king_count = near_king_data.count;
-const std::array<std::array<std::array<int, 4>, 256>, 4> near_king_moves = near_king_data.moves;
-
-namespace {
 
 // Whether the last move may have given check. Made in a position where the
 // side now to move was not in check, a move can check only with the man it

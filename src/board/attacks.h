@@ -81,12 +81,6 @@ inline constexpr std::array<int, 256> attack_kind = [] {
   return t;
 }();
 
-// For a piece kind on the origin, up to two deltas d such that origin + d is
-// next to the target square (an enemy king); indexed by attack_kind and
-// target - origin + 119.
-extern const std::array<std::array<int, 256>, 4> near_king_count;
-extern const std::array<std::array<std::array<int, 4>, 256>, 4> near_king_moves;
-
 inline int sq_delta(int from, int to) { return to - from + delta_offset; }
 inline int king_dist(int a, int b) { return king_dist_table[b - a + delta_offset]; }
 

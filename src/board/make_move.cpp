@@ -245,25 +245,67 @@ inline int ep_square_after(const board_state& b, int from, int to, int me) {
   }
 }
 
-// Whether the squares' sets agree with the squares: occupied, each colour's
-// and each kind's men rebuilt from the mailbox. Checked after every make
-// and unmake where board_checks is set (the sanitizer build).
-[[maybe_unused]] bool sets_match_squares(const board_state& b) {
+// Whether the squares' sets and the keys agree with the squares: occupied,
+// each colour's and each kind's men, the position and pawn keys rebuilt
+// from the mailbox in one pass (as full_hash and full_pawn_hash give them),
+// the material key from the counts.
+[[maybe_unused]] bool board_matches_squares(const board_state& b) {
   std::uint64_t occupied = 0, men_of[2] = {0, 0}, men_of_kind[12] = {};
+  std::uint64_t key = 0, pawn_key = 0;
   for (int i = 0; i < 64; ++i) {
-    const int code = b.occupant[sq64_to_sq[i]];
+    const int sq = sq64_to_sq[i];
+    const int code = b.occupant[sq];
     if (code == code_empty) continue;
     const std::uint64_t bit = std::uint64_t{1} << i;
     occupied |= bit;
     men_of[code_colour(code)] |= bit;
     men_of_kind[code_to_kind[code]] |= bit;
+    key ^= hash_of_man(code, sq);
+    if (code_is_pawn(code)) pawn_key ^= hash_of_man(code, sq);
   }
+  key ^= rights_xor[b.castle_rights & 15];
+  if (b.ep_target != 0) key ^= hash_of_ep(b.ep_target);
+  if (b.side_to_move == white) key ^= hash_of_turn();
   return occupied == b.occupied && men_of[0] == b.men_of[0] && men_of[1] == b.men_of[1] &&
-         std::memcmp(men_of_kind, b.men_of_kind, sizeof(men_of_kind)) == 0;
+         std::memcmp(men_of_kind, b.men_of_kind, sizeof(men_of_kind)) == 0 && key == b.hash_key &&
+         pawn_key == b.pawn_hash && b.material_hash == full_material_hash(b);
 }
 
-inline void check_sets([[maybe_unused]] const board_state& b) {
-  if constexpr (board_checks) assert(sets_match_squares(b));
+// Whether mv could come from the pseudo-legal generators here: a man of the
+// side to move leaves its square, by a step of its own, onto a square that
+// holds no man of its side and no king; a pawn as pawns move; en passant
+// onto the en passant square; castling by the king with the right held.
+// Whether the king is left attacked is not asked: legality tests play
+// pseudo-legal moves.
+[[maybe_unused]] bool move_fits_board(const board_state& b, int mv) {
+  const int from = mv_from(mv);
+  const int to = mv_to(mv);
+  const int me = b.side_to_move;
+  const int piece = b.occupant[from];
+  if (!sq_on_board(from) || !sq_on_board(to)) return false;
+  if (piece == code_empty || !code_has_colour(piece, me)) return false;
+  // A Chess960 king may castle onto the square it stands on.
+  if (mv_is_castle(mv)) return code_is_king(piece) && (b.castle_rights & (1 << castle_right_of(to))) != 0;
+  if (from == to) return false;
+  const int forward = me == white ? 16 : -16;
+  const int victim = b.occupant[to];
+  if (mv_is_en_passant(mv))
+    return code_is_pawn(piece) && to == b.ep_target && (to - from == forward - 1 || to - from == forward + 1);
+  if (victim != code_empty && (code_has_colour(victim, me) || code_is_king(victim))) return false;
+  if (!code_is_pawn(piece)) return !mv_is_promotion(mv) && man_attacks(b, piece, from, to);
+  if (mv_is_promotion(mv) != (last_rank_sq[to] != 0)) return false;
+  const int step = to - from;
+  if (step == forward - 1 || step == forward + 1) return victim != code_empty;
+  if (victim != code_empty) return false;
+  if (step == forward) return true;
+  const int start_rank = me == white ? 5 : 10;
+  return step == 2 * forward && sq_rank(from) == start_rank && b.occupant[from + forward] == code_empty;
+}
+
+// After every make, unmake and null move where board_checks is set (the
+// sanitizer build): the board as a rebuild from its squares gives it.
+inline void check_board([[maybe_unused]] const board_state& b) {
+  if constexpr (board_checks) assert(board_matches_squares(b));
 }
 
 // make_move's steps; the check follows them wherever they end.
@@ -329,8 +371,9 @@ inline void check_sets([[maybe_unused]] const board_state& b) {
 }  // namespace
 
 void make_move(board_state& b, int mv, undo_record& u) {
+  if constexpr (board_checks) assert(move_fits_board(b, mv));
   make_move_steps(b, mv, u);
-  check_sets(b);
+  check_board(b);
 }
 
 std::uint64_t key_after_null(const board_state& b) {
@@ -402,7 +445,10 @@ void unmake_move(board_state& b, int mv, const undo_record& u) {
 
   std::memcpy(&b, &u, undo_block_size);
   b.history_size -= 1;
-  check_sets(b);
+  check_board(b);
+  // The position is the one the move was made in: its key is the one
+  // make_move stacked.
+  if constexpr (board_checks) assert(b.history_size >= key_history_size || b.key_history[b.history_size] == b.hash_key);
 }
 
 void make_null(board_state& b, null_undo& u) {
@@ -426,6 +472,7 @@ void make_null(board_state& b, null_undo& u) {
   b.recapture_sq = 0;
   b.last_mover = 0;
   b.last_move = 0;
+  check_board(b);
 }
 
 void unmake_null(board_state& b, const null_undo& u) {
@@ -437,4 +484,5 @@ void unmake_null(board_state& b, const null_undo& u) {
   b.last_move = u.last_move;
   b.hash_key = u.hash_key;
   b.history_size = u.history_size;
+  check_board(b);
 }

@@ -8,8 +8,11 @@
 #include "board/board.h"
 
 // Set in the sanitizer build: make and unmake then check what they keep
-// against a rebuild from the squares.
+// against a rebuild from the squares, and make_move its move, by assert.
 #ifdef VELMOR_BOARD_CHECKS
+#ifdef NDEBUG
+#error "the board checks are asserts: a build with VELMOR_BOARD_CHECKS must not define NDEBUG"
+#endif
 inline constexpr bool board_checks = true;
 #else
 inline constexpr bool board_checks = false;

@@ -38,7 +38,7 @@ void poll_limits(search_thread_record& part) {
   facts.root_has_move = part.index == 0 && root.list.count > 0;
 
   const poll_verdict verdict = time_poll(facts);
-  stop_state.limit_reached = verdict.limit_reached ? 1 : 0;
+  stop_state.limit_reached = verdict.limit_reached;
   if (!verdict.abort) return;
   pv_line_record& line = thread.lines[0];
   if (verdict.answer_first_move && line.move == no_move) {
@@ -51,8 +51,8 @@ void poll_limits(search_thread_record& part) {
 
 void poll_worker(search_thread_record& thread) {
   search_poll_stop_only(thread);
-  if (!search_limits.infinite.load(std::memory_order_relaxed) &&
-      node_limit_reached(nodes_total(), search_limits.node_limit))
+  if (time_worker_abort(search_limits.infinite.load(std::memory_order_relaxed), nodes_total(),
+                        search_limits.node_limit))
     throw search_abort{};
 }
 

@@ -46,10 +46,10 @@ void search_start(const search_request& request) {
   if (search_limits.multipv >= search_limits.root_moves.count)
     search_limits.multipv = search_limits.root_moves.count - 1;
   // A root the caller narrowed to one move is analysed as deep as asked.
-  if (legal_count < 2) {
-    search_limits.has_depth_limit = true;
-    search_limits.max_depth = forced_move_depth;
-  }
+  const int depth_limit =
+      time_root_depth_limit(search_limits.has_depth_limit ? search_limits.max_depth : -1, legal_count);
+  search_limits.has_depth_limit = depth_limit >= 0;
+  search_limits.max_depth = depth_limit >= 0 ? depth_limit : 0;
   hash_new_search();
   // Shared by every thread and read-only while they search: set once here.
   search_setup(request.options);

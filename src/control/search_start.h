@@ -24,8 +24,9 @@ struct search_request {
   // The root moves to search, all legal in the position; null: every legal
   // move.
   const move_list* root_moves = nullptr;
-  search_options_record options;  // the search's settings, shared by every thread
-  tablebase_options_record tablebase;  // how the endgame tables are used
+  // The settings, which the caller fills from the option records.
+  search_options_record options{};       // the search's, shared by every thread
+  tablebase_options_record tablebase{};  // how the endgame tables are used
 };
 
 // Searches as asked on every thread and returns when the search is over

@@ -3,6 +3,7 @@
 #include "base/services.h"
 #include "control/tablebase_root.h"
 #include "control/time_manager.h"
+#include "eval/thread_tables.h"
 #include "search/history.h"
 #include "search/params.h"
 #include "search/tablebase.h"

@@ -54,6 +54,20 @@ std::uint64_t time_node_limit(bool has_nodes, std::int64_t nodes) {
   return nodes < 1 ? 1 : static_cast<std::uint64_t>(nodes);
 }
 
+int time_root_depth_limit(int depth_limit, int legal_count) {
+  return legal_count < 2 ? forced_move_depth : depth_limit;
+}
+
+std::uint64_t time_capped_node_limit(std::uint64_t asked, std::uint64_t cap) {
+  if (cap == 0) return asked;
+  return asked == 0 || asked > cap ? cap : asked;
+}
+
+int time_capped_depth_limit(int asked, int cap) {
+  if (cap <= 0) return asked;
+  return asked < 0 || asked > cap ? cap : asked;
+}
+
 int search_poll_interval(bool has_time_limit, double time_max, std::uint64_t node_limit) {
   // A limit below the interval is checked when it is reached.
   if (node_limit != 0 && node_limit < static_cast<std::uint64_t>(node_limit_poll_nodes))
@@ -124,14 +138,14 @@ void stop_state_clear() { stop_state = stop_state_record{}; }
 void time_line_started(int k) {
   // Only the best line can show the root in trouble, so its flags carry
   // through the weaker lines of the same depth.
-  if (k == 0) stop_state.score_dropped = 0;
-  stop_state.best_changed = 0;
+  if (k == 0) stop_state.score_dropped = false;
+  stop_state.best_changed = false;
 }
 
 void time_best_changed() {
-  stop_state.best_changed = 1;
-  stop_state.clear_best = 0;
-  stop_state.limit_reached = 0;
+  stop_state.best_changed = true;
+  stop_state.clear_best = false;
+  stop_state.limit_reached = false;
 }
 
 void time_best_line(int k, int depth, int value) {
@@ -139,11 +153,11 @@ void time_best_line(int k, int depth, int value) {
   // weaker second line always scores lower.
   if (k != 0 || depth <= 1) return;
   if (time_score_dropped(value, stop_state.previous_value)) {
-    stop_state.score_dropped = 1;
-    stop_state.clear_best = 0;
-    stop_state.limit_reached = 0;
+    stop_state.score_dropped = true;
+    stop_state.clear_best = false;
+    stop_state.limit_reached = false;
   } else {
-    stop_state.score_dropped = 0;
+    stop_state.score_dropped = false;
   }
 }
 
@@ -152,10 +166,10 @@ bool time_line_completed(int k, const move_list& root, int best_value, line_fact
   // score drop of the best line over to the next.
   if (facts.depth == 1) {
     const int second = root.count > 1 ? root.scores[1] : 0;
-    stop_state.clear_best = time_clear_best(root.count, root.scores[0], second) ? 1 : 0;
+    stop_state.clear_best = time_clear_best(root.count, root.scores[0], second);
   } else if (k == 0) {
     stop_state.score_dropped_before = stop_state.score_dropped;
-    stop_state.score_dropped = 0;
+    stop_state.score_dropped = false;
   }
   stop_state.previous_value = best_value;
 
@@ -164,6 +178,6 @@ bool time_line_completed(int k, const move_list& root, int best_value, line_fact
   facts.best_changed = stop_state.best_changed != 0;
   facts.limit_reached = stop_state.limit_reached != 0;
   const line_verdict verdict = time_after_line(facts);
-  stop_state.limit_reached = verdict.limit_reached ? 1 : 0;
+  stop_state.limit_reached = verdict.limit_reached;
   return verdict.stop;
 }

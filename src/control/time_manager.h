@@ -72,10 +72,27 @@ int time_depth_limit(int depth, int mate, int fixed_depth);
 // to a single node.
 std::uint64_t time_node_limit(bool has_nodes, std::int64_t nodes);
 
+// The depth limit a search runs under, from the one asked for (-1: none)
+// and the legal moves of its root: a root with fewer than two (a forced
+// move, or none) stops after forced_move_depth whatever was asked.
+int time_root_depth_limit(int depth_limit, int legal_count);
+
+// A limit asked for under a cap (a playing level's): the tighter of the
+// two. For nodes 0 means none; for depths below zero means none, and a cap
+// of 0 or less is no cap.
+std::uint64_t time_capped_node_limit(std::uint64_t asked, std::uint64_t cap);
+int time_capped_depth_limit(int asked, int cap);
+
 // The node-limit stop rule: a limit (0 means none) is reached once the
 // nodes of all threads together come to it.
 constexpr bool node_limit_reached(std::uint64_t nodes_all_threads, std::uint64_t limit) {
   return limit != 0 && nodes_all_threads >= limit;
+}
+
+// A worker's hard rule at its poll, its stop flag apart: the node limit of
+// all threads reached, unless the search is infinite.
+constexpr bool time_worker_abort(bool infinite, std::uint64_t nodes_all_threads, std::uint64_t node_limit) {
+  return !infinite && node_limit_reached(nodes_all_threads, node_limit);
 }
 
 // The poll interval of a search (every thread) under its limits: the
@@ -159,12 +176,12 @@ line_verdict time_after_line(const line_facts& facts);
 // What the main thread's search has shown so far that the rules weigh;
 // one per search, cleared at every go.
 struct stop_state_record {
-  std::uint8_t limit_reached = 0;         // a limit was noted: stop at the next chance
-  std::uint8_t clear_best = 0;            // depth 1 found a move far ahead of the rest
-  std::uint8_t score_dropped = 0;         // the best line of this depth fell
-  std::uint8_t score_dropped_before = 0;  // ... of the depth completed before
-  std::uint8_t best_changed = 0;          // a later root move took the lead in this line
-  int previous_value = 0;                 // the best line's value at the last line completed
+  bool limit_reached = false;         // a limit was noted: stop at the next chance
+  bool clear_best = false;            // depth 1 found a move far ahead of the rest
+  bool score_dropped = false;         // the best line of this depth fell
+  bool score_dropped_before = false;  // ... of the depth completed before
+  bool best_changed = false;          // a later root move took the lead in this line
+  int previous_value = 0;             // the best line's value at the last line completed
 };
 
 extern stop_state_record stop_state;

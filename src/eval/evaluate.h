@@ -1,7 +1,7 @@
 // Static evaluation in centipawns for the side to move.
 #pragma once
 
-#include "eval/thread_tables.h"
+#include "eval/table_handles.h"
 #include "eval/weights.h"
 
 struct board_state;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "eval/thread_tables.h"
+#include "eval/table_handles.h"
 #include "eval/weights.h"
 
 struct board_state;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "eval/thread_tables.h"
+#include "eval/table_handles.h"
 #include "eval/weights.h"
 
 struct board_state;

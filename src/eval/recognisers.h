@@ -1,7 +1,7 @@
 // Dead-draw recognisers for the smallest endings, asked by the search.
 #pragma once
 
-#include "eval/thread_tables.h"
+#include "eval/table_handles.h"
 
 struct board_state;
 

@@ -8,7 +8,7 @@
 #include "board/attacks.h"
 #include "board/types.h"
 
-// One line near_king_moves lists for an attacker of a king: the square the
+// One line along which an attacker comes next to a king: the square the
 // attacker must reach, as an offset from it (for a slider the first square
 // on the line within two of the king, for a knight its landing square), and
 // the line's step (a knight's is its move). A step of 0 ends a list.
@@ -18,10 +18,11 @@ struct siege_slot {
 };
 
 // By attack_kind (knight, bishop, rook, queen) and king - attacker +
-// delta_offset: near_king_moves' moves in its order, at most two, as slots,
-// then a slot of step 0. Built the way near_king_moves is: every king
-// square and attacker square in order, each kind's steps in their order, a
-// move kept once. Filled when the program starts (siege.cpp) rather than at
+// delta_offset: at most two lines, then a slot of step 0. A line is kept for
+// the first square next to the king it reaches (a knight's landing square,
+// the first such square along a slider's step), each such square once:
+// every king square and attacker square in order, each kind's steps in
+// their order. Filled when the program starts (siege.cpp) rather than at
 // compile time: the walk over every pair of squares takes well under a
 // millisecond to run, but seconds of constant evaluation to compile.
 using siege_slot_table = std::array<std::array<std::array<siege_slot, 3>, 239>, 4>;

@@ -2,10 +2,9 @@
 
 #include "base/services.h"
 #include "board/move_text.h"
-#include "control/report.h"
 #include "control/playing_level.h"
+#include "control/report.h"
 #include "control/search_state.h"
-#include "protocol/go.h"
 #include "protocol/options.h"
 
 #include <cstring>
@@ -38,7 +37,7 @@ std::uint64_t clock_seed() {
 
 // The line a limited level plays: one of the main thread's lines, chosen
 // best first by their values.
-const pv_line_record& level_line() {
+const pv_line_record& level_line(const level_record& level) {
   const pv_line_record* lines[max_lines];
   int values[max_lines];
   int count = 0;
@@ -56,18 +55,18 @@ const pv_line_record& level_line() {
     lines[i] = &line;
   }
   if (count == 0) return threads[0].lines[0];
-  const int option_seed = option_spin("Random Seed");
-  const std::uint64_t session = option_seed != 0 ? static_cast<std::uint64_t>(option_seed) : clock_seed();
-  return *lines[level_pick_line(values, count, go_level, level_seed(session, search_limits.board.hash_key))];
+  const int option_seed = options_read().random_seed;
+  const std::uint64_t session_seed = option_seed != 0 ? static_cast<std::uint64_t>(option_seed) : clock_seed();
+  return *lines[level_pick_line(values, count, level, level_seed(session_seed, search_limits.board.hash_key))];
 }
 
 }  // namespace
 
-void report_best_move() {
+void report_best_move(const level_record& level) {
   if (search_limits.quiet) return;
   report_status();
 
-  const pv_line_record& line = go_level.active ? level_line() : threads[best_move_thread()].lines[0];
+  const pv_line_record& line = level.active ? level_line(level) : threads[best_move_thread()].lines[0];
   char best[8];
   char ponder[8];
   // The protocol's null move when the root has no legal move to play.

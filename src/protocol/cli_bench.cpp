@@ -9,7 +9,6 @@
 #include "control/search_start.h"
 #include "control/search_state.h"
 #include "protocol/cli.h"
-#include "protocol/command_loop.h"
 #include "protocol/engine_settings.h"
 #include "protocol/options.h"
 #include "search/hash_table.h"
@@ -79,7 +78,9 @@ std::uint64_t bench_search(const char* fen, int depth) {
   search_request request;
   request.depth_limit = depth;
   request.quiet = true;
-  request.options = options_read().search;
+  const option_records records = options_read();
+  request.options = records.search;
+  request.tablebase = records.tablebase;
   search_start(request);
   return threads[0].search.nodes;
 }

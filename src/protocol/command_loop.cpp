@@ -18,12 +18,11 @@
 #include "protocol/go.h"
 #include "protocol/options.h"
 #include "protocol/position_command.h"
+#include "protocol/refusal.h"
 #include "protocol/uci_poll.h"
 #include "search/hash_table.h"
 
-std::uint8_t searching = 0;
-std::uint8_t hold_bestmove = 0;
-std::uint8_t bestmove_pending = 0;
+session_state session;
 
 namespace {
 
@@ -96,9 +95,9 @@ void go_perft(const char* line) {
   static board_state perft_root;  // the root itself stays untouched
   perft_root = search_limits.board;
   threads[0].search.stop.store(false, std::memory_order_relaxed);
-  searching = 1;
+  session.searching = true;
   const bool whole = perft_divide_print(perft_root, depth, uci_poll_commands);
-  searching = 0;
+  session.searching = false;
   threads[0].search.stop.store(false, std::memory_order_relaxed);
   if (!whole) send_line("info string go perft stopped");
 }
@@ -113,15 +112,6 @@ char* command_line_trim(char* line) {
   return line;
 }
 
-void refuse_input(const char* message) {
-  // Not on standard error as well: a GUI that gives the engine a pipe
-  // there and never reads it would freeze the engine once the pipe is
-  // full. Standard error carries only the one message of a fatal error.
-  const std::size_t length = std::strlen(message);
-  const int shown = static_cast<int>(length > 0 && message[length - 1] == '\n' ? length - 1 : length);
-  send_line("info string %.*s", shown, message);
-}
-
 static void quit_now() {
   workers_exit();
   process_exit(0);
@@ -134,7 +124,7 @@ void command_execute(char* raw_line) {
   if (*line == '\0') return;
   if (first_word_is(line, "debug") || first_word_is(line, "register")) return;
   if (first_word_is(line, "go")) {
-    if (searching || bestmove_pending) return;
+    if (session.searching || session.bestmove_pending) return;
     if (first_word_is(second_word(line), "perft")) {
       go_perft(line);
       return;
@@ -144,13 +134,13 @@ void command_execute(char* raw_line) {
     // time as they do on the GUI's clock.
     const double started = line_arrival != 0 ? line_arrival : now_real();
     if (!init_done) engine_init();
-    run_go_command(line, started);
+    run_go_command(line, started, session);
     return;
   }
   if (first_word_is(line, "isready")) {
     // The moment a GUI waits for the engine: the table's pages are set up
     // here rather than in the next search.
-    if (!searching && !bestmove_pending) {
+    if (!session.searching && !session.bestmove_pending) {
       if (!init_done) engine_init();
       hash_settle();
     }
@@ -158,33 +148,33 @@ void command_execute(char* raw_line) {
     return;
   }
   if (first_word_is(line, "ponderhit")) {
-    if (searching) {
+    if (session.searching) {
       search_limits.infinite = false;
-      hold_bestmove = 0;
-    } else if (bestmove_pending) {
-      report_best_move();
-      bestmove_pending = 0;
+      session.hold_bestmove = false;
+    } else if (session.bestmove_pending) {
+      report_best_move(session.level);
+      session.bestmove_pending = false;
     }
     return;
   }
   if (first_word_is(line, "position")) {
-    if (searching || bestmove_pending) return;
+    if (session.searching || session.bestmove_pending) return;
     if (!init_done) engine_init();
-    handle_position(search_limits.board, line, option_bool("UCI_Chess960"));
+    handle_position(search_limits.board, line, options_read().chess960);
     return;
   }
   if (first_word_is(line, "quit")) quit_now();
   if (first_word_is(line, "setoption")) {
-    handle_setoption(line, searching || bestmove_pending);
+    handle_setoption(line, session.searching || session.bestmove_pending);
     return;
   }
   if (first_word_is(line, "stop")) {
-    if (searching) {
+    if (session.searching) {
       for (thread_record& thread : threads) thread.search.stop = true;
-      hold_bestmove = 0;
-    } else if (bestmove_pending) {
-      report_best_move();
-      bestmove_pending = 0;
+      session.hold_bestmove = false;
+    } else if (session.bestmove_pending) {
+      report_best_move(session.level);
+      session.bestmove_pending = false;
     }
     return;
   }
@@ -196,7 +186,7 @@ void command_execute(char* raw_line) {
     return;
   }
   if (first_word_is(line, "ucinewgame")) {
-    if (searching || bestmove_pending || !init_done) return;
+    if (session.searching || session.bestmove_pending || !init_done) return;
     engine_forget_games();
     return;
   }
@@ -206,7 +196,7 @@ void command_execute(char* raw_line) {
     return;
   }
   if (first_word_is(line, "eval")) {
-    if (searching || bestmove_pending) return;
+    if (session.searching || session.bestmove_pending) return;
     if (!init_done) engine_init();
     eval_report_print(search_limits.board);
     return;
@@ -245,12 +235,10 @@ void engine_startup() {
   hash_clear();
   // Before any command: a plain notice, as the banner is.
   if (engine_load_bitbases() == egbb_status::not_loaded) send_line("EgbbProbe not Loaded!");
-  init_done = 0;
-  searching = 0;
-  hold_bestmove = 0;
-  bestmove_pending = 0;
+  init_done = false;
+  session = session_state{};
   search_reset();
   board_from_fen(search_limits.board, start_fen);
   // From here on a running search answers the commands waiting on the input.
-  search_poll = uci_poll;
+  uci_poll_install(command_step);
 }

@@ -2,13 +2,10 @@
 // gates that keep a running search, or a held result, undisturbed.
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
+#include "protocol/session.h"
 
-// Written and read only by the main thread (also from inside its own search).
-extern std::uint8_t searching;         // a go command is being served
-extern std::uint8_t hold_bestmove;     // the report must wait for stop/ponderhit
-extern std::uint8_t bestmove_pending;  // a finished search waits for stop/ponderhit
+// The state of the go being served.
+extern session_state session;
 
 // Takes the next line of the input queue (base/input_lines.h), waiting for
 // one if none is there, and executes it; a line too long to keep is
@@ -21,19 +18,9 @@ void command_step();
 // command. command_step is this after reading the line.
 void command_execute(char* line);
 
-// The most bytes of an unknown word (a command, an option name) and of an
-// illegal move that an info string echoes back.
-constexpr std::size_t echo_limit = 64;
-constexpr std::size_t move_echo_limit = 16;
-
 // Drops blanks, tabs and carriage returns from both ends of the line, in
 // place; returns where the trimmed line starts.
 char* command_line_trim(char* line);
-
-// Input the engine refuses and goes on from (a bad FEN, a go keyword without
-// its argument): message, which ends in a newline, goes to the GUI as one
-// "info string" line, and nowhere else.
-void refuse_input(const char* message);
 
 // Start-up before the command loop: output stream, seed, banner, defaults, tables,
 // bitbases, flags, search state, start position, and uci_poll installed as

@@ -11,14 +11,14 @@
 #include "eval/evaluate.h"
 #include "protocol/bitbases.h"
 #include "protocol/book.h"
-#include "protocol/command_loop.h"
 #include "protocol/info_lines.h"
 #include "protocol/options.h"
+#include "protocol/refusal.h"
 #include "search/hash_table.h"
 #include "search/history.h"
 #include "search/tablebase.h"
 
-std::uint8_t init_done = 0;
+bool init_done = false;
 
 namespace {
 
@@ -62,8 +62,8 @@ void run_change(unsigned change) {
     for (const std::string& note : found.notes) send_line("info string %s", note.c_str());
     const char* path = records.syzygy_path;
     if (path[0] != '\0' && std::strcmp(path, "<empty>") != 0)
-      send_line("info string Syzygy tables: %d WDL and %d DTZ found, up to %d men", found.wdl_tables,
-                found.dtz_tables, found.men);
+      send_line("info string Syzygy tables: %d WDL and %d DTZ found, up to %d men", found.wdl_tables, found.dtz_tables,
+                found.men);
   }
   if (init_done && (change & change_hash_size) && records.hash_megabytes >= hash_min_megabytes)
     hash_allocate_announced(records.hash_megabytes);  // releases the old table first
@@ -91,7 +91,7 @@ int echoed_length(const char* name) { return static_cast<int>(text_cut_length(na
 
 void engine_init() {
   if (init_done) return;
-  init_done = 1;
+  init_done = true;
   // Every search this process runs reports as info lines.
   info_lines_install();
   const option_records records = options_read();
@@ -100,6 +100,7 @@ void engine_init() {
   hash_allocate_announced(records.hash_megabytes);
   thread_tables_allocate(thread_count);
   eval_weights_apply(records);
+  tablebase_configure(records.tablebase);
   search_limits.workers_exit = false;
   workers_create();
 }

@@ -4,12 +4,10 @@
 // ucinewgame and Clear Hash.
 #pragma once
 
-#include <cstdint>
-
 #include "base/bitbase_library.h"
 
 // engine_init has run. Written and read only by the main thread.
-extern std::uint8_t init_done;
+extern bool init_done;
 
 // The deferred one-time set-up: tables, threads, book, the info lines of
 // every search; runs at most once.

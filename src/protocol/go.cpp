@@ -16,9 +16,10 @@
 #include "eval/recognisers.h"
 #include "protocol/best_move.h"
 #include "protocol/book.h"
-#include "protocol/command_loop.h"
 #include "protocol/options.h"
+#include "protocol/refusal.h"
 #include "search/search.h"
+#include "search/tablebase.h"
 
 namespace {
 
@@ -56,8 +57,6 @@ bool token_is(const char* token, const char* end, const char* word) {
 }
 
 }  // namespace
-
-level_record go_level;
 
 bool root_known_draw(const board_state& board) {
   if (recognised_draw(board, threads[0].search.eval)) return true;
@@ -198,48 +197,50 @@ time_allocation go_time_limits(const go_arguments& args, int side, int search_ti
   return time_allocate(go_clock(args, side, search_time_option, ponder_option, move_overhead));
 }
 
-void run_go_command(char* line, double started) {
+void run_go_command(char* line, double started, session_state& session) {
   // Step 1: the arguments. A typo must not end the session: the go runs
   // without the keyword that lacks its argument.
   go_arguments args;
   if (!parse_go_arguments(line, args)) refuse_input("parse_go(): missing argument\n");
 
   // Step 2: the depth, time and node limits, timed from the line's arrival.
+  const option_records records = options_read();
   search_request request;
   request.start_time = started;
-  request.depth_limit = go_depth_limit(args, option_spin("Search Depth"));
-  time_allocation limits = go_time_limits(args, search_limits.board.side_to_move, option_spin("Search Time"),
-                                          option_bool("Ponder"), option_spin("Move Overhead") * 0.001);
+  request.depth_limit = go_depth_limit(args, records.search_depth);
+  time_allocation limits = go_time_limits(args, search_limits.board.side_to_move, records.search_time_seconds,
+                                          records.ponder, records.move_overhead_ms * 0.001);
   request.has_time_limit = limits.has_time_limit;
   request.time_planned = limits.time_planned;
   request.time_max = limits.time_max;
   request.node_limit = go_node_limit(args);
-  request.lines = option_spin("MultiPV");
-  const option_records records = options_read();
+  request.lines = records.multipv;
   request.options = records.search;
   request.tablebase = records.tablebase;
 
   // Step 3: the command loop's flags.
-  searching = 1;
-  hold_bestmove = args.ponder || args.infinite ? 1 : 0;
-  bestmove_pending = 0;
-  request.infinite = hold_bestmove != 0;
+  session.searching = true;
+  session.hold_bestmove = args.ponder || args.infinite;
+  session.bestmove_pending = false;
+  request.infinite = session.hold_bestmove;
 
   // Step 3a: the win/draw/loss estimate, when shown: a root the bitbases or
   // the recognisers call drawn is a draw whatever its score.
-  report_show_wdl = option_bool("UCI_ShowWDL");
+  report_show_wdl = records.show_wdl;
   report_root_known_draw = report_show_wdl && root_known_draw(search_limits.board);
 
   // Step 3b: a playing level narrows the search and widens the choice;
   // analysis (infinite) is never weakened.
-  go_level = level_record{};
-  if (option_bool("UCI_LimitStrength") && !args.infinite) go_level = level_for_elo(option_spin("UCI_Elo"));
-  if (go_level.active) {
-    const std::uint64_t asked = request.node_limit;
-    request.node_limit = asked == 0 || asked > go_level.node_limit ? go_level.node_limit : asked;
-    if (go_level.depth_limit > 0 && (request.depth_limit < 0 || request.depth_limit > go_level.depth_limit))
-      request.depth_limit = go_level.depth_limit;
-    if (request.lines < go_level.candidate_lines) request.lines = go_level.candidate_lines;
+  level_record& level = session.level;
+  level = level_record{};
+  if (records.limit_strength && !args.infinite) level = level_for_elo(records.elo);
+  if (level.active) {
+    request.node_limit = time_capped_node_limit(request.node_limit, level.node_limit);
+    request.depth_limit = time_capped_depth_limit(request.depth_limit, level.depth_limit);
+    if (request.lines < level.candidate_lines) request.lines = level.candidate_lines;
+    // The level's limits hold while it ponders: the search ends at them and
+    // its move waits for ponderhit, so pondering gives it no more than its level.
+    request.infinite = false;
   }
 
   // Step 4: the root, every legal move or those of them the go lists.
@@ -255,8 +256,7 @@ void run_go_command(char* line, double started) {
   // Step 5: the book. Its keys and moves are for standard chess only, and
   // its move may be none of the listed ones: a restricted root is searched.
   int book_move = no_move;
-  if (option_bool("OwnBook") && !search_limits.board.chess960 && !request.infinite && !restricted &&
-      book_is_open())
+  if (records.own_book && !search_limits.board.chess960 && !request.infinite && !restricted && book_is_open())
     book_move = book_pick(search_limits.board);
 
   // Step 6: the answer from the book, or the search on every thread.
@@ -265,8 +265,12 @@ void run_go_command(char* line, double started) {
   else
     search_start(request);
 
+  // Damage found in the tables while searching is told once, before the
+  // move.
+  for (const std::string& note : tablebase_damage_notes()) send_line("info string %s", note.c_str());
+
   // Step 7: the report, now or when stop or ponderhit releases it.
-  searching = 0;
-  bestmove_pending = hold_bestmove;
-  if (!hold_bestmove) report_best_move();
+  session.searching = false;
+  session.bestmove_pending = session.hold_bestmove;
+  if (!session.hold_bestmove) report_best_move(level);
 }

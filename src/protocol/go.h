@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "control/playing_level.h"
 #include "control/time_manager.h"
+#include "protocol/session.h"
 
 struct board_state;
 struct move_list;
@@ -75,11 +75,9 @@ std::uint64_t go_node_limit(const go_arguments& args);
 // book or searches, and reports the best move unless ponder or infinite
 // holds it back; returns when the search is over. started is the
 // now_real() reading when the line was read: the time limits run from there.
-void run_go_command(char* line, double started);
-
-// The playing level of the search last started by go: inactive at full
-// strength and for analysis.
-extern level_record go_level;
+// The command loop's session receives the flags of the go and its playing
+// level (inactive at full strength and for analysis).
+void run_go_command(char* line, double started, session_state& session);
 
 // True when the bitbases or the recognisers know the position as a draw.
 bool root_known_draw(const board_state& board);

@@ -5,7 +5,7 @@
 #include "base/services.h"
 #include "board/make_move.h"
 #include "board/move_text.h"
-#include "protocol/command_loop.h"
+#include "protocol/refusal.h"
 
 namespace {
 

@@ -3,8 +3,18 @@
 #include "base/input_lines.h"
 #include "control/poll_rules.h"
 #include "control/search_state.h"
-#include "protocol/command_loop.h"
 #include "search/thread_record.h"
+
+namespace {
+
+void (*command_runner)() = nullptr;
+
+}  // namespace
+
+void uci_poll_install(void (*run_command)()) {
+  command_runner = run_command;
+  search_poll = uci_poll;
+}
 
 void uci_poll(search_thread_record& thread) {
   if (thread.index != 0) {
@@ -19,7 +29,7 @@ void uci_poll(search_thread_record& thread) {
 }
 
 bool uci_poll_commands() {
-  while (!threads[0].search.stop.load(std::memory_order_relaxed) && input_available()) command_step();
+  while (!threads[0].search.stop.load(std::memory_order_relaxed) && input_available()) command_runner();
   return threads[0].search.stop.load(std::memory_order_relaxed);
 }
 

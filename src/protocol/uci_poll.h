@@ -4,6 +4,10 @@
 
 struct search_thread_record;
 
+// Installs uci_poll as the search's poll, with run_command (the command
+// loop's command_step) as what takes one waiting line and executes it.
+void uci_poll_install(void (*run_command)());
+
 // Main thread: the status lines, then every command waiting on the input
 // (isready answered at once, stop and ponderhit change the flags), then the
 // limits and the abort decision. Workers: their stop flag and the node limit. Throws

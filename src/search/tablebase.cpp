@@ -1,7 +1,9 @@
 #include "search/tablebase.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,9 +27,27 @@ struct table_entry {
   mapped_file wdl_map, dtz_map;
   tb_file wdl, dtz;
   bool has_wdl = false, has_dtz = false;
+  std::string wdl_path, dtz_path;
 };
 
 std::vector<table_entry> tables;
+
+// Per entry, the files found corrupt while probing (damage_wdl, damage_dtz),
+// set by any search thread and never probed again; and those of them
+// already handed out as notes (main thread only).
+constexpr std::uint8_t damage_wdl = 1, damage_dtz = 2;
+std::unique_ptr<std::atomic<std::uint8_t>[]> damage;
+std::vector<std::uint8_t> damage_noted;
+
+std::size_t index_of(const table_entry* entry) { return static_cast<std::size_t>(entry - tables.data()); }
+
+bool damaged(const table_entry* entry, std::uint8_t file) {
+  return (damage[index_of(entry)].load(std::memory_order_relaxed) & file) != 0;
+}
+
+void mark_damaged(const table_entry* entry, std::uint8_t file) {
+  damage[index_of(entry)].fetch_or(file, std::memory_order_relaxed);
+}
 
 // Material keys: three bits for each count of pawns, knights, bishops,
 // rooks and queens, white's then black's. Both colourings of a class lead
@@ -42,7 +62,8 @@ key_slot key_table[key_slots];
 std::uint32_t key_of(const tb_material& m, int first) {
   std::uint32_t key = 0;
   for (int side = 0; side < 2; ++side)
-    for (int t = tb_pawn; t <= tb_queen; ++t) key |= std::uint32_t{m.count[first ^ side][t]} << (3 * (t - 1 + 5 * side));
+    for (int t = tb_pawn; t <= tb_queen; ++t)
+      key |= std::uint32_t{m.count[first ^ side][t]} << (3 * (t - 1 + 5 * side));
   return key;
 }
 
@@ -110,7 +131,8 @@ void close_entry(table_entry& entry) {
 // Opens the first readable file of the name among the directories; true
 // when one was opened and passed its checks. Each file skipped adds a note.
 bool open_table(const std::vector<std::string>& directories, const std::string& name, bool dtz,
-                const tb_material& material, mapped_file& map, tb_file& file, std::vector<std::string>& notes) {
+                const tb_material& material, mapped_file& map, tb_file& file, std::string& opened,
+                std::vector<std::string>& notes) {
   for (const std::string& directory : directories) {
     std::string path = directory;
     if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
@@ -126,7 +148,10 @@ bool open_table(const std::vector<std::string>& directories, const std::string& 
       continue;
     }
     char reason[64];
-    if (tb_file_parse(file, map.data, map.size, dtz, material, reason)) return true;
+    if (tb_file_parse(file, map.data, map.size, dtz, material, reason)) {
+      opened = path;
+      return true;
+    }
     notes.push_back("Syzygy table " + path + " skipped: " + reason);
     mapped_file_close(map);
   }
@@ -151,8 +176,12 @@ bool stored_wdl(const board_state& board, int& value) {
     return true;
   }
   const table_entry* entry = entry_of(board);
-  if (entry == nullptr || !entry->has_wdl) return false;
-  return tb_file_wdl(entry->wdl, position_of(board), value);
+  if (entry == nullptr || !entry->has_wdl || damaged(entry, damage_wdl)) return false;
+  // A legal position of the table's class always has an index and a
+  // value: failing, the data are corrupt.
+  if (tb_file_wdl(entry->wdl, position_of(board), value)) return true;
+  mark_damaged(entry, damage_wdl);
+  return false;
 }
 
 // The captures (en passant aside) searched with an alpha-beta window over
@@ -277,10 +306,13 @@ bool dtz_without_ep(board_state& board, int& dtz, int level) {
 
   // The table, where it holds this side to move.
   const table_entry* entry = entry_of(board);
-  if (entry == nullptr || !entry->has_dtz) return false;
+  if (entry == nullptr || !entry->has_dtz || damaged(entry, damage_dtz)) return false;
   int plies;
   const tb_dtz_status status = tb_file_dtz(entry->dtz, position_of(board), wdl, plies);
-  if (status == tb_dtz_failed) return false;
+  if (status == tb_dtz_failed) {
+    mark_damaged(entry, damage_dtz);
+    return false;
+  }
   if (status == tb_dtz_found) {
     dtz = zeroing_dtz(wdl) + (wdl > 0 ? plies : -plies);
     return true;
@@ -374,6 +406,8 @@ bool probe_allowed(const board_state& board) {
 void tablebase_unload() {
   for (table_entry& entry : tables) close_entry(entry);
   tables.clear();
+  damage.reset();
+  damage_noted.clear();
   for (key_slot& slot : key_table) slot = key_slot{};
   tablebase_largest = 0;
   tablebase_probe_men = 0;
@@ -408,8 +442,10 @@ tablebase_summary tablebase_load(const char* paths) {
   for (const std::string& name : names) {
     table_entry entry;
     if (!tb_material_from_name(name.c_str(), entry.material)) continue;
-    entry.has_wdl = open_table(directories, name, false, entry.material, entry.wdl_map, entry.wdl, summary.notes);
-    entry.has_dtz = open_table(directories, name, true, entry.material, entry.dtz_map, entry.dtz, summary.notes);
+    entry.has_wdl =
+        open_table(directories, name, false, entry.material, entry.wdl_map, entry.wdl, entry.wdl_path, summary.notes);
+    entry.has_dtz =
+        open_table(directories, name, true, entry.material, entry.dtz_map, entry.dtz, entry.dtz_path, summary.notes);
     if (!entry.has_wdl && !entry.has_dtz) continue;
     const int men = entry.has_wdl ? entry.wdl.men : entry.dtz.men;
     summary.wdl_tables += entry.has_wdl;
@@ -419,6 +455,8 @@ tablebase_summary tablebase_load(const char* paths) {
     tables.push_back(std::move(entry));
   }
   // The files point into their own mappings, which the moves above kept.
+  damage = std::make_unique<std::atomic<std::uint8_t>[]>(tables.size());
+  damage_noted.assign(tables.size(), 0);
   for (std::size_t i = 0; i < tables.size(); ++i) {
     key_insert(key_of(tables[i].material, 0), static_cast<int>(i));
     key_insert(key_of(tables[i].material, 1), static_cast<int>(i));
@@ -431,7 +469,8 @@ void tablebase_configure(const tablebase_options_record& options) {
   tablebase_options = options;
   if (tablebase_options.probe_limit < 0) tablebase_options.probe_limit = 0;
   if (tablebase_options.probe_limit > tb_max_men) tablebase_options.probe_limit = tb_max_men;
-  tablebase_probe_men = tablebase_largest < tablebase_options.probe_limit ? tablebase_largest : tablebase_options.probe_limit;
+  tablebase_probe_men =
+      tablebase_largest < tablebase_options.probe_limit ? tablebase_largest : tablebase_options.probe_limit;
 }
 
 bool tablebase_wdl(board_state& board, int& wdl) { return probe_allowed(board) && probe_wdl(board, wdl); }
@@ -446,6 +485,17 @@ const tb_file* tablebase_wdl_file(const board_state& board) {
 const tb_file* tablebase_dtz_file(const board_state& board) {
   const table_entry* entry = entry_of(board);
   return entry != nullptr && entry->has_dtz ? &entry->dtz : nullptr;
+}
+
+std::vector<std::string> tablebase_damage_notes() {
+  std::vector<std::string> notes;
+  for (std::size_t i = 0; i < tables.size(); ++i) {
+    const std::uint8_t fresh = static_cast<std::uint8_t>(damage[i].load(std::memory_order_relaxed) & ~damage_noted[i]);
+    if (fresh & damage_wdl) notes.push_back("Syzygy table " + tables[i].wdl_path + " is corrupt, no longer probed");
+    if (fresh & damage_dtz) notes.push_back("Syzygy table " + tables[i].dtz_path + " is corrupt, no longer probed");
+    damage_noted[i] = static_cast<std::uint8_t>(damage_noted[i] | fresh);
+  }
+  return notes;
 }
 
 std::uint64_t tablebase_hits_total() {

@@ -13,15 +13,16 @@
 #include "board/types.h"
 #include "search/thread_record.h"
 
-// The tables' settings, filled by the protocol layer from its options.
+// The tables' settings, filled by the protocol layer from its option table,
+// which holds the defaults.
 struct tablebase_options_record {
-  int probe_depth = 1;          // least remaining depth at which the search probes
-  bool fifty_move_rule = true;  // cursed wins and blessed losses are draws
-  int probe_limit = 7;          // most men the search probes
+  int probe_depth;       // least remaining depth at which the search probes
+  bool fifty_move_rule;  // cursed wins and blessed losses are draws
+  int probe_limit;       // most men the search probes
 };
 
 // The settings the search reads; set only while no search runs, by
-// tablebase_configure.
+// tablebase_configure (until then nothing is probed).
 extern tablebase_options_record tablebase_options;
 
 // Takes the settings (the probe limit cut to 0..tb_max_men) and derives
@@ -84,6 +85,11 @@ struct alignas(cache_line_bytes) tablebase_hit_counter {
   relaxed_value<std::uint64_t> hits;
 };
 extern tablebase_hit_counter tablebase_hits[max_threads];
+
+// The tables found corrupt while probing since the last call, each named
+// once ("Syzygy table PATH is corrupt, no longer probed"), for the caller to
+// show. Such a table gives no more results. Main thread, no search running.
+std::vector<std::string> tablebase_damage_notes();
 
 // Sum of the threads' counters.
 std::uint64_t tablebase_hits_total();

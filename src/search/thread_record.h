@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "eval/thread_tables.h"
+#include "eval/table_handles.h"
 #include "search/history.h"
 
 // Thrown through the search frames when a thread's search must end; caught

@@ -121,12 +121,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     run_lines("setoption name Hash value 4\nsetoption name BookFile value " + shared_book_path() + "\n");
   }
   // What a real run would have left behind had it ended mid-command.
-  searching = 0;
-  hold_bestmove = 0;
-  bestmove_pending = 0;
+  session = session_state{};
   int status = run_lines("position startpos\n" + tamed_input(data, size));
   // The input always ends in stop, read after every go: at the end of
   // input no search may still run and no result may still be held.
-  if (status == 0) fuzz_require(searching == 0 && bestmove_pending == 0);
+  if (status == 0) fuzz_require(!session.searching && !session.bestmove_pending);
   return 0;
 }

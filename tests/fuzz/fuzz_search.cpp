@@ -53,6 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Depth and time both bound the search: boards with a dozen pawns about
   // to promote make even a one-ply search expand into millions of nodes.
   execute("go depth 3 movetime 300");
-  fuzz_require(searching == 0 && bestmove_pending == 0);
+  fuzz_require(!session.searching && !session.bestmove_pending);
   return 0;
 }

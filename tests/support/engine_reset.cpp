@@ -12,6 +12,7 @@
 #include "search/hash_table.h"
 #include "search/params.h"
 #include "search/search.h"
+#include "search/tablebase.h"
 
 namespace {
 
@@ -36,16 +37,15 @@ void engine_reset(const std::vector<option_setting>& options) {
   option_store("OwnBook", "false");
   for (const option_setting& setting : options) option_store(setting.first, setting.second);
 
-  init_done = 0;
-  searching = 0;
-  hold_bestmove = 0;
-  bestmove_pending = 0;
+  init_done = false;
+  session = session_state{};
   board_from_fen(search_limits.board, start_fen);
   engine_init();
   thread_tables_allocate(max_threads);
   hash_clear();
 
   search_setup(options_read().search);
+  tablebase_configure(options_read().tablebase);
   search_reset();
   report_lines_clear();
   for (thread_record& thread : threads) thread_record_reset(thread);

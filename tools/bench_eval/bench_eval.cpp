@@ -10,6 +10,7 @@
 #include "board/make_move.h"
 #include "board/movegen.h"
 #include "eval/evaluate.h"
+#include "eval/thread_tables.h"
 
 namespace {
 

@@ -55,16 +55,16 @@ void expect_every_thread_searched(int count) {
     sum += nodes;
   }
   EXPECT_EQ(nodes_total(), sum);
-  EXPECT_EQ(searching, 0);
+  EXPECT_FALSE(session.searching);
 }
 
 TEST(threads_pool, workers_search_and_the_pool_is_rebuilt) {
   command_pipe input;
   engine_reset({{"Number of Threads", "4"}});
   // The command loop's poll, as the engine installs it at start-up.
-  search_poll = uci_poll;
+  uci_poll_install(command_step);
   run("isready");
-  ASSERT_EQ(init_done, 1);
+  ASSERT_TRUE(init_done);
   run("position startpos moves e2e4 e7e5 g1f3");
   run("go depth 6");
   expect_every_thread_searched(4);
@@ -92,8 +92,8 @@ TEST(threads_pool, workers_search_and_the_pool_is_rebuilt) {
   // read by the search's first poll, acted on once depth 1 is complete
   ASSERT_TRUE(input.send("isready\nstop\n"));
   run("go infinite");
-  EXPECT_EQ(bestmove_pending, 0);
-  EXPECT_EQ(hold_bestmove, 0);
+  EXPECT_FALSE(session.bestmove_pending);
+  EXPECT_FALSE(session.hold_bestmove);
   expect_every_thread_searched(3);
 }
 

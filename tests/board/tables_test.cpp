@@ -137,29 +137,3 @@ TEST(board_tables, delta_tables) {
     }
 }
 
-TEST(board_tables, near_king_destinations_are_next_to_the_target) {
-  // Knight c2 against a king on e5: of the knight's steps only d4 touches e5.
-  const int index = 0x88 - 0x56 + delta_offset;
-  ASSERT_EQ(near_king_count[0][index], 1);
-  EXPECT_EQ(near_king_moves[0][index][0], 33);
-  EXPECT_EQ(near_king_moves[0][index][1], 0);
-  // Rook d1 against e5: the first square of a ray next to e5 is d4.
-  const int rook_index = 0x88 - 0x47 + delta_offset;
-  ASSERT_EQ(near_king_count[2][rook_index], 1);
-  EXPECT_EQ(near_king_moves[2][rook_index][0], 48);
-  // The table depends only on the delta, so every recorded move must land
-  // next to the target whatever the pair of squares.
-  for (int kind = 0; kind < 4; ++kind)
-    for (int i = 0; i < 239; ++i) {
-      const int n = near_king_count[kind][i];
-      ASSERT_LE(n, 2);
-      for (int j = 0; j < n; ++j) {
-        const int d = near_king_moves[kind][i][j];
-        ASSERT_EQ(king_dist_table[i - d], 1) << kind << " " << i - delta_offset << " " << d;
-        if (j == 1) {
-          ASSERT_NE(d, near_king_moves[kind][i][0]);
-        }
-      }
-      ASSERT_EQ(near_king_moves[kind][i][n], 0);
-    }
-}

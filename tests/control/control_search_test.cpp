@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,9 @@ search_request depth_request(int depth, int lines) {
   request.depth_limit = depth;
   request.lines = lines;
   request.quiet = true;
-  request.options = options_read().search;
+  const option_records records = options_read();
+  request.options = records.search;
+  request.tablebase = records.tablebase;
   return request;
 }
 
@@ -399,11 +402,11 @@ TEST(control_state, reset_clears_every_line_of_every_thread) {
   }
   search_limits.infinite = 1;
   search_limits.multipv = 4;
-  stop_state.limit_reached = 1;
-  stop_state.clear_best = 1;
+  stop_state.limit_reached = true;
+  stop_state.clear_best = true;
   search_reset();
-  EXPECT_EQ(stop_state.limit_reached, 0);
-  EXPECT_EQ(stop_state.clear_best, 0);
+  EXPECT_FALSE(stop_state.limit_reached);
+  EXPECT_FALSE(stop_state.clear_best);
   EXPECT_EQ(search_limits.infinite, 0);
   EXPECT_EQ(search_limits.multipv, 4);
   for (int t = 0; t < max_threads; ++t) {
@@ -476,7 +479,7 @@ TEST(control_best_move, bestmove_line_with_ponder_null_and_no_move) {
     line.move = c.pv.empty() ? 0 : c.pv[0];
     for (std::size_t i = 0; i < c.pv.size(); ++i) line.pv[i] = static_cast<std::uint16_t>(c.pv[i]);
     line.pv[c.pv.size()] = 0;
-    std::vector<std::string> printed = split_lines(captured_stdout([] { report_best_move(); }));
+    std::vector<std::string> printed = split_lines(captured_stdout([] { report_best_move(level_record{}); }));
     ASSERT_EQ(printed.size(), 3u) << c.name;
     EXPECT_EQ(printed[0].rfind("info time ", 0), 0u) << printed[0];
     EXPECT_NE(printed[0].find(" cpuload "), std::string::npos) << printed[0];
@@ -548,7 +551,7 @@ TEST(control_iterate, fewer_legal_moves_than_lines_and_no_legal_move) {
   run_search("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", 3, 2);
   EXPECT_EQ(search_limits.multipv, -1);
   search_limits.quiet = 0;
-  std::vector<std::string> printed = split_lines(captured_stdout([] { report_best_move(); }));
+  std::vector<std::string> printed = split_lines(captured_stdout([] { report_best_move(level_record{}); }));
   ASSERT_FALSE(printed.empty());
   EXPECT_EQ(printed.back(), "bestmove 0000");
 }
@@ -600,4 +603,78 @@ TEST(control_iterate, stopping_rules_end_the_search_after_the_right_line) {
     run_search(fen, request);
     for (int k = 0; k < c.lines; ++k) EXPECT_EQ(threads[0].lines[k].depth, c.last_depth) << k;
   }
+}
+
+namespace {
+
+// What a search handed to the sink, in order.
+struct recorded_reports {
+  std::vector<int> started;
+  std::vector<report_depth_record> done;
+  std::vector<std::vector<report_line>> blocks;
+  int statuses = 0;
+};
+recorded_reports recorded;
+
+void record_started(int depth) { recorded.started.push_back(depth); }
+void record_done(const report_depth_record& depth) { recorded.done.push_back(depth); }
+void record_current_move(int, int) {}
+void record_lines(const report_block_record& block) {
+  std::vector<report_line> lines;
+  for (int j = 0; j < block.count; ++j) lines.push_back(*block.lines[j]);
+  recorded.blocks.push_back(lines);
+}
+void record_status(const report_status_record&) { ++recorded.statuses; }
+
+}  // namespace
+
+// Control reports through the installed sink only: with a sink that keeps
+// the records, a whole MultiPV search writes nothing itself, and the
+// records carry each depth's start and summary and blocks of distinct
+// moves, best first, each line's variation headed by its own move.
+TEST(control_report, a_search_hands_its_reports_to_the_sink_alone) {
+  engine_reset();
+  const report_sink_record saved = report_sink;
+  report_sink = report_sink_record{record_started, record_done, record_current_move, record_lines, record_status};
+  recorded = recorded_reports{};
+  search_request request = depth_request(7, 3);
+  request.quiet = false;
+  const std::string output = captured_stdout([&] {
+    run_search("r1bqkbnr/pppp1ppp/2n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3", request);
+    report_status();
+  });
+  report_sink = saved;
+  EXPECT_EQ(output, "");
+  ASSERT_EQ(recorded.started.size(), 7u);
+  ASSERT_EQ(recorded.done.size(), 7u);
+  for (int d = 1; d <= 7; ++d) {
+    EXPECT_EQ(recorded.started[d - 1], d);
+    EXPECT_EQ(recorded.done[d - 1].depth, d);
+    EXPECT_GT(recorded.done[d - 1].nodes, 0u);
+    if (d > 1) {
+      EXPECT_GE(recorded.done[d - 1].nodes, recorded.done[d - 2].nodes);
+    }
+  }
+  EXPECT_EQ(recorded.done.back().nodes, static_cast<std::uint64_t>(threads[0].search.nodes));
+  EXPECT_EQ(recorded.statuses, 1);
+  ASSERT_FALSE(recorded.blocks.empty());
+  for (const std::vector<report_line>& block : recorded.blocks) {
+    ASSERT_EQ(block.size(), 3u);
+    for (std::size_t j = 0; j < block.size(); ++j) {
+      EXPECT_EQ(block[j].pv[0], block[j].move);
+      for (std::size_t i = 0; i < j; ++i) EXPECT_NE(block[i].move, block[j].move);
+      if (j > 0 && block[j].depth == block[j - 1].depth) {
+        EXPECT_GE(block[j - 1].value, block[j].value);
+      }
+    }
+  }
+  // The last block shows the search's result: its three lines.
+  std::set<int> shown;
+  std::set<int> found;
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(recorded.blocks.back()[k].depth, 7);
+    shown.insert(recorded.blocks.back()[k].move);
+    found.insert(threads[0].lines[k].move);
+  }
+  EXPECT_EQ(shown, found);
 }

@@ -47,7 +47,7 @@ TEST(poll_limits, applies_the_verdict_to_the_search) {
     search_limits.has_time_limit = 1;
     search_limits.time_planned = 1.0;
     search_limits.time_max = 2.0;
-    stop_state.score_dropped = c.dropped ? 1 : 0;
+    stop_state.score_dropped = c.dropped;
     main.root.list.count = 1;
     main.root.list.moves[0] = e2e4;
     // a stopped clock that reads exactly the elapsed time
@@ -60,7 +60,7 @@ TEST(poll_limits, applies_the_verdict_to_the_search) {
       aborted = true;
     }
     EXPECT_DOUBLE_EQ(main.time, c.elapsed);
-    EXPECT_EQ(stop_state.limit_reached != 0, c.noted);
+    EXPECT_EQ(stop_state.limit_reached, c.noted);
     EXPECT_EQ(aborted, c.aborted);
     EXPECT_EQ(main.lines[0].move, c.answered ? e2e4 : 0);
   }
@@ -73,7 +73,8 @@ TEST(poll_limits, applies_the_verdict_to_the_search) {
 TEST(poll_commands, waiting_lines_are_executed_inside_the_search) {
   command_pipe input;
   search_reset();
-  searching = 1;
+  uci_poll_install(command_step);
+  session.searching = true;
   threads[0].abort_armed = 1;
   threads[0].last_report_time = 1e9;
   threads[0].timer = search_timer{};
@@ -96,7 +97,7 @@ TEST(poll_commands, waiting_lines_are_executed_inside_the_search) {
   EXPECT_TRUE(aborted);
   for (int t = 0; t < max_threads; ++t) EXPECT_EQ(threads[t].search.stop.load(), 1) << t;
   EXPECT_TRUE(input_available());
-  searching = 0;
+  session.searching = false;
   search_reset();
 }
 

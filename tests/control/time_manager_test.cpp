@@ -104,6 +104,34 @@ TEST(time_limits, depth_and_node_limits) {
   EXPECT_EQ(time_node_limit(true, -7), 1u);
 }
 
+// A playing level caps what was asked: the tighter limit wins, no limit
+// asked takes the cap, no cap leaves the request as it was.
+TEST(time_limits, capped_by_a_level) {
+  struct cap_case {
+    std::uint64_t asked, cap, nodes;
+  };
+  const cap_case node_cases[] = {{0, 5000, 5000}, {3000, 5000, 3000}, {9000, 5000, 5000}, {9000, 0, 9000}, {0, 0, 0}};
+  for (const cap_case& c : node_cases)
+    EXPECT_EQ(time_capped_node_limit(c.asked, c.cap), c.nodes) << c.asked << " " << c.cap;
+  const int depth_cases[][3] = {{-1, 6, 6}, {4, 6, 4}, {0, 6, 0}, {9, 6, 6}, {9, 0, 9}, {-1, 0, -1}};
+  for (const auto& c : depth_cases) EXPECT_EQ(time_capped_depth_limit(c[0], c[1]), c[2]) << c[0] << " " << c[1];
+}
+
+TEST(time_limits, forced_root_and_worker_rules) {
+  // fewer than two legal moves: forced_move_depth whatever was asked
+  const int roots[][3] = {{-1, 1, forced_move_depth},
+                          {12, 1, forced_move_depth},
+                          {2, 0, forced_move_depth},
+                          {-1, 2, -1},
+                          {12, 20, 12},
+                          {0, 20, 0}};
+  for (const auto& c : roots) EXPECT_EQ(time_root_depth_limit(c[0], c[1]), c[2]) << c[0] << " " << c[1];
+  EXPECT_TRUE(time_worker_abort(false, 5000, 5000));
+  EXPECT_FALSE(time_worker_abort(true, 5000, 5000));
+  EXPECT_FALSE(time_worker_abort(false, 4999, 5000));
+  EXPECT_FALSE(time_worker_abort(false, 99999, 0));
+}
+
 TEST(time_limits, node_limit_rule) {
   struct rule_case {
     std::uint64_t nodes;

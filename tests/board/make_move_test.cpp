@@ -257,3 +257,32 @@ TEST(board_make_move, piece_square_sums_follow_the_tables) {
   EXPECT_EQ(test_board(start_fen).pst_opening, 0);
   EXPECT_EQ(test_board(start_fen).pst_endgame, 0);
 }
+
+// The sanitizer build asserts make_move's contract: only a move the
+// pseudo-legal generators could give may be made.
+TEST(board_make_move, checked_build_refuses_moves_the_board_cannot_make) {
+  if (!board_checks) GTEST_SKIP() << "only the sanitizer build checks make_move's moves";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct refused_case {
+    const char* fen;
+    int move;
+    const char* why;
+  };
+  const int e2 = sq_make(8, 5), e3 = sq_make(8, 6), e5 = sq_make(8, 8), e7 = sq_make(8, 10);
+  const int d3 = sq_make(7, 6), f3 = sq_make(9, 6);
+  const refused_case cases[] = {
+      {start_fen, mv_make(e2, e5), "a pawn three squares ahead"},
+      {start_fen, mv_make(e7, e5), "a man of the side not to move"},
+      {start_fen, mv_make(sq_d1, d3), "a queen through its own pawn"},
+      {start_fen, mv_make(e3, e5), "an empty origin"},
+      {start_fen, mv_make(sq_b1, sq_d1), "onto a man of its own side"},
+      {start_fen, mv_make_kind(e2, f3, move_en_passant), "en passant without the square"},
+      {"4k3/8/8/8/8/8/8/4K2R w - - 0 1", mv_make_kind(sq_e1, sq_g1, move_castle), "castling without the right"},
+  };
+  for (const refused_case& c : cases) {
+    board_state board;
+    board_from_fen(board, c.fen);
+    undo_record undo;
+    EXPECT_DEATH(make_move(board, c.move, undo), "move_fits_board") << c.why;
+  }
+}

@@ -25,14 +25,14 @@ std::string run(const std::string& text) {
 
 enum loop_state { idle, busy, held };
 
-// The flags as they stand in each state; init_done stays 0, so a command
+// The flags as they stand in each state; init_done stays false, so a command
 // that would run the deferred set-up shows itself by setting it.
 void enter(loop_state state) {
   option_defaults();
-  init_done = 0;
-  searching = state == busy;
-  hold_bestmove = state == busy;
-  bestmove_pending = state == held;
+  init_done = false;
+  session.searching = state == busy;
+  session.hold_bestmove = state == busy;
+  session.bestmove_pending = state == held;
   search_limits.infinite = 0;
   for (thread_record& thread : threads) thread.search.stop = 0;
 }
@@ -52,9 +52,9 @@ TEST(protocol_command_loop, commands_refused_while_searching_or_holding_a_result
     for (const refused_case& c : cases) {
       enter(state);
       EXPECT_EQ(run(c.line), "") << c.line;
-      EXPECT_EQ(init_done, 0) << c.line;
-      EXPECT_EQ(searching, state == busy) << c.line;
-      EXPECT_EQ(bestmove_pending, state == held) << c.line;
+      EXPECT_FALSE(init_done) << c.line;
+      EXPECT_EQ(session.searching, state == busy) << c.line;
+      EXPECT_EQ(session.bestmove_pending, state == held) << c.line;
     }
     for (const char* option : {"Hash", "MultiPV"}) {
       enter(state);
@@ -69,7 +69,7 @@ TEST(protocol_command_loop, isready_and_uci_answer_in_every_state) {
   for (loop_state state : {busy, held}) {
     enter(state);
     EXPECT_EQ(run("isready"), "readyok\n");
-    EXPECT_EQ(init_done, 0) << "the deferred set-up waits for an idle engine";
+    EXPECT_FALSE(init_done) << "the deferred set-up waits for an idle engine";
     std::string listing = run("uci");
     EXPECT_EQ(listing.rfind("id name Velmor 3.0\n", 0), 0u);
     EXPECT_NE(listing.find("\nuciok\n"), std::string::npos);
@@ -81,22 +81,22 @@ TEST(protocol_command_loop, stop_and_ponderhit_during_a_search) {
   search_limits.infinite = 1;
   EXPECT_EQ(run("ponderhit"), "");
   EXPECT_EQ(search_limits.infinite, 0);
-  EXPECT_EQ(hold_bestmove, 0);
+  EXPECT_FALSE(session.hold_bestmove);
   for (const thread_record& thread : threads) EXPECT_EQ(thread.search.stop, 0);
-  EXPECT_EQ(searching, 1);
+  EXPECT_TRUE(session.searching);
 
   enter(busy);
   EXPECT_EQ(run("stop"), "");
-  EXPECT_EQ(hold_bestmove, 0);
+  EXPECT_FALSE(session.hold_bestmove);
   for (const thread_record& thread : threads) EXPECT_EQ(thread.search.stop, 1);
-  EXPECT_EQ(searching, 1) << "the search itself ends the go";
+  EXPECT_TRUE(session.searching) << "the search itself ends the go";
 }
 
 TEST(protocol_command_loop, stop_or_ponderhit_releases_a_held_result) {
   for (const char* line : {"stop", "ponderhit"}) {
     enter(held);
     run(line);
-    EXPECT_EQ(bestmove_pending, 0) << line;
+    EXPECT_FALSE(session.bestmove_pending) << line;
     for (const thread_record& thread : threads) EXPECT_EQ(thread.search.stop, 0) << line;
   }
 }
@@ -128,7 +128,7 @@ TEST(protocol_command_loop, lines_are_read_without_surrounding_blanks_and_carria
   for (const line_case& c : cases) {
     enter(idle);
     EXPECT_EQ(run(c.line), c.output) << '"' << c.line << '"';
-    EXPECT_EQ(searching, 0);
+    EXPECT_FALSE(session.searching);
   }
 }
 
@@ -150,7 +150,7 @@ TEST(protocol_command_loop, command_line_trim_cuts_both_ends_only) {
 TEST(protocol_command_loop, ucinewgame_before_set_up_does_nothing) {
   enter(idle);
   EXPECT_EQ(run("ucinewgame"), "");
-  EXPECT_EQ(init_done, 0);
+  EXPECT_FALSE(init_done);
 }
 
 TEST(protocol_command_loop, quit_exits_0_without_output) {

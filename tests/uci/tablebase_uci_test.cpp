@@ -16,6 +16,7 @@
 #include "board/make_move.h"
 #include "board/move_text.h"
 #include "board/movegen.h"
+#include "search/tablebase_file.h"
 #include "support/uci_harness.h"
 #include "support/uci_search.h"
 
@@ -92,10 +93,10 @@ TEST(tablebase_uci, known_endings_report_their_true_result) {
     int low, high;
   };
   const ending endings[] = {
-      {"8/4k3/8/8/1R6/8/8/4K3 w - - 0 1", win_floor, 100000},     // KRvK, won
-      {"8/4k3/8/8/1R6/8/8/4K3 b - - 0 1", -100000, -win_floor},   // the same, lost for the king
-      {"8/R7/2k5/3r4/8/8/8/5K2 w - - 0 1", 0, 0},                  // KRvKR, drawn
-      {"8/4Q3/8/8/8/3k4/K7/2r5 w - - 0 1", win_floor, 100000},    // KQvKR, won
+      {"8/4k3/8/8/1R6/8/8/4K3 w - - 0 1", win_floor, 100000},    // KRvK, won
+      {"8/4k3/8/8/1R6/8/8/4K3 b - - 0 1", -100000, -win_floor},  // the same, lost for the king
+      {"8/R7/2k5/3r4/8/8/8/5K2 w - - 0 1", 0, 0},                // KRvKR, drawn
+      {"8/4Q3/8/8/8/3k4/K7/2r5 w - - 0 1", win_floor, 100000},   // KQvKR, won
   };
   for (const ending& c : endings) {
     SCOPED_TRACE(c.fen);
@@ -114,7 +115,8 @@ TEST(tablebase_uci, fifty_move_rule_option_decides_a_late_win) {
   for (const bool rule : {true, false}) {
     SCOPED_TRACE(rule);
     engine_with_tables e;
-    start_with_tables(e, syzygy_dir, {std::string("setoption name Syzygy50MoveRule value ") + (rule ? "true" : "false")});
+    start_with_tables(e, syzygy_dir,
+                      {std::string("setoption name Syzygy50MoveRule value ") + (rule ? "true" : "false")});
     ASSERT_TRUE(uci_send(e.engine, "position fen 8/4k3/8/8/1R6/8/8/4K3 w - - 80 1"));
     const uci_search_answer late = uci_search(e.engine, "go movetime 200");
     if (rule) {
@@ -160,6 +162,23 @@ TEST(tablebase_uci, corrupt_and_truncated_files_are_reported_and_survived) {
   write_file(dir / "KBvK.rtbw", "");
   fs::resize_file(dir / "KBvK.rtbw", std::uintmax_t{3} << 30);
   fs::copy_file(real / "KRvK.rtbz", dir / "KRvK.rtbz");
+  // A sound header whose index tables point past every block: found only
+  // when a position is looked up.
+  std::string kqkr = read_file(real / "KQvKR.rtbw");
+  {
+    tb_material material;
+    ASSERT_TRUE(tb_material_from_name("KQvKR", material));
+    tb_file parsed;
+    char reason[64];
+    ASSERT_TRUE(tb_file_parse(parsed, reinterpret_cast<const std::uint8_t*>(kqkr.data()), kqkr.size(), false, material,
+                              reason));
+    std::string damaged = kqkr;
+    for (const tb_part& part : parsed.parts[0])
+      for (std::uint64_t i = 0; i < 6 * part.pairs.index_entries; ++i) damaged[part.pairs.index_at + i] = '\xFF';
+    kqkr = damaged;
+  }
+  write_file(dir / "KQvKR.rtbw", kqkr);
+  fs::copy_file(real / "KQvKR.rtbz", dir / "KQvKR.rtbz");
 
   engine_with_tables e;
   start_with_tables(e, dir.string());
@@ -169,13 +188,22 @@ TEST(tablebase_uci, corrupt_and_truncated_files_are_reported_and_survived) {
   EXPECT_TRUE(has_prefix_line(e.opened, "info string Syzygy table " + (dir / "KNvK.rtbw").string() + " skipped: "));
   EXPECT_TRUE(has_line(e.opened, "info string Syzygy table " + (dir / "KBvK.rtbw").string() + " skipped: " +
                                      (sizeof(void*) < 8 ? "too large for this build's memory" : "bad magic")));
-  EXPECT_TRUE(has_line(e.opened, "info string Syzygy tables: 1 WDL and 1 DTZ found, up to 3 men"));
+  EXPECT_TRUE(has_line(e.opened, "info string Syzygy tables: 2 WDL and 2 DTZ found, up to 4 men"));
   for (const char* fen : {"8/8/8/4k3/8/8/4P3/4K3 w - - 0 1", "8/4k3/8/8/1R6/8/8/4K3 w - - 0 1",
                           "8/8/8/4k3/8/8/8/3QK3 w - - 0 1", "8/8/8/4k3/8/8/2P5/4K3 b - - 0 1"}) {
     SCOPED_TRACE(fen);
     ASSERT_TRUE(uci_send(e.engine, std::string("position fen ") + fen));
     EXPECT_FALSE(uci_search(e.engine, "go depth 8").bestmove.empty());
   }
+  // The damage is told once, when a search first meets it.
+  const std::string corrupt =
+      "info string Syzygy table " + (dir / "KQvKR.rtbw").string() + " is corrupt, no longer probed";
+  ASSERT_TRUE(uci_send(e.engine, "position fen 8/4Q3/8/8/8/3k4/K7/2r5 w - - 0 1"));
+  EXPECT_TRUE(has_line(uci_search(e.engine, "go depth 6").lines, corrupt));
+  ASSERT_TRUE(uci_send(e.engine, "position fen 8/4Q3/8/8/8/3k4/K7/2r5 b - - 0 1"));
+  const uci_search_answer again = uci_search(e.engine, "go depth 6");
+  EXPECT_FALSE(again.bestmove.empty());
+  EXPECT_FALSE(has_line(again.lines, corrupt));
   EXPECT_TRUE(uci_sync(e.engine));
   EXPECT_FALSE(sanitizer_reported(e.engine));
   fs::remove_all(dir);
@@ -239,8 +267,7 @@ TEST(tablebase_uci, won_four_man_ending_is_mated_within_fifty_moves) {
                   increment);
     const auto begin = std::chrono::steady_clock::now();
     const uci_search_answer answer = uci_search(e.engine, go);
-    const double used =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+    const double used = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
     const int side = board->side_to_move;
     clock[side] += increment - used;
     ASSERT_GT(clock[side], 0) << "lost on time at ply " << ply;
