@@ -61,14 +61,17 @@ test-fuzz: deps
 	else echo "test-fuzz: clang++ with libFuzzer not found (packages clang, libclang-rt-14-dev), skipped"; fi
 
 # 32-bit build in build-32/ (g++ -m32 from g++-12-multilib), GoogleTest built
-# from its Debian source package for that target; runs the tests matching
-# TESTS_32. Skipped without the multilib compiler. g++ 12 gives false
+# from its Debian source package for that target; builds and runs the test
+# folders named in TESTS_32 (tests/<folder>/, CTest label <folder>). Skipped
+# without the multilib compiler. g++ 12 gives false
 # -Wrestrict reports inside std::string for -m32 -O3; the 64-bit builds
 # keep that warning. The kernel's <asm/...> headers serve both word sizes;
 # without the unversioned gcc-multilib (which cannot be installed beside the
 # ARM cross compilers) -m32 does not find them, so they are searched last in
 # the 64-bit multiarch folder.
-TESTS_32 ?= board_|perft|eval|exchange|material|pawn|hash_|book_file|tablebase
+TESTS_32 ?= board eval search protocol uci
+empty :=
+space := $(empty) $(empty)
 M32_FLAGS := -m32 -idirafter /usr/include/$(shell $(CXX) -print-multiarch 2>/dev/null)
 test-32: deps
 	@if printf '#include <cerrno>\n#include <thread>\nint main() { return errno; }\n' | \
@@ -78,19 +81,22 @@ test-32: deps
 	  cmake --build build-32/googletest -j $(JOBS) >/dev/null && \
 	  cmake --install build-32/googletest >/dev/null && \
 	  cmake -S . -B build-32 -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS="$(M32_FLAGS) -Wno-restrict" \
-	    -DCMAKE_PREFIX_PATH=$(CURDIR)/build-32/gtest-install -DVELMOR_TESTS=ON -DVELMOR_TEST_FILTER='$(TESTS_32)' >/dev/null && \
+	    -DCMAKE_PREFIX_PATH=$(CURDIR)/build-32/gtest-install -DVELMOR_TESTS=ON \
+	    -DVELMOR_TEST_FOLDERS='$(subst $(space),;,$(strip $(TESTS_32)))' >/dev/null && \
 	  cmake --build build-32 --target velmor velmor_tests -j $(JOBS) && \
-	  cd build-32 && ctest --output-on-failure -j $(JOBS) -R '$(TESTS_32)'; \
+	  cd build-32 && ctest --output-on-failure -j $(JOBS) -L '^($(subst $(space),|,$(strip $(TESTS_32))))$$'; \
 	else echo "test-32: no 32-bit compiler (package g++-12-multilib), skipped"; fi
 
-# ThreadSanitizer build in build-tsan/: only the thread and poll tests run,
-# as the CTest entry labelled tsan.
+# ThreadSanitizer build in build-tsan/: only the engine and the tests in
+# tests/threads (several search threads, polling beside them) are built and
+# run, as the CTest entries labelled threads.
 test-tsan: deps
 	cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMOR_TESTS=ON -DVELMOR_TSAN=ON \
+	  -DVELMOR_TEST_FOLDERS=threads \
 	  -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread \
 	  -DCMAKE_MODULE_LINKER_FLAGS=-fsanitize=thread >/dev/null
-	cmake --build build-tsan --target velmor velmor_thread_tests -j $(JOBS)
-	cd build-tsan && ctest --output-on-failure -L tsan
+	cmake --build build-tsan --target velmor velmor_tests -j $(JOBS)
+	cd build-tsan && ctest --output-on-failure -L '^threads$$'
 
 # Cross builds from Debian's tool-chains (cmake/toolchain-*.cmake): plain
 # -O3 with link-time optimisation, no profile (its training run would need

@@ -16,7 +16,7 @@ The committed sample tests/data/syzygy_sample.txt was made with
 and thousands more positions can be checked against the engine with
 
     PYTHONPATH=../shared/tools/python-chess tools/syzygy_sample.py \
-        --tables ../shared/data/syzygy --per-class 400 --seed 7 --check build/tests/velmor_tests
+        --tables ../shared/data/syzygy --per-class 400 --seed 7 --check build/tests/velmor_search_tests
 
 which writes a fresh sample to a temporary file and runs the oracle test on
 it (the test reads the file named by VELMOR_SYZYGY_SAMPLE).
@@ -104,7 +104,7 @@ def main():
     parser.add_argument("--tables", required=True)
     parser.add_argument("--per-class", type=int, default=80)
     parser.add_argument("--seed", type=int, default=1)
-    parser.add_argument("--check", metavar="VELMOR_TESTS", help="run the oracle test on a fresh sample")
+    parser.add_argument("--check", metavar="VELMOR_SEARCH_TESTS", help="run the oracle test on a fresh sample")
     args = parser.parse_args()
     if not args.check:
         sample(args.tables, args.per_class, args.seed, sys.stdout)

@@ -72,10 +72,15 @@ void root_tablebase_rank(board_state& board, move_list& list) {
       } else {
         int wdl = 0;
         complete = tablebase_wdl(board, wdl);
-        child = wdl == 2 ? 1 : wdl == 1 ? fifty_move_plies + 1 : wdl == -1 ? -(fifty_move_plies + 1) : wdl == -2 ? -1 : 0;
+        child = wdl == 2    ? 1
+                : wdl == 1  ? fifty_move_plies + 1
+                : wdl == -1 ? -(fifty_move_plies + 1)
+                : wdl == -2 ? -1
+                            : 0;
       }
       unmake_move(board, m, undo);
-      if (complete) ranks[i] = root_rank_of(child, by_dtz ? zeroing : true, by_dtz ? clock : 0, tablebase_options.fifty_move_rule);
+      if (complete)
+        ranks[i] = root_rank_of(child, by_dtz ? zeroing : true, by_dtz ? clock : 0, tablebase_options.fifty_move_rule);
     }
     if (complete) break;
     if (!by_dtz) return;

@@ -126,10 +126,13 @@ bool tablebase_result(board_state& board, int alpha, int beta, int depth, int he
   if (!tablebase_wdl(board, wdl)) return false;
   tablebase_hits[thread.index].hits += 1;
   if (wdl == 1 || wdl == -1) wdl = tablebase_options.fifty_move_rule ? 0 : 2 * wdl;
-  value = wdl > 0 ? score_from_hash(tablebase_win_value, height) : wdl < 0 ? score_from_hash(-tablebase_win_value, height) : 0;
+  value = wdl > 0   ? score_from_hash(tablebase_win_value, height)
+          : wdl < 0 ? score_from_hash(-tablebase_win_value, height)
+                    : 0;
   bound = wdl > 0 ? bound_lower : wdl < 0 ? bound_upper : bound_exact;
   if (bound == bound_exact || (bound == bound_lower && value >= beta) || (bound == bound_upper && value <= alpha)) {
-    const int stored_depth = depth + tablebase_depth_margin < hash_depth_max ? depth + tablebase_depth_margin : hash_depth_max;
+    const int stored_depth =
+        depth + tablebase_depth_margin < hash_depth_max ? depth + tablebase_depth_margin : hash_depth_max;
     hash_write(board.hash_key, 0, stored_depth, bound, score_to_hash(value, height), thread);
     return true;
   }

@@ -62,7 +62,8 @@ key_slot key_table[key_slots];
 std::uint32_t key_of(const tb_material& m, int first) {
   std::uint32_t key = 0;
   for (int side = 0; side < 2; ++side)
-    for (int t = tb_pawn; t <= tb_queen; ++t) key |= std::uint32_t{m.count[first ^ side][t]} << (3 * (t - 1 + 5 * side));
+    for (int t = tb_pawn; t <= tb_queen; ++t)
+      key |= std::uint32_t{m.count[first ^ side][t]} << (3 * (t - 1 + 5 * side));
   return key;
 }
 
@@ -468,7 +469,8 @@ void tablebase_configure(const tablebase_options_record& options) {
   tablebase_options = options;
   if (tablebase_options.probe_limit < 0) tablebase_options.probe_limit = 0;
   if (tablebase_options.probe_limit > tb_max_men) tablebase_options.probe_limit = tb_max_men;
-  tablebase_probe_men = tablebase_largest < tablebase_options.probe_limit ? tablebase_largest : tablebase_options.probe_limit;
+  tablebase_probe_men =
+      tablebase_largest < tablebase_options.probe_limit ? tablebase_largest : tablebase_options.probe_limit;
 }
 
 bool tablebase_wdl(board_state& board, int& wdl) { return probe_allowed(board) && probe_wdl(board, wdl); }

@@ -11,9 +11,9 @@ constexpr std::uint8_t dtz_magic[4] = {0xD7, 0x66, 0x0C, 0xA5};
 constexpr int flag_split = 1;    // byte 4: a sub-table per side to move
 constexpr int flag_by_file = 2;  // byte 4: a sub-table per leading-pawn file
 
-constexpr int pairs_constant = 0x80;  // sub-table header: one value throughout
-constexpr int dtz_flag_side = 1;      // the side to move stored (table colours)
-constexpr int dtz_flag_mapped = 2;    // values go through the outcome maps
+constexpr int pairs_constant = 0x80;    // sub-table header: one value throughout
+constexpr int dtz_flag_side = 1;        // the side to move stored (table colours)
+constexpr int dtz_flag_mapped = 2;      // values go through the outcome maps
 constexpr int dtz_flag_win_plies = 4;   // wins stored in plies, not halved
 constexpr int dtz_flag_loss_plies = 8;  // losses likewise
 constexpr int dtz_flag_wide_map = 16;   // maps of 16-bit entries
@@ -147,7 +147,11 @@ inline std::uint64_t get_u64_big(const std::uint8_t* p) {
   return static_cast<std::uint64_t>(get_u32_big(p)) << 32 | get_u32_big(p + 4);
 }
 
-void fail(char* reason, const char* text) { std::snprintf(reason, 64, "%s", text); }
+// Writes why a file is refused into reason; false, for the caller to return.
+bool refuse(char* reason, const char* text) {
+  std::snprintf(reason, 64, "%s", text);
+  return false;
+}
 
 // ------------------------------------------------------------ header parts
 // The groups of a list of men, and whether the list holds exactly the
@@ -274,7 +278,7 @@ bool count_symbol_values(const tb_file& file, tb_pairs& pairs) {
 // Reads the sub-table header at at for a sub-table of positions values;
 // at then points past it.
 bool parse_pairs(const tb_file& file, tb_pairs& pairs, std::uint64_t& at, std::uint64_t positions, char* reason) {
-  if (!inside(file, at, 2)) return fail(reason, "truncated header"), false;
+  if (!inside(file, at, 2)) return refuse(reason, "truncated header");
   const std::uint8_t* h = file.data + at;
   pairs = tb_pairs{};
   pairs.flags = h[0];
@@ -284,7 +288,7 @@ bool parse_pairs(const tb_file& file, tb_pairs& pairs, std::uint64_t& at, std::u
     at += 2;
     return true;
   }
-  if (!inside(file, at, 12)) return fail(reason, "truncated header"), false;
+  if (!inside(file, at, 12)) return refuse(reason, "truncated header");
   pairs.block_bits = h[1];
   pairs.index_bits = h[2];
   pairs.real_blocks = get_u32(h + 4);
@@ -292,20 +296,20 @@ bool parse_pairs(const tb_file& file, tb_pairs& pairs, std::uint64_t& at, std::u
   pairs.max_length = h[8];
   pairs.min_length = h[9];
   if (pairs.block_bits > 30 || pairs.index_bits < 1 || pairs.index_bits > 40)
-    return fail(reason, "bad block or index size"), false;
+    return refuse(reason, "bad block or index size");
   if (pairs.min_length < 1 || pairs.min_length > pairs.max_length || pairs.max_length > longest_code)
-    return fail(reason, "bad code lengths"), false;
+    return refuse(reason, "bad code lengths");
   const int lengths = pairs.max_length - pairs.min_length + 1;
   pairs.first_symbol_at = at + 10;
   if (!inside(file, pairs.first_symbol_at, 2 * static_cast<std::uint64_t>(lengths) + 2))
-    return fail(reason, "truncated header"), false;
+    return refuse(reason, "truncated header");
   pairs.symbol_count = static_cast<int>(get_u16(file.data + pairs.first_symbol_at + 2 * lengths));
   pairs.symbols_at = pairs.first_symbol_at + 2 * lengths + 2;
   const std::uint64_t symbol_bytes = 3 * static_cast<std::uint64_t>(pairs.symbol_count);
   if (pairs.symbol_count == 0 || !inside(file, pairs.symbols_at, symbol_bytes))
-    return fail(reason, "truncated symbol table"), false;
+    return refuse(reason, "truncated symbol table");
   at = pairs.symbols_at + symbol_bytes + (pairs.symbol_count & 1);
-  if (!count_symbol_values(file, pairs)) return fail(reason, "bad symbol tree"), false;
+  if (!count_symbol_values(file, pairs)) return refuse(reason, "bad symbol tree");
 
   // Each length's smallest code, from the longest (code 0) down.
   pairs.base.assign(static_cast<std::size_t>(lengths), 0);
@@ -313,9 +317,9 @@ bool parse_pairs(const tb_file& file, tb_pairs& pairs, std::uint64_t& at, std::u
     const std::int64_t first_here = get_u16(file.data + pairs.first_symbol_at + 2 * i);
     const std::int64_t first_next = get_u16(file.data + pairs.first_symbol_at + 2 * i + 2);
     const std::int64_t twice = static_cast<std::int64_t>(pairs.base[i + 1]) + first_here - first_next;
-    if (twice < 0) return fail(reason, "bad code table"), false;
+    if (twice < 0) return refuse(reason, "bad code table");
     pairs.base[i] = static_cast<std::uint64_t>(twice / 2);
-    if (pairs.base[i] > (std::uint64_t{1} << (pairs.min_length + i))) return fail(reason, "bad code table"), false;
+    if (pairs.base[i] > (std::uint64_t{1} << (pairs.min_length + i))) return refuse(reason, "bad code table");
   }
   pairs.index_entries = (positions + (std::uint64_t{1} << pairs.index_bits) - 1) >> pairs.index_bits;
   return true;
@@ -341,9 +345,9 @@ bool place_areas(tb_file& file, std::uint64_t at, int sides, char* reason) {
       at = (at + 63) & ~std::uint64_t{63};
       p.data_at = at;
       at += std::uint64_t{p.real_blocks} << p.block_bits;
-      if (at > file.size) return fail(reason, "truncated data"), false;
+      if (at > file.size) return refuse(reason, "truncated data");
     }
-  if (at > file.size) return fail(reason, "truncated tables"), false;
+  if (at > file.size) return refuse(reason, "truncated tables");
   return true;
 }
 
@@ -355,13 +359,12 @@ bool parse_maps(const tb_file& file, tb_pairs& p, std::uint64_t& at, char* reaso
   if (p.wide_map) at += at & 1;
   for (int m = 0; m < 4; ++m) {
     const int word = p.wide_map ? 2 : 1;
-    if (!inside(file, at, static_cast<std::uint64_t>(word))) return fail(reason, "truncated map"), false;
+    if (!inside(file, at, static_cast<std::uint64_t>(word))) return refuse(reason, "truncated map");
     const std::uint32_t length = p.wide_map ? get_u16(file.data + at) : file.data[at];
     p.map_at[m] = at + word;
     p.map_length[m] = length;
     at += word + static_cast<std::uint64_t>(word) * length;
-    if (!inside(file, p.map_at[m], static_cast<std::uint64_t>(word) * length))
-      return fail(reason, "truncated map"), false;
+    if (!inside(file, p.map_at[m], static_cast<std::uint64_t>(word) * length)) return refuse(reason, "truncated map");
   }
   return true;
 }
@@ -653,7 +656,7 @@ bool tb_file_parse(tb_file& file, const std::uint8_t* data, std::uint64_t size, 
   for (int c = 0; c < 2; ++c)
     for (int t = tb_pawn; t <= tb_king; ++t) file.men += named.count[c][t];
   if (file.men < 2 || file.men > tb_max_men || named.count[0][tb_king] != 1 || named.count[1][tb_king] != 1)
-    return fail(reason, "not a material class"), false;
+    return refuse(reason, "not a material class");
   const int pawns_first = named.count[0][tb_pawn], pawns_second = named.count[1][tb_pawn];
   file.pawns = pawns_first + pawns_second > 0;
   file.symmetric = named.count[0] == named.count[1];
@@ -671,12 +674,12 @@ bool tb_file_parse(tb_file& file, const std::uint8_t* data, std::uint64_t size, 
   }
 
   // Magic and flags.
-  if (size < 5 || std::memcmp(data, dtz ? dtz_magic : wdl_magic, 4) != 0) return fail(reason, "bad magic"), false;
+  if (size < 5 || std::memcmp(data, dtz ? dtz_magic : wdl_magic, 4) != 0) return refuse(reason, "bad magic");
   file.split = !dtz && (data[4] & flag_split) != 0;
   const int sides = file.split ? 2 : 1;
-  if (!dtz && !file.symmetric && !file.split) return fail(reason, "one side to move only"), false;
+  if (!dtz && !file.symmetric && !file.split) return refuse(reason, "one side to move only");
   if (file.pawns) {
-    if (!(data[4] & flag_by_file)) return fail(reason, "pawn table not by file"), false;
+    if (!(data[4] & flag_by_file)) return refuse(reason, "pawn table not by file");
     file.file_count = 4;
   }
 
@@ -685,7 +688,7 @@ bool tb_file_parse(tb_file& file, const std::uint8_t* data, std::uint64_t size, 
   const int list_files = file.pawns ? 4 : 1;
   const int order_bytes = file.pawns && file.other_pawns > 0 ? 2 : 1;
   for (int f = 0; f < list_files; ++f) {
-    if (!inside(file, at, static_cast<std::uint64_t>(order_bytes + file.men))) return fail(reason, "truncated"), false;
+    if (!inside(file, at, static_cast<std::uint64_t>(order_bytes + file.men))) return refuse(reason, "truncated");
     const std::uint8_t* d = data + at;
     for (int s = 0; s < sides; ++s) {
       tb_part& part = file.parts[f][s];
@@ -695,25 +698,26 @@ bool tb_file_parse(tb_file& file, const std::uint8_t* data, std::uint64_t size, 
         for (int i = 0; i < file.men; ++i) {
           const int code = part.codes[i];
           if ((code & 7) >= tb_pawn && (code & 7) <= tb_king)
-            file.material.count[code >> 3][code & 7] = static_cast<std::uint8_t>(file.material.count[code >> 3][code & 7] + 1);
+            file.material.count[code >> 3][code & 7] =
+                static_cast<std::uint8_t>(file.material.count[code >> 3][code & 7] + 1);
         }
         if (!(file.material.count == named.count) &&
             !(file.material.count[0] == named.count[1] && file.material.count[1] == named.count[0]))
-          return fail(reason, "men differ from the name"), false;
+          return refuse(reason, "men differ from the name");
         file.lead_code = part.codes[0];
       }
       const int lead = file.pawns ? file.lead_pawns : (file.three_lead ? 3 : 2);
       const int second = file.pawns ? file.other_pawns : 0;
       if (!set_groups(part, file.men, lead, second, file.pawns, file.material) ||
           (file.pawns && part.codes[0] != file.lead_code))
-        return fail(reason, "bad list of men"), false;
+        return refuse(reason, "bad list of men");
       const int order = (d[0] >> shift) & 0xF;
       const int order2 = order_bytes == 2 ? (d[1] >> shift) & 0xF : 0xF;
-      const std::uint64_t lead_values = file.pawns ? lead_pawns.size[file.lead_pawns - 1][f]
+      const std::uint64_t lead_values = file.pawns        ? lead_pawns.size[file.lead_pawns - 1][f]
                                         : file.three_lead ? three_lead_values
                                                           : king_pair_values;
       if (!set_factors(part, file.men, lead, second, order, order2, lead_values))
-        return fail(reason, "bad group order"), false;
+        return refuse(reason, "bad group order");
     }
     at += order_bytes + file.men;
   }

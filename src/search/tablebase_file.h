@@ -33,11 +33,11 @@ struct tb_material {
 
 // The compressed values of one sub-table and how to read them.
 struct tb_pairs {
-  std::uint8_t flags = 0;     // first header byte (in DTZ files: side stored, map, units)
-  bool constant = false;      // every position has constant_value
+  std::uint8_t flags = 0;  // first header byte (in DTZ files: side stored, map, units)
+  bool constant = false;   // every position has constant_value
   int constant_value = 0;
-  int block_bits = 0;         // log2 of a block's bytes
-  int index_bits = 0;         // log2 of the positions one index entry covers
+  int block_bits = 0;  // log2 of a block's bytes
+  int index_bits = 0;  // log2 of the positions one index entry covers
   std::uint32_t real_blocks = 0;
   std::uint64_t size_entries = 0;  // words of the size table
   std::uint64_t index_entries = 0;

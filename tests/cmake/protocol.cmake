@@ -5,9 +5,9 @@ foreach(variant egbb_stub egbb_stub_noprobe)
   set_target_properties(${variant} PROPERTIES
     PREFIX "" OUTPUT_NAME egbbso SUFFIX ".so"
     LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${variant})
-  add_dependencies(velmor_tests ${variant})
+  add_dependencies(velmor_test_support ${variant})
 endforeach()
 target_compile_definitions(egbb_stub_noprobe PRIVATE EGBB_STUB_WITHOUT_PROBE)
-target_compile_definitions(velmor_tests PRIVATE
+target_compile_definitions(velmor_test_settings INTERFACE
   VELMOR_EGBB_STUB="${CMAKE_BINARY_DIR}/egbb_stub/egbbso.so"
   VELMOR_EGBB_STUB_NOPROBE="${CMAKE_BINARY_DIR}/egbb_stub_noprobe/egbbso.so")

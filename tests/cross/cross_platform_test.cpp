@@ -172,8 +172,8 @@ TEST(cross_perft, output_matches_native) {
 // infinite search that still answers isready, four threads, and quit.
 TEST(cross_uci, session_through_pipes) {
   ASSERT_NO_FATAL_FAILURE(expect_configured());
-  const std::set<std::string> after_e4_e5 = legal_moves({"rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR", "w",
-                                                         "KQkq", "e6", "0", "2"});
+  const std::set<std::string> after_e4_e5 =
+      legal_moves({"rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR", "w", "KQkq", "e6", "0", "2"});
   const std::set<std::string> from_start = legal_moves({});
   ASSERT_EQ(after_e4_e5.size(), 29u);
   ASSERT_EQ(from_start.size(), 20u);
@@ -237,8 +237,8 @@ TEST(cross_tablebase, tables_read_as_natively) {
   const char* const fens[] = {"8/4k3/8/8/1R6/8/8/4K3 w - - 0 1", "8/R7/2k5/3r4/8/8/8/5K2 w - - 0 1",
                               "8/4Q3/8/8/8/3k4/K7/2r5 b - - 0 1", "8/8/8/3pk3/8/8/2P5/4K3 w - - 0 1",
                               "8/8/8/8/2Pp4/8/8/K6k b - c3 0 1"};
-  const auto session = [&](const std::string& binary, const std::vector<std::string>& launcher,
-                           const std::string& path, const std::string& line_end) {
+  const auto session = [&](const std::string& binary, const std::vector<std::string>& launcher, const std::string& path,
+                           const std::string& line_end) {
     uci_process engine;
     engine.launcher = launcher;
     std::vector<std::string> kept;
@@ -291,9 +291,9 @@ TEST(cross_binary, needs_nothing_beside_it) {
   const std::string& binary = target().binary;
   if (target().name == "windows") {
     // Only DLLs every Windows has: no C++ runtime, libgcc or winpthread.
-    const std::set<std::string> system_dlls = {"kernel32.dll", "msvcrt.dll", "advapi32.dll", "user32.dll",
-                                               "ws2_32.dll",   "ntdll.dll",  "shell32.dll",  "bcrypt.dll",
-                                               "ucrtbase.dll"};
+    const std::set<std::string> system_dlls = {"kernel32.dll", "msvcrt.dll", "advapi32.dll",
+                                               "user32.dll",   "ws2_32.dll", "ntdll.dll",
+                                               "shell32.dll",  "bcrypt.dll", "ucrtbase.dll"};
     std::istringstream imports(output_of(target().inspect + " -p '" + binary + "'"));
     int dlls = 0;
     for (std::string line; std::getline(imports, line);) {
@@ -317,8 +317,8 @@ TEST(cross_binary, needs_nothing_beside_it) {
     // asking for VFP, NEON or M-profile vector hardware.
     const std::string attributes = output_of(target().inspect + " -A '" + binary + "'");
     ASSERT_NE(attributes.find("Tag_CPU_arch"), std::string::npos) << attributes;
-    for (const char* tag : {"Tag_ABI_VFP_args", "Tag_FP_arch", "Tag_Advanced_SIMD_arch", "Tag_MVE_arch",
-                            "Tag_ABI_HardFP_use"})
+    for (const char* tag :
+         {"Tag_ABI_VFP_args", "Tag_FP_arch", "Tag_Advanced_SIMD_arch", "Tag_MVE_arch", "Tag_ABI_HardFP_use"})
       EXPECT_EQ(attributes.find(tag), std::string::npos) << tag << " in\n" << attributes;
   }
 }
@@ -428,8 +428,8 @@ TEST(cross_game, DISABLED_whole_game_against_native_at_ten_seconds_plus_a_tenth)
     ASSERT_TRUE(uci_send_raw(engine, "isready" + line_ends[side]));
     ASSERT_TRUE(uci_wait_for(engine, "readyok", nullptr, reply_timeout_ms)) << "ply " << ply;
     char go[128];
-    std::snprintf(go, sizeof go, "go wtime %.0f btime %.0f winc %.0f binc %.0f", clock_ms[0], clock_ms[1],
-                  increment_ms, increment_ms);
+    std::snprintf(go, sizeof go, "go wtime %.0f btime %.0f winc %.0f binc %.0f", clock_ms[0], clock_ms[1], increment_ms,
+                  increment_ms);
     const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(uci_send_raw(engine, go + line_ends[side]));
     std::vector<std::string> seen;
@@ -442,8 +442,8 @@ TEST(cross_game, DISABLED_whole_game_against_native_at_ten_seconds_plus_a_tenth)
     clock_ms[side] += increment_ms;
     const std::vector<std::string> words = words_of(without_carriage_return(seen.back()));
     const std::string move = words.size() >= 2 ? words[1] : "";
-    ASSERT_TRUE(view.moves.count(move)) << "illegal move '" << move << "' at ply " << ply << ", side " << side
-                                        << " in " << view.fen;
+    ASSERT_TRUE(view.moves.count(move)) << "illegal move '" << move << "' at ply " << ply << ", side " << side << " in "
+                                        << view.fen;
     moves += " " + move;
   }
   for (int side = 0; side < 2; ++side) {

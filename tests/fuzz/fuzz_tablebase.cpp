@@ -14,10 +14,9 @@
 namespace {
 
 const char* const class_names[] = {
-    "KQvK",   "KRvK",   "KBvK",   "KNvK",   "KPvK",   "KQQvK",  "KQRvK",  "KQBvK",  "KQNvK",
-    "KQPvK",  "KRRvK",  "KRBvK",  "KRNvK",  "KRPvK",  "KBBvK",  "KBNvK",  "KBPvK",  "KNNvK",
-    "KNPvK",  "KPPvK",  "KQvKQ",  "KQvKR",  "KQvKB",  "KQvKN",  "KQvKP",  "KRvKR",  "KRvKB",
-    "KRvKN",  "KRvKP",  "KBvKB",  "KBvKN",  "KBvKP",  "KNvKN",  "KNvKP",  "KPvKP",
+    "KQvK",  "KRvK",  "KBvK",  "KNvK",  "KPvK",  "KQQvK", "KQRvK", "KQBvK", "KQNvK", "KQPvK", "KRRvK", "KRBvK",
+    "KRNvK", "KRPvK", "KBBvK", "KBNvK", "KBPvK", "KNNvK", "KNPvK", "KPPvK", "KQvKQ", "KQvKR", "KQvKB", "KQvKN",
+    "KQvKP", "KRvKR", "KRvKB", "KRvKN", "KRvKP", "KBvKB", "KBvKN", "KBvKP", "KNvKN", "KNvKP", "KPvKP",
 };
 
 // A small deterministic generator: the same input always probes the same
@@ -74,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } else {
           for (const int wdl : {-2, -1, 1, 2}) {
             int plies = -1;
-            if (tb_file_dtz(file, position, wdl, plies) == tb_dtz_found) fuzz_require(plies >= 0 && plies <= 2 * 0xFFFF);
+            if (tb_file_dtz(file, position, wdl, plies) == tb_dtz_found)
+              fuzz_require(plies >= 0 && plies <= 2 * 0xFFFF);
           }
         }
       }

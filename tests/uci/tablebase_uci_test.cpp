@@ -93,10 +93,10 @@ TEST(tablebase_uci, known_endings_report_their_true_result) {
     int low, high;
   };
   const ending endings[] = {
-      {"8/4k3/8/8/1R6/8/8/4K3 w - - 0 1", win_floor, 100000},     // KRvK, won
-      {"8/4k3/8/8/1R6/8/8/4K3 b - - 0 1", -100000, -win_floor},   // the same, lost for the king
-      {"8/R7/2k5/3r4/8/8/8/5K2 w - - 0 1", 0, 0},                  // KRvKR, drawn
-      {"8/4Q3/8/8/8/3k4/K7/2r5 w - - 0 1", win_floor, 100000},    // KQvKR, won
+      {"8/4k3/8/8/1R6/8/8/4K3 w - - 0 1", win_floor, 100000},    // KRvK, won
+      {"8/4k3/8/8/1R6/8/8/4K3 b - - 0 1", -100000, -win_floor},  // the same, lost for the king
+      {"8/R7/2k5/3r4/8/8/8/5K2 w - - 0 1", 0, 0},                // KRvKR, drawn
+      {"8/4Q3/8/8/8/3k4/K7/2r5 w - - 0 1", win_floor, 100000},   // KQvKR, won
   };
   for (const ending& c : endings) {
     SCOPED_TRACE(c.fen);
@@ -115,7 +115,8 @@ TEST(tablebase_uci, fifty_move_rule_option_decides_a_late_win) {
   for (const bool rule : {true, false}) {
     SCOPED_TRACE(rule);
     engine_with_tables e;
-    start_with_tables(e, syzygy_dir, {std::string("setoption name Syzygy50MoveRule value ") + (rule ? "true" : "false")});
+    start_with_tables(e, syzygy_dir,
+                      {std::string("setoption name Syzygy50MoveRule value ") + (rule ? "true" : "false")});
     ASSERT_TRUE(uci_send(e.engine, "position fen 8/4k3/8/8/1R6/8/8/4K3 w - - 80 1"));
     const uci_search_answer late = uci_search(e.engine, "go movetime 200");
     if (rule) {
@@ -169,8 +170,8 @@ TEST(tablebase_uci, corrupt_and_truncated_files_are_reported_and_survived) {
     ASSERT_TRUE(tb_material_from_name("KQvKR", material));
     tb_file parsed;
     char reason[64];
-    ASSERT_TRUE(tb_file_parse(parsed, reinterpret_cast<const std::uint8_t*>(kqkr.data()), kqkr.size(), false,
-                              material, reason));
+    ASSERT_TRUE(tb_file_parse(parsed, reinterpret_cast<const std::uint8_t*>(kqkr.data()), kqkr.size(), false, material,
+                              reason));
     std::string damaged = kqkr;
     for (const tb_part& part : parsed.parts[0])
       for (std::uint64_t i = 0; i < 6 * part.pairs.index_entries; ++i) damaged[part.pairs.index_at + i] = '\xFF';
@@ -195,7 +196,8 @@ TEST(tablebase_uci, corrupt_and_truncated_files_are_reported_and_survived) {
     EXPECT_FALSE(uci_search(e.engine, "go depth 8").bestmove.empty());
   }
   // The damage is told once, when a search first meets it.
-  const std::string corrupt = "info string Syzygy table " + (dir / "KQvKR.rtbw").string() + " is corrupt, no longer probed";
+  const std::string corrupt =
+      "info string Syzygy table " + (dir / "KQvKR.rtbw").string() + " is corrupt, no longer probed";
   ASSERT_TRUE(uci_send(e.engine, "position fen 8/4Q3/8/8/8/3k4/K7/2r5 w - - 0 1"));
   EXPECT_TRUE(has_line(uci_search(e.engine, "go depth 6").lines, corrupt));
   ASSERT_TRUE(uci_send(e.engine, "position fen 8/4Q3/8/8/8/3k4/K7/2r5 b - - 0 1"));
@@ -265,8 +267,7 @@ TEST(tablebase_uci, won_four_man_ending_is_mated_within_fifty_moves) {
                   increment);
     const auto begin = std::chrono::steady_clock::now();
     const uci_search_answer answer = uci_search(e.engine, go);
-    const double used =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+    const double used = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
     const int side = board->side_to_move;
     clock[side] += increment - used;
     ASSERT_GT(clock[side], 0) << "lost on time at ply " << ply;
