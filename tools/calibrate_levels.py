@@ -104,8 +104,9 @@ def play(o):
         base_elo = o.against_elo if o.against_level else min(max(level, STOCKFISH_ELO_MIN), STOCKFISH_ELO_MAX)
         entry = results.setdefault(key, {"level": level, "tc": o.tc, "wins": 0, "draws": 0, "losses": 0,
                                          "velmor_time_losses": 0, "illegal": 0, "stockfish_elo": base_elo,
-                                         "opponent": ("Velmor level %d (measured %d)" % (o.against_level, o.against_elo))
-                                         if o.against_level else "Stockfish 15.1"})
+                                         "opponent": ("Velmor level %d" % o.against_level)
+                                         if o.against_level else "Stockfish 15.1",
+                                         "against_level": o.against_level})
         jobs = []
         for i in range(o.games // 2):
             moves = opening(reader, rng, o.plies)
@@ -126,6 +127,12 @@ def play(o):
 
 def report(o):
     results = json.load(open(o.results))
+    # A level measured against another level takes that level's own
+    # measurement against Stockfish, at the same time control, as its base.
+    for e in results.values():
+        reference = results.get("%d@%s" % (e.get("against_level") or 0, e["tc"]))
+        if e.get("against_level") and reference:
+            e["stockfish_elo"] = round(summary(reference)[2])
     rows = sorted(results.values(), key=lambda e: (e["tc"], e["level"]))
     lines = ["| UCI_Elo | time control | opponent | games | Velmor W-D-L | score | opponent's Elo | measured Elo (95 %) | within ±100 | time losses Velmor / opponent |",
              "|---|---|---|---|---|---|---|---|---|---|"]

@@ -12,8 +12,9 @@ namespace {
 // The levels measured against the calibration opponent (README, tools/
 // calibrate_levels.py): each rating with the search and the choice that
 // played at it. Between two anchors every figure is interpolated (nodes
-// geometrically), so strength rises smoothly with the rating. The lowest
-// anchor lies below the opponent's range and is extrapolated.
+// geometrically), so strength rises smoothly with the rating. The anchors
+// below the opponent's range were placed by matches against the lowest
+// level measured against it.
 struct level_anchor {
   int elo;
   int depth;  // 0: none; the lowest levels see one or two moves ahead
@@ -24,14 +25,14 @@ struct level_anchor {
   int mate_sight;
 };
 constexpr std::array<level_anchor, 10> level_anchors = {{
-    {level_elo_min, 1, 1000, 6, 220, 500, 1},
-    {1025, 2, 1000, 6, 150, 350, 1},
-    {1280, 0, 1000, 5, 100, 250, 1},
+    {level_elo_min, 1, 1000, 10, 1000, 1000, 1},
+    {1180, 1, 1000, 8, 400, 900, 1},
+    {1290, 1, 1000, 6, 220, 500, 1},
     {1380, 0, 2500, 5, 77, 193, 1},
     {1500, 0, 5000, 4, 60, 150, 2},
     {1780, 0, 16000, 4, 39, 108, 2},
     {1930, 0, 85000, 4, 15, 57, 4},
-    {2140, 0, 256000, 2, 2, 7, 8},
+    {2170, 0, 256000, 1, 0, 0, 8},
     {2440, 0, 950000, 1, 0, 0, 9},
     {level_elo_max, 0, 3000000, 1, 0, 0, 9},
 }};

@@ -6,10 +6,11 @@
 #include <cstdint>
 
 // The rating range offered, on the scale of the calibration matches
-// (README): the lowest level loses to a beginner who knows the rules; the
-// highest is full strength, as with the levels switched off.
-constexpr int level_elo_min = 800;
-constexpr int level_elo_max = 2600;
+// (README): the lowest level sees one move ahead and chooses almost at
+// random among its ten best; the highest is full strength, as with the
+// levels switched off.
+constexpr int level_elo_min = 1000;
+constexpr int level_elo_max = 2500;
 
 // What a level asks of one search and of the choice of its move.
 struct level_record {

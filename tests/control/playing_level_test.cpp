@@ -54,7 +54,7 @@ TEST(playing_level, weaker_levels_stray_more_but_never_past_their_largest_loss) 
   for (const int elo : {level_elo_min, 1400, 1800, 2400}) {
     const level_record level = level_for_elo(elo);
     // Just within the largest loss, and just past it.
-    const std::vector<int> edge = {100, 100 - level.max_loss_cp, 99 - level.max_loss_cp, -900};
+    const std::vector<int> edge = {100, 100 - level.max_loss_cp, 99 - level.max_loss_cp, -2000 - level.max_loss_cp};
     const std::vector<int> count = choices(edge, level);
     EXPECT_EQ(count[2], 0) << elo;
     EXPECT_EQ(count[3], 0) << elo;
@@ -74,7 +74,8 @@ TEST(playing_level, mates_in_sight_are_played_and_mated_lines_avoided) {
   EXPECT_EQ(choices(mate_now, weak)[0], 4000);
   EXPECT_EQ(choices(mate_later, strong)[0], 4000);
   EXPECT_LT(choices(mate_later, weak)[0], 4000) << "a mate in three is beyond the lowest level's sight";
-  EXPECT_GT(choices(mate_later, weak)[0], 2000) << "but it still looks good";
+  const std::vector<int> later = choices(mate_later, weak);
+  for (std::size_t i = 1; i < later.size(); ++i) EXPECT_GT(later[0], later[i]) << "but it still looks best";
   const std::vector<int> mated_second = {-100, -score_mate + 2, -score_mate + 4};
   EXPECT_EQ(choices(mated_second, weak)[0], 4000);
 }

@@ -91,17 +91,17 @@ TEST(levels_uci, options_are_listed_as_guis_expect) {
 
 TEST(levels_uci, a_seed_fixes_the_move_and_every_level_answers_legally) {
   const std::string go = "go wtime 3000 btime 3000";
-  const std::vector<uci_search_answer> first = answers(level(800, 5), go);
-  const std::vector<uci_search_answer> again = answers(level(800, 5), go);
+  const std::vector<uci_search_answer> first = answers(level(1000, 5), go);
+  const std::vector<uci_search_answer> again = answers(level(1000, 5), go);
   ASSERT_EQ(first.size(), again.size());
   for (std::size_t i = 0; i < first.size(); ++i) EXPECT_EQ(first[i].bestmove, again[i].bestmove) << tactics[i].fen;
   int differing = 0;
   for (const int seed : {6, 7, 8}) {
-    const std::vector<uci_search_answer> other = answers(level(800, seed), go);
+    const std::vector<uci_search_answer> other = answers(level(1000, seed), go);
     for (std::size_t i = 0; i < first.size(); ++i) differing += first[i].bestmove != other[i].bestmove ? 1 : 0;
   }
   EXPECT_GT(differing, 0) << "other seeds are other choices somewhere";
-  for (const int elo : {800, 1500, 2200}) {
+  for (const int elo : {1000, 1500, 2200}) {
     const std::vector<uci_search_answer> moves = answers(level(elo, 9), "go wtime 2000 btime 2000 winc 20 binc 20");
     for (std::size_t i = 0; i < moves.size(); ++i) {
       board_state& board = test_board(tactics[i].fen);
@@ -121,7 +121,7 @@ TEST(levels_uci, the_lowest_level_searches_less_and_misses_more) {
   }
   EXPECT_EQ(full_solved, static_cast<int>(full.size()));
   for (const int seed : {1, 2, 3}) {
-    const std::vector<uci_search_answer> weak = answers(level(800, seed), go);
+    const std::vector<uci_search_answer> weak = answers(level(1000, seed), go);
     for (std::size_t i = 0; i < weak.size(); ++i) {
       weak_solved += weak[i].bestmove == tactics[i].capture ? 1 : 0;
       weak_nodes += weak[i].nodes;
@@ -134,7 +134,7 @@ TEST(levels_uci, the_lowest_level_searches_less_and_misses_more) {
 
 TEST(levels_uci, analysis_is_never_weakened) {
   uci_process engine;
-  ASSERT_TRUE(uci_start_ready(engine, level(800, 1)));
+  ASSERT_TRUE(uci_start_ready(engine, level(1000, 1)));
   ASSERT_TRUE(uci_send(engine, fen_position(tactics[0].fen)));
   ASSERT_TRUE(uci_send(engine, "go infinite"));
   std::vector<std::string> seen;
