@@ -56,8 +56,9 @@ elif grep -rnF "$(sed 's/.*/"&"/' "${TMPDIR:-/tmp}/velmor_option_names.$$")" $lo
 fi
 rm -f "${TMPDIR:-/tmp}/velmor_option_names.$$"
 # Results reach protocol as records (the report sink, the tablebase
-# summary); only protocol writes UCI lines about them.
-if grep -rn 'send_line(\|"info \|"bestmove' "$src/eval" "$src/search" "$src/control" >&2; then
+# summary, refusals returned); only protocol writes UCI lines. base/services
+# holds the writing primitive itself.
+if grep -rn 'send_line(\|"info \|"bestmove' $lower | grep -v '^[^:]*/base/services\.\(h\|cpp\):' >&2; then
   echo "check_layers: UCI lines written below the protocol layer" >&2
   status=1
 fi

@@ -1,3 +1,10 @@
+// 64-bit file offsets on 32-bit systems too: without them open and fstat
+// fail on a file over 2 GiB, which then reads as unreadable rather than as
+// too large to map. Must precede every system header.
+#if !defined(_WIN32) && !defined(_FILE_OFFSET_BITS)
+#define _FILE_OFFSET_BITS 64
+#endif
+
 #include "base/mapped_file.h"
 
 #include <cstdint>

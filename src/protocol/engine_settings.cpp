@@ -1,5 +1,6 @@
 #include "protocol/engine_settings.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -97,7 +98,9 @@ void engine_init() {
   const option_records records = options_read();
   thread_count = records.thread_count;
   book_reopen(records);
-  hash_allocate_announced(records.hash_megabytes);
+  // A Hash below the range is no size: the set-up takes the default.
+  const long default_megabytes = std::atol(option_find("Hash")->default_value);
+  hash_allocate_announced(records.hash_megabytes >= hash_min_megabytes ? records.hash_megabytes : default_megabytes);
   thread_tables_allocate(thread_count);
   eval_weights_apply(records);
   tablebase_configure(records.tablebase);

@@ -102,7 +102,7 @@ inline void count_fresh_write(search_thread_record& writer) { ++writer.fresh_wri
 }  // namespace
 
 std::size_t hash_entries_for_megabytes(long megabytes) {
-  if (megabytes < hash_min_megabytes) megabytes = 128;
+  if (megabytes < hash_min_megabytes) megabytes = hash_min_megabytes;
   if (megabytes > hash_max_megabytes) megabytes = hash_max_megabytes;
   std::uint64_t budget = static_cast<std::uint64_t>(megabytes) << 20;
   std::uint64_t slots = budget / sizeof(hash_cell);

@@ -80,8 +80,8 @@ struct hash_table_record {
 extern hash_table_record hash_table;
 
 // Entries (a power of two, at most 2^32) that a budget of so many megabytes
-// buys; out-of-range budgets are brought in first (below 4: the default of
-// 128, above hash_max_megabytes: that).
+// buys; out-of-range budgets are brought into hash_min_megabytes ..
+// hash_max_megabytes first.
 std::size_t hash_entries_for_megabytes(long megabytes);
 
 // A table this small (4 MB) is always asked for at once; a larger one

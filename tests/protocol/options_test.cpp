@@ -10,6 +10,7 @@
 #include "protocol/command_loop.h"
 #include "protocol/engine_settings.h"
 #include "protocol/options.h"
+#include "search/hash_table.h"
 #include "support/uci_harness.h"
 
 namespace {
@@ -366,4 +367,27 @@ TEST(protocol_options, the_thread_name_changed_last_counts) {
     EXPECT_EQ(option_spin(in_use.name), c.thread_count) << trace;
   }
   fresh_options();
+}
+
+// The table the set-up and later setoptions size: a Hash below the range is
+// no size, the default at set-up and the table kept afterwards.
+TEST(protocol_options, hash_size_at_set_up_and_after) {
+  struct size_case {
+    const char* at_set_up;
+    long megabytes;  // of the table the set-up makes
+    const char* afterwards;
+    long then;  // of the table after the later setoption
+  };
+  const size_case cases[] = {
+      {"16", 16, "2", 16}, {"2", 128, "abc", 128}, {"abc", 128, "8", 8}, {"-7", 128, "4", 4}, {"5", 5, "16", 16},
+  };
+  for (const size_case& c : cases) {
+    SCOPED_TRACE(c.at_set_up);
+    fresh_options();
+    option_store("Hash", c.at_set_up);
+    engine_init();
+    EXPECT_EQ(hash_table.entry_count, hash_entries_for_megabytes(c.megabytes) + 3);
+    setoption(std::string("setoption name Hash value ") + c.afterwards);
+    EXPECT_EQ(hash_table.entry_count, hash_entries_for_megabytes(c.then) + 3);
+  }
 }

@@ -39,10 +39,10 @@ TEST(hash_table_size, budget_from_megabytes) {
       {4, 1u << 18},
       {5000, wide ? 1u << 28 : 1u << 26},
       {65536, largest},
-      // Out of range: below 4 means the default size, above the maximum is capped.
-      {0, 1u << 23},
-      {3, 1u << 23},
-      {-5, 1u << 23},
+      // Out of range: brought into the range.
+      {0, 1u << 18},
+      {3, 1u << 18},
+      {-5, 1u << 18},
       {65537, largest},
       {LONG_MAX, largest},
   };
