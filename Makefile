@@ -162,7 +162,7 @@ BINARY ?= build/velmor
 install: $(BINARY)
 	install -d $(DESTDIR)$(PREFIX)/bin $(DESTDIR)$(PREFIX)/share/man/man6
 	install -m 755 $(BINARY) $(DESTDIR)$(PREFIX)/bin/velmor
-	install -m 644 doc/velmor.6 $(DESTDIR)$(PREFIX)/share/man/man6/velmor.6
+	install -m 644 docs/velmor.6 $(DESTDIR)$(PREFIX)/share/man/man6/velmor.6
 
 uninstall:
 	rm -f $(DESTDIR)$(PREFIX)/bin/velmor $(DESTDIR)$(PREFIX)/share/man/man6/velmor.6
@@ -179,7 +179,7 @@ dist: release windows armel arm64
 	    windows-x86-64:$(cross_binary_windows); do \
 	  name=velmor-$(VERSION)-$${p%%:*}; binary=$${p#*:}; \
 	  mkdir -p dist/stage/$$name; \
-	  cp $$binary README.md doc/velmor.6 dist/stage/$$name/; \
+	  cp $$binary README.md docs/velmor.6 dist/stage/$$name/; \
 	  case $$name in \
 	    *windows*) (cd dist/stage && zip -q -r ../$$name.zip $$name);; \
 	    *) tar -C dist/stage --owner=0 --group=0 -czf dist/$$name.tar.gz $$name;; \
