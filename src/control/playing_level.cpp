@@ -24,7 +24,7 @@ struct level_anchor {
   int max_loss_cp;
   int mate_sight;
 };
-constexpr std::array<level_anchor, 11> level_anchors = {{
+constexpr std::array<level_anchor, 10> level_anchors = {{
     {level_elo_min, 1, 1000, 8, 500, 950, 1},
     {1060, 1, 1000, 6, 220, 500, 1},
     {1220, 2, 1000, 5, 150, 350, 1},
@@ -34,7 +34,6 @@ constexpr std::array<level_anchor, 11> level_anchors = {{
     {1930, 0, 85000, 4, 15, 57, 4},
     {2000, 0, 121502, 4, 11, 41, 5},
     {2215, 0, 490000, 1, 0, 0, 8},
-    {2450, 0, 950000, 1, 0, 0, 9},
     {level_elo_max, 0, 3000000, 1, 0, 0, 9},
 }};
 
