@@ -156,12 +156,12 @@ def report(o):
                     n, p, measured, low, high = summary(e)
                     f.write("%d %.1f %.1f %.1f\n" % (e["level"], measured, low, high))
             script = f"""
-set terminal png size 800,600
+set terminal png size 800,600 noenhanced
 set output '{o.plot}'
 set title 'Velmor playing levels against Stockfish 15.1 at {o.plot_tc} (95 % intervals)'
 set xlabel 'UCI_Elo set'; set ylabel 'Elo measured (Stockfish 15.1 UCI_Elo scale)'
 set grid; set key top left
-set xrange [1200:2800]; set yrange [1000:3000]
+set xrange [900:2400]; set yrange [800:2600]
 plot x with lines lc rgb '#888888' title 'ideal', x+100 with lines dt 2 lc rgb '#bbbbbb' title '±100', x-100 with lines dt 2 lc rgb '#bbbbbb' notitle, \\
      '{data}' using 1:2:3:4 with yerrorbars pt 7 ps 1.2 lc rgb '#c03020' title 'measured'
 """

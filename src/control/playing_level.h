@@ -10,7 +10,7 @@
 // random among its ten best; the highest is full strength, as with the
 // levels switched off.
 constexpr int level_elo_min = 1000;
-constexpr int level_elo_max = 2350;
+constexpr int level_elo_max = 2250;
 
 // What a level asks of one search and of the choice of its move.
 struct level_record {

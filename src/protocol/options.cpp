@@ -169,7 +169,7 @@ option_entry option_table[] = {
     button("Clear Hash", change_clear_tables),
     check("UCI_Chess960", "false", protocol_field<&pr::chess960>),
     check("UCI_LimitStrength", "false", protocol_field<&pr::limit_strength>),
-    spin("UCI_Elo", "2350", level_elo_min, level_elo_max, protocol_field<&pr::elo>),
+    spin("UCI_Elo", "2250", level_elo_min, level_elo_max, protocol_field<&pr::elo>),
     check("UCI_ShowWDL", "false", protocol_field<&pr::show_wdl>),
     spin("Random Seed", "0", 0, 999999999, protocol_field<&pr::random_seed>),
     text("SyzygyPath", "<empty>", protocol_field<&pr::syzygy_path>, change_tablebase_files),

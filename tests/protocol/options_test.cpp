@@ -128,7 +128,7 @@ TEST(protocol_options, uci_listing_of_the_defaults) {
       "option name Clear Hash type button",
       "option name UCI_Chess960 type check default false",
       "option name UCI_LimitStrength type check default false",
-      "option name UCI_Elo type spin default 2350 min 1000 max 2350",
+      "option name UCI_Elo type spin default 2250 min 1000 max 2250",
       "option name UCI_ShowWDL type check default false",
       "option name Random Seed type spin default 0 min 0 max 999999999",
       "option name SyzygyPath type string default <empty>",
