@@ -79,5 +79,6 @@ std::uint64_t go_node_limit(const go_arguments& args);
 // level (inactive at full strength and for analysis).
 void run_go_command(char* line, double started, session_state& session);
 
-// True when the bitbases or the recognisers know the position as a draw.
+// True when the endgame tables, the bitbases or the recognisers know the
+// position as a draw.
 bool root_known_draw(const board_state& board);

@@ -197,6 +197,12 @@ TEST(levels_uci, wdl_sums_to_a_thousand_and_follows_the_score) {
   ASSERT_TRUE(uci_send(engine, "position fen 8/8/8/4k3/8/8/3NK3/8 w - - 0 1"));
   EXPECT_EQ(final_wdl(uci_search(engine, "go depth 6")), (std::vector<int>{0, 1000, 0}));
 
+  // A drawn ending the tables know: a draw whatever the score says.
+  ASSERT_TRUE(uci_send(engine, "setoption name SyzygyPath value " VELMOR_SOURCE_DIR "/../shared/data/syzygy"));
+  ASSERT_TRUE(uci_send(engine, "position fen 8/8/4k3/3r4/8/8/3RK3/8 w - - 0 1"));
+  EXPECT_EQ(final_wdl(uci_search(engine, "go depth 6")), (std::vector<int>{0, 1000, 0}));
+  ASSERT_TRUE(uci_send(engine, "setoption name SyzygyPath value <empty>"));
+
   // Off again: no estimate.
   ASSERT_TRUE(uci_send(engine, "setoption name UCI_ShowWDL value false"));
   ASSERT_TRUE(uci_send(engine, "position startpos"));
