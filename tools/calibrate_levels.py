@@ -23,25 +23,11 @@ usage: PYTHONPATH=../shared/tools/python-chess tools/calibrate_levels.py build/v
 import argparse, concurrent.futures as cf, json, math, os, random, subprocess, tempfile, threading, time
 import chess, chess.engine, chess.polyglot
 
+from book_openings import book_opening
+
 STOCKFISH = "/usr/games/stockfish"
 STOCKFISH_ELO_MIN, STOCKFISH_ELO_MAX = 1350, 2850
 PLY_CAP = 400
-
-
-def opening(reader, rng, plies):
-    board = chess.Board()
-    for _ in range(plies):
-        entries = list(reader.find_all(board))
-        if not entries:
-            break
-        total = sum(e.weight for e in entries) or len(entries)
-        x = rng.uniform(0, total)
-        for e in entries:
-            x -= e.weight or 1
-            if x <= 0:
-                break
-        board.push(e.move)
-    return board.move_stack
 
 
 def game(velmor, level, velmor_white, moves, base, inc, seed, against_level=None):
@@ -109,7 +95,7 @@ def play(o):
                                          "against_level": o.against_level})
         jobs = []
         for i in range(o.games // 2):
-            moves = opening(reader, rng, o.plies)
+            moves = book_opening(reader, rng, o.plies).move_stack
             jobs += [(True, moves, rng.randrange(1, 10 ** 9)), (False, moves, rng.randrange(1, 10 ** 9))]
         with cf.ThreadPoolExecutor(o.conc) as pool:
             for score, how in pool.map(lambda j: game(o.velmor, level, j[0], j[1], base, inc, j[2], o.against_level), jobs):

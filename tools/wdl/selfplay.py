@@ -19,27 +19,14 @@ usage: PYTHONPATH=../shared/tools/python-chess tools/wdl/selfplay.py build/velmo
 The same --seed gives the same openings and node counts; the games
 themselves repeat exactly only with one thread and a fresh table, as here.
 """
-import argparse, concurrent.futures as cf, random, threading
+import argparse, concurrent.futures as cf, os, random, sys, threading
 import chess, chess.engine, chess.polyglot
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from book_openings import book_opening  # noqa: E402
 
 VALUES = {chess.PAWN: 1, chess.KNIGHT: 3, chess.BISHOP: 3, chess.ROOK: 5, chess.QUEEN: 9}
 PLY_CAP = 400
-
-
-def opening(reader, rng, plies):
-    board = chess.Board()
-    for _ in range(plies):
-        entries = list(reader.find_all(board))
-        if not entries:
-            break
-        total = sum(e.weight for e in entries) or len(entries)
-        x = rng.uniform(0, total)
-        for e in entries:
-            x -= e.weight or 1
-            if x <= 0:
-                break
-        board.push(e.move)
-    return board
 
 
 def material(board):
@@ -74,7 +61,7 @@ def main():
     o = ap.parse_args()
     rng = random.Random(o.seed)
     reader = chess.polyglot.open_reader(o.book)
-    jobs = [(i, opening(reader, rng, rng.randint(6, 12)), rng.randint(o.nodes_min, o.nodes_max)) for i in range(o.games)]
+    jobs = [(i, book_opening(reader, rng, rng.randint(6, 12)), rng.randint(o.nodes_min, o.nodes_max)) for i in range(o.games)]
     lock = threading.Lock()
     with open(o.out, "w") as out, cf.ThreadPoolExecutor(o.conc) as pool:
         for i, rows in pool.map(lambda job: (job[0], play(o.engine, job[1], job[2])), jobs):
