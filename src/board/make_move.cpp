@@ -246,29 +246,21 @@ inline int ep_square_after(const board_state& b, int from, int to, int me) {
 }
 
 // Whether the squares' sets and the keys agree with the squares: occupied,
-// each colour's and each kind's men, the position and pawn keys rebuilt
-// from the mailbox in one pass (as full_hash and full_pawn_hash give them),
-// the material key from the counts.
+// each colour's and each kind's men rebuilt from the mailbox, the keys as
+// the from-scratch key functions give them.
 [[maybe_unused]] bool board_matches_squares(const board_state& b) {
   std::uint64_t occupied = 0, men_of[2] = {0, 0}, men_of_kind[12] = {};
-  std::uint64_t key = 0, pawn_key = 0;
   for (int i = 0; i < 64; ++i) {
-    const int sq = sq64_to_sq[i];
-    const int code = b.occupant[sq];
+    const int code = b.occupant[sq64_to_sq[i]];
     if (code == code_empty) continue;
     const std::uint64_t bit = std::uint64_t{1} << i;
     occupied |= bit;
     men_of[code_colour(code)] |= bit;
     men_of_kind[code_to_kind[code]] |= bit;
-    key ^= hash_of_man(code, sq);
-    if (code_is_pawn(code)) pawn_key ^= hash_of_man(code, sq);
   }
-  key ^= rights_xor[b.castle_rights & 15];
-  if (b.ep_target != 0) key ^= hash_of_ep(b.ep_target);
-  if (b.side_to_move == white) key ^= hash_of_turn();
   return occupied == b.occupied && men_of[0] == b.men_of[0] && men_of[1] == b.men_of[1] &&
-         std::memcmp(men_of_kind, b.men_of_kind, sizeof(men_of_kind)) == 0 && key == b.hash_key &&
-         pawn_key == b.pawn_hash && b.material_hash == full_material_hash(b);
+         std::memcmp(men_of_kind, b.men_of_kind, sizeof(men_of_kind)) == 0 && b.hash_key == full_hash(b) &&
+         b.pawn_hash == full_pawn_hash(b) && b.material_hash == full_material_hash(b);
 }
 
 // Whether mv could come from the pseudo-legal generators here: a man of the
