@@ -58,12 +58,10 @@ bool token_is(const char* token, const char* end, const char* word) {
 
 }  // namespace
 
-bool root_known_draw(const board_state& board) {
+bool root_known_draw(board_state& board) {
   if (recognised_draw(board, threads[0].search.eval)) return true;
-  // The endgame tables are asked on a copy: their probe walks captures.
-  board_state probed = board;
   int wdl = 0;
-  if (tablebase_wdl(probed, wdl) && wdl == 0) return true;
+  if (tablebase_wdl(board, wdl) && wdl == 0) return true;
   return search_bitbase_probe != nullptr && board.men_total <= bitbase_max_men && bitbase_probe(board) == 0;
 }
 

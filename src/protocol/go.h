@@ -80,5 +80,6 @@ std::uint64_t go_node_limit(const go_arguments& args);
 void run_go_command(char* line, double started, session_state& session);
 
 // True when the endgame tables, the bitbases or the recognisers know the
-// position as a draw.
-bool root_known_draw(const board_state& board);
+// position as a draw. The tables' probe walks captures on the board and
+// gives it back unchanged.
+bool root_known_draw(board_state& board);
