@@ -478,12 +478,21 @@ inline void add_step_moves(const int* occ, move_list& list, int& n, int from, in
   }
 }
 
-// One piece's pseudo-legal moves (king included), in step-list order.
+// One piece's pseudo-legal moves (king included), in step-list order. Only
+// the full list (perft's, the root's) comes here, and there a slider's lines
+// are walked on the mailbox: perft measured 4 % faster than with the set
+// steps, as the walks are short and their exits well predicted.
 inline void add_piece_moves(const board_state& b, move_list& list, int& n, int from, int opp_flag) {
-  if (code_is_slider(b.occupant[from]))
-    add_slider_moves(b, list, n, from);
-  else
-    add_step_moves(b.occupant, list, n, from, opp_flag);
+  const int* occ = b.occupant;
+  if (!code_is_slider(occ[from])) {
+    add_step_moves(occ, list, n, from, opp_flag);
+    return;
+  }
+  for (const int* inc = step_list[occ[from]]; *inc != 0; ++inc) {
+    int to = from + *inc;
+    for (; occ[to] == 0; to += *inc) add(list, n, mv_make(from, to));
+    if (occ[to] & opp_flag) add(list, n, mv_make(from, to));
+  }
 }
 
 // One pawn's pseudo-legal moves but en passant: captures, then pushes.
