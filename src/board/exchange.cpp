@@ -31,36 +31,44 @@ void insert_attacker(attacker_list& list, const board_state& board, int square) 
 
 int take_cheapest(attacker_list& list) { return list.squares[--list.count]; }
 
-// Every man that can bear on target with occupied as the men on the board:
-// the nearest man on each line from it and the men a knight's move away.
-// Some of them cannot (a knight on a line, a pawn facing the wrong way),
-// none is missed.
-// A line up the board meets its nearest man at its lowest bit. The board
-// turned upside down (bytes swapped: bit i to i ^ 56) makes the three lines
-// down lines up, so that they too need only the lowest bit; the line to
-// the left alone needs the highest.
-square_set candidates_for(square_set occupied, int target) {
+// The nearest man on each line from a square, the diagonals and the
+// straight lines apart, so that the kinds' sets say who of them bears on it.
+struct nearest_men {
+  square_set diagonal;
+  square_set straight;
+};
+
+// The nearest men on the lines from target with occupied as the men on the
+// board. A line up the board meets its nearest man at its lowest bit. The
+// board turned upside down (bytes swapped: bit i to i ^ 56) makes the three
+// lines down lines up, so that they too need only the lowest bit; the line
+// to the left alone needs the highest.
+nearest_men nearest_men_of(square_set occupied, int t) {
   constexpr int right = 0, up_left = 1, up = 2, up_right = 3, left = 4;
-  const int t = sq_index(target);
   const int flipped_t = t ^ 56;
   const square_set flipped = __builtin_bswap64(occupied);
-  const square_set ups =
-      nearest_man<right>(line_beyond[right][t] & occupied) | nearest_man<up_left>(line_beyond[up_left][t] & occupied) |
-      nearest_man<up>(line_beyond[up][t] & occupied) | nearest_man<up_right>(line_beyond[up_right][t] & occupied);
-  const square_set downs = nearest_man<up_left>(line_beyond[up_left][flipped_t] & flipped) |
-                           nearest_man<up>(line_beyond[up][flipped_t] & flipped) |
-                           nearest_man<up_right>(line_beyond[up_right][flipped_t] & flipped);
-  const square_set nearest_left = nearest_man<left>(line_beyond[left][t] & occupied);
-  return ups | __builtin_bswap64(downs) | nearest_left | (knight_targets[t] & occupied);
+  const square_set diagonal_ups = nearest_man<up_left>(line_beyond[up_left][t] & occupied) |
+                                  nearest_man<up_right>(line_beyond[up_right][t] & occupied);
+  const square_set diagonal_downs = nearest_man<up_left>(line_beyond[up_left][flipped_t] & flipped) |
+                                    nearest_man<up_right>(line_beyond[up_right][flipped_t] & flipped);
+  const square_set straight_near = nearest_man<right>(line_beyond[right][t] & occupied) |
+                                   nearest_man<up>(line_beyond[up][t] & occupied) |
+                                   nearest_man<left>(line_beyond[left][t] & occupied);
+  const square_set straight_down = nearest_man<up>(line_beyond[up][flipped_t] & flipped);
+  return {diagonal_ups | __builtin_bswap64(diagonal_downs), straight_near | __builtin_bswap64(straight_down)};
 }
 
-// By square difference, the men other than pawns that attack along it
-// (delta_attackers without the pawn bits: the pawns join the lists apart).
-constexpr std::array<int, 239> piece_attackers = [] {
-  std::array<int, 239> t{};
-  for (int d = 0; d < 239; ++d) t[d] = delta_attackers[d] & ~(flag_white_pawn | flag_black_pawn);
-  return t;
-}();
+// The pieces of colour that bear on the square with bit index t, the men on
+// the board being occupied (of which near holds the nearest on each line):
+// pawns aside, they join the lists apart.
+square_set pieces_bearing(const board_state& board, const nearest_men& near, square_set occupied, int t, int colour) {
+  const std::uint64_t* kinds = board.men_of_kind;
+  const square_set queens = kinds[kind_white_queen + colour];
+  const square_set steppers =
+      (knight_targets[t] & kinds[kind_white_knight + colour]) | (king_targets[t] & kinds[kind_white_king + colour]);
+  return (near.diagonal & (kinds[kind_white_bishop + colour] | queens)) |
+         (near.straight & (kinds[kind_white_rook + colour] | queens)) | (steppers & occupied);
+}
 
 // By bit index, the square, in the width the tables are indexed with.
 constexpr std::array<std::size_t, 64> square_of_bit = [] {
@@ -69,19 +77,21 @@ constexpr std::array<std::size_t, 64> square_of_bit = [] {
   return t;
 }();
 
-// Of the candidates (one colour's men, nothing between them and target),
-// the pieces that bear on target, as the set of their places in the piece
-// list. The delta alone decides, and without a branch, as whether a man
-// attacks follows the position.
-unsigned attacker_places(const board_state& board, int target, square_set candidates) {
-  const std::size_t target_delta = static_cast<std::size_t>(target + delta_offset);
+// The places in their colour's piece list of the men in a set.
+unsigned places_of(const board_state& board, square_set men) {
   unsigned places = 0;
-  for (; candidates != 0; candidates &= candidates - 1) {
-    const std::size_t square = square_of_bit[std::countr_zero(candidates)];
-    const unsigned hit = (piece_attackers[target_delta - square] & board.occupant[square]) != 0;
-    places |= hit << board.list_index[square];
-  }
+  for (; men != 0; men &= men - 1) places |= 1u << board.list_index[square_of_bit[std::countr_zero(men)]];
   return places;
+}
+
+// Of colour's men in a set, those of the cheapest kind there is; empty for
+// an empty set. The kinds run from the cheapest up, as the codes do.
+square_set cheapest_kind(const board_state& board, square_set men, int colour) {
+  for (int kind = kind_white_knight + colour; kind <= kind_white_king + colour; kind += 2) {
+    const square_set of_kind = men & board.men_of_kind[kind];
+    if (of_kind != 0) return of_kind;
+  }
+  return 0;
 }
 
 // The pawns of colour that bear on target: bit 0 for the one on the file
@@ -205,13 +215,16 @@ int exchange_run(const board_state& board, int move, int threshold) {
   }
 
   // The men bearing on the square once the mover has left: the slider it
-  // uncovers is the nearest man on its line now, and a candidate like the
-  // others. A pawn taken en passant still stands in the way of the slider
-  // behind it.
-  const square_set candidates = candidates_for(board.occupied & ~sq_set[from], to) & ~sq_set[from];
-  const unsigned enemy_places = attacker_places(board, to, candidates & board.men_of[o]);
-  const int behind_taken = mv_is_en_passant(move) ? slider_behind(board, to ^ 16, to) : 0;
-  if (enemy_places == 0 && enemy_pawns == 0 && (behind_taken == 0 || code_colour(board.occupant[behind_taken]) != o))
+  // uncovers is the nearest man on its line now, and bears on the square
+  // like the others. A pawn taken en passant still stands in the way of the
+  // slider behind it.
+  const square_set occupied = board.occupied & ~sq_set[from];
+  const int t = sq_index(to);
+  const nearest_men near = nearest_men_of(occupied, t);
+  const square_set enemies = pieces_bearing(board, near, occupied, t, o);
+  const bool en_passant = mv_is_en_passant(move);
+  const int behind_taken = en_passant ? slider_behind(board, to ^ 16, to) : 0;
+  if (enemies == 0 && enemy_pawns == 0 && (behind_taken == 0 || code_colour(board.occupant[behind_taken]) != o))
     return gain;
 
   // The sliders that the move itself uncovers (behind the mover, and behind
@@ -226,27 +239,58 @@ int exchange_run(const board_state& board, int move, int threshold) {
       if (uncovered[i] != 0 && code_colour(board.occupant[uncovered[i]]) == colour)
         insert_ahead_of_equals(list, board, uncovered[i]);
   };
-
-  attacker_list lists[2];
-  list_attackers(lists[o], board, to, o, enemy_places & ~(uncovered_enemy ? uncovered_place : 0u), enemy_pawns);
-  add_uncovered(lists[o], o);
-  if (bounds_hold && m != exchange_value[white_king]) {
-    const int bound = bound_after_recapture(exchange_value[board.occupant[lists[o].squares[lists[o].count - 1]]]);
-    if (bound < threshold) return bound;
-  }
-  const unsigned own_places = attacker_places(board, to, candidates & board.men_of[c]);
+  // The exchange when the first recapture, by the man on a, ends it.
+  auto recaptured_once = [&](int a) {
+    if (m == 10000) return gain - 10000;
+    // A pawn that takes back on the last rank promotes, and the queen it
+    // becomes is lost too.
+    return gain - m - (exchange_value[board.occupant[a]] == 100 && last_rank_sq[to] ? 900 : 0);
+  };
+  const square_set own = pieces_bearing(board, near, occupied, t, c);
   const int own_pawns = pawn_attackers(board, to, c) & ~pawn_at(from, to, c);
 
-  // Nothing of the mover's side to take back with: the first recapture
-  // ends the exchange, unless it lets in a slider of the mover's side.
-  if (own_places == 0 && own_pawns == 0 && (behind_taken == 0 || code_colour(board.occupant[behind_taken]) != c)) {
-    const int a = lists[o].squares[lists[o].count - 1];
-    const int x = slider_behind(board, a, to);
-    if (x == 0 || code_colour(board.occupant[x]) != c) {
-      if (m == 10000) return gain - 10000;
-      // A pawn that takes back on the last rank promotes, and the queen
-      // it becomes is lost too.
-      return gain - m - (exchange_value[board.occupant[a]] == 100 && last_rank_sq[to] ? 900 : 0);
+  // Without en passant the first recapturer is read from the sets: a pawn
+  // where one bears on the square, else of the cheapest kind bearing on it
+  // the last in the piece list, the uncovered slider only where it is the
+  // one of its kind (it joined ahead of its equals).
+  if (!en_passant) {
+    int first = 0;
+    if (enemy_pawns != 0) {
+      const int back = to - pawn_step[o];
+      first = (enemy_pawns & 2) ? back - 1 : back + 1;
+    } else {
+      const square_set cheapest = cheapest_kind(board, enemies, o);
+      const square_set listed = cheapest & ~(uncovered_enemy ? sq_set[uncovered[0]] : 0);
+      first = listed == 0 ? uncovered[0]
+                          : board.piece_list[o][std::bit_width(places_of(board, listed)) - 1];
+      if (bounds_hold && m != exchange_value[white_king]) {
+        const int bound = bound_after_recapture(exchange_value[board.occupant[first]]);
+        if (bound < threshold) return bound;
+      }
+    }
+    // Nothing of the mover's side to take back with: the first recapture
+    // ends the exchange, unless it lets in a slider of the mover's side.
+    if (own == 0 && own_pawns == 0) {
+      const int x = slider_behind(board, first, to);
+      if (x == 0 || code_colour(board.occupant[x]) != c) return recaptured_once(first);
+    }
+  }
+
+  attacker_list lists[2];
+  list_attackers(lists[o], board, to, o, places_of(board, enemies) & ~(uncovered_enemy ? uncovered_place : 0u),
+                 enemy_pawns);
+  add_uncovered(lists[o], o);
+  const unsigned own_places = places_of(board, own);
+  if (en_passant) {
+    if (bounds_hold && m != exchange_value[white_king]) {
+      const int bound = bound_after_recapture(exchange_value[board.occupant[lists[o].squares[lists[o].count - 1]]]);
+      if (bound < threshold) return bound;
+    }
+    if (own_places == 0 && own_pawns == 0 &&
+        (behind_taken == 0 || code_colour(board.occupant[behind_taken]) != c)) {
+      const int a = lists[o].squares[lists[o].count - 1];
+      const int x = slider_behind(board, a, to);
+      if (x == 0 || code_colour(board.occupant[x]) != c) return recaptured_once(a);
     }
   }
   list_attackers(lists[c], board, to, c, own_places & ~(uncovered_enemy ? 0u : uncovered_place), own_pawns);
