@@ -31,36 +31,44 @@ void insert_attacker(attacker_list& list, const board_state& board, int square) 
 
 int take_cheapest(attacker_list& list) { return list.squares[--list.count]; }
 
-// Every man that can bear on target with occupied as the men on the board:
-// the nearest man on each line from it and the men a knight's move away.
-// Some of them cannot (a knight on a line, a pawn facing the wrong way),
-// none is missed.
-// A line up the board meets its nearest man at its lowest bit. The board
-// turned upside down (bytes swapped: bit i to i ^ 56) makes the three lines
-// down lines up, so that they too need only the lowest bit; the line to
-// the left alone needs the highest.
-square_set candidates_for(square_set occupied, int target) {
+// The nearest man on each line from a square, the diagonals and the
+// straight lines apart, so that the kinds' sets say who of them bears on it.
+struct nearest_men {
+  square_set diagonal;
+  square_set straight;
+};
+
+// The nearest men on the lines from target with occupied as the men on the
+// board. A line up the board meets its nearest man at its lowest bit. The
+// board turned upside down (bytes swapped: bit i to i ^ 56) makes the three
+// lines down lines up, so that they too need only the lowest bit; the line
+// to the left alone needs the highest.
+nearest_men nearest_men_of(square_set occupied, int t) {
   constexpr int right = 0, up_left = 1, up = 2, up_right = 3, left = 4;
-  const int t = sq_index(target);
   const int flipped_t = t ^ 56;
   const square_set flipped = __builtin_bswap64(occupied);
-  const square_set ups =
-      nearest_man<right>(line_beyond[right][t] & occupied) | nearest_man<up_left>(line_beyond[up_left][t] & occupied) |
-      nearest_man<up>(line_beyond[up][t] & occupied) | nearest_man<up_right>(line_beyond[up_right][t] & occupied);
-  const square_set downs = nearest_man<up_left>(line_beyond[up_left][flipped_t] & flipped) |
-                           nearest_man<up>(line_beyond[up][flipped_t] & flipped) |
-                           nearest_man<up_right>(line_beyond[up_right][flipped_t] & flipped);
-  const square_set nearest_left = nearest_man<left>(line_beyond[left][t] & occupied);
-  return ups | __builtin_bswap64(downs) | nearest_left | (knight_targets[t] & occupied);
+  const square_set diagonal_ups = nearest_man<up_left>(line_beyond[up_left][t] & occupied) |
+                                  nearest_man<up_right>(line_beyond[up_right][t] & occupied);
+  const square_set diagonal_downs = nearest_man<up_left>(line_beyond[up_left][flipped_t] & flipped) |
+                                    nearest_man<up_right>(line_beyond[up_right][flipped_t] & flipped);
+  const square_set straight_near = nearest_man<right>(line_beyond[right][t] & occupied) |
+                                   nearest_man<up>(line_beyond[up][t] & occupied) |
+                                   nearest_man<left>(line_beyond[left][t] & occupied);
+  const square_set straight_down = nearest_man<up>(line_beyond[up][flipped_t] & flipped);
+  return {diagonal_ups | __builtin_bswap64(diagonal_downs), straight_near | __builtin_bswap64(straight_down)};
 }
 
-// By square difference, the men other than pawns that attack along it
-// (delta_attackers without the pawn bits: the pawns join the lists apart).
-constexpr std::array<int, 239> piece_attackers = [] {
-  std::array<int, 239> t{};
-  for (int d = 0; d < 239; ++d) t[d] = delta_attackers[d] & ~(flag_white_pawn | flag_black_pawn);
-  return t;
-}();
+// The pieces of colour that bear on the square with bit index t, the men on
+// the board being occupied (of which near holds the nearest on each line):
+// pawns aside, they join the lists apart.
+square_set pieces_bearing(const board_state& board, const nearest_men& near, square_set occupied, int t, int colour) {
+  const std::uint64_t* kinds = board.men_of_kind;
+  const square_set queens = kinds[kind_white_queen + colour];
+  const square_set steppers =
+      (knight_targets[t] & kinds[kind_white_knight + colour]) | (king_targets[t] & kinds[kind_white_king + colour]);
+  return (near.diagonal & (kinds[kind_white_bishop + colour] | queens)) |
+         (near.straight & (kinds[kind_white_rook + colour] | queens)) | (steppers & occupied);
+}
 
 // By bit index, the square, in the width the tables are indexed with.
 constexpr std::array<std::size_t, 64> square_of_bit = [] {
@@ -69,19 +77,21 @@ constexpr std::array<std::size_t, 64> square_of_bit = [] {
   return t;
 }();
 
-// Of the candidates (one colour's men, nothing between them and target),
-// the pieces that bear on target, as the set of their places in the piece
-// list. The delta alone decides, and without a branch, as whether a man
-// attacks follows the position.
-unsigned attacker_places(const board_state& board, int target, square_set candidates) {
-  const std::size_t target_delta = static_cast<std::size_t>(target + delta_offset);
+// The places in their colour's piece list of the men in a set.
+unsigned places_of(const board_state& board, square_set men) {
   unsigned places = 0;
-  for (; candidates != 0; candidates &= candidates - 1) {
-    const std::size_t square = square_of_bit[std::countr_zero(candidates)];
-    const unsigned hit = (piece_attackers[target_delta - square] & board.occupant[square]) != 0;
-    places |= hit << board.list_index[square];
-  }
+  for (; men != 0; men &= men - 1) places |= 1u << board.list_index[square_of_bit[std::countr_zero(men)]];
   return places;
+}
+
+// Of colour's men in a set, those of the cheapest kind there is; empty for
+// an empty set. The kinds run from the cheapest up, as the codes do.
+square_set cheapest_kind(const board_state& board, square_set men, int colour) {
+  for (int kind = kind_white_knight + colour; kind <= kind_white_king + colour; kind += 2) {
+    const square_set of_kind = men & board.men_of_kind[kind];
+    if (of_kind != 0) return of_kind;
+  }
+  return 0;
 }
 
 // The pawns of colour that bear on target: bit 0 for the one on the file
@@ -198,26 +208,72 @@ int exchange_run(const board_state& board, int move, int threshold) {
     return gain - (loss > 0 ? loss : 0);
   };
   if (bounds_hold && gain - m >= threshold) return gain - m;
-  const int enemy_pawns = pawn_attackers(board, to, o);
-  if (bounds_hold && enemy_pawns != 0) {
+  const int t = sq_index(to);
+  const std::uint64_t* kinds = board.men_of_kind;
+  const square_set enemy_pawn_set = pawn_targets[c][t] & kinds[kind_white_pawn + o];
+  if (bounds_hold && enemy_pawn_set != 0) {
     const int bound = bound_after_recapture(100);
     if (bound < threshold) return bound;
   }
 
   // The men bearing on the square once the mover has left: the slider it
-  // uncovers is the nearest man on its line now, and a candidate like the
-  // others. A pawn taken en passant still stands in the way of the slider
-  // behind it.
-  const square_set candidates = candidates_for(board.occupied & ~sq_set[from], to) & ~sq_set[from];
-  const unsigned enemy_places = attacker_places(board, to, candidates & board.men_of[o]);
-  const int behind_taken = mv_is_en_passant(move) ? slider_behind(board, to ^ 16, to) : 0;
-  if (enemy_places == 0 && enemy_pawns == 0 && (behind_taken == 0 || code_colour(board.occupant[behind_taken]) != o))
-    return gain;
+  // uncovers is the nearest man on its line now, and bears on the square
+  // like the others. A pawn taken en passant still stands in the way of the
+  // slider behind it.
+  const square_set occupied = board.occupied & ~sq_set[from];
+  const nearest_men near = nearest_men_of(occupied, t);
+  const square_set enemies = pieces_bearing(board, near, occupied, t, o);
+  const bool en_passant = mv_is_en_passant(move);
+  // The exchange when the first recapture, by the man on a, ends it.
+  auto recaptured_once = [&](int a) {
+    if (m == 10000) return gain - 10000;
+    // A pawn that takes back on the last rank promotes, and the queen it
+    // becomes is lost too.
+    return gain - m - (exchange_value[board.occupant[a]] == 100 && last_rank_sq[to] ? 900 : 0);
+  };
+
+  // Without en passant the first recapturer is read from the sets: a pawn
+  // where one bears on the square (the one on the lower file where two do),
+  // else of the cheapest kind bearing on it the last in the piece list, the
+  // slider the move uncovers only where it is the one of its kind (it joins
+  // ahead of its equals).
+  if (!en_passant) {
+    if (enemies == 0 && enemy_pawn_set == 0) return gain;
+    int first = 0;
+    if (enemy_pawn_set != 0) {
+      first = static_cast<int>(square_of_bit[std::countr_zero(enemy_pawn_set)]);
+    } else {
+      const square_set cheapest = cheapest_kind(board, enemies, o);
+      if ((cheapest & (cheapest - 1)) == 0) {
+        first = static_cast<int>(square_of_bit[std::countr_zero(cheapest)]);
+      } else {
+        // Two or more: one stays besides the uncovered slider.
+        const square_set listed = cheapest & ~sq_set[slider_behind(board, from, to)];
+        first = board.piece_list[o][std::bit_width(places_of(board, listed)) - 1];
+      }
+      if (bounds_hold && m != exchange_value[white_king]) {
+        const int bound = bound_after_recapture(exchange_value[board.occupant[first]]);
+        if (bound < threshold) return bound;
+      }
+    }
+    // Nothing of the mover's side to take back with: the first recapture
+    // ends the exchange, unless it lets in a slider of the mover's side.
+    const square_set own_men =
+        pieces_bearing(board, near, occupied, t, c) | (pawn_targets[o][t] & kinds[kind_white_pawn + c] & occupied);
+    if (own_men == 0) {
+      const int x = slider_behind(board, first, to);
+      if (x == 0 || code_colour(board.occupant[x]) != c) return recaptured_once(first);
+    }
+  }
 
   // The sliders that the move itself uncovers (behind the mover, and behind
   // a pawn taken en passant) join ahead of the men found bearing on the
   // square; the later of the two goes in first so that it ends up second.
   // The one behind the mover leaves its colour's places for that.
+  const int enemy_pawns = pawn_attackers(board, to, o);
+  const int behind_taken = en_passant ? slider_behind(board, to ^ 16, to) : 0;
+  if (enemies == 0 && enemy_pawns == 0 && (behind_taken == 0 || code_colour(board.occupant[behind_taken]) != o))
+    return gain;
   const int uncovered[2] = {slider_behind(board, from, to), behind_taken};
   const unsigned uncovered_place = uncovered[0] != 0 ? 1u << board.list_index[uncovered[0]] : 0u;
   const bool uncovered_enemy = uncovered[0] != 0 && code_colour(board.occupant[uncovered[0]]) == o;
@@ -228,25 +284,21 @@ int exchange_run(const board_state& board, int move, int threshold) {
   };
 
   attacker_list lists[2];
-  list_attackers(lists[o], board, to, o, enemy_places & ~(uncovered_enemy ? uncovered_place : 0u), enemy_pawns);
+  list_attackers(lists[o], board, to, o, places_of(board, enemies) & ~(uncovered_enemy ? uncovered_place : 0u),
+                 enemy_pawns);
   add_uncovered(lists[o], o);
-  if (bounds_hold && m != exchange_value[white_king]) {
-    const int bound = bound_after_recapture(exchange_value[board.occupant[lists[o].squares[lists[o].count - 1]]]);
-    if (bound < threshold) return bound;
-  }
-  const unsigned own_places = attacker_places(board, to, candidates & board.men_of[c]);
+  const unsigned own_places = places_of(board, pieces_bearing(board, near, occupied, t, c));
   const int own_pawns = pawn_attackers(board, to, c) & ~pawn_at(from, to, c);
-
-  // Nothing of the mover's side to take back with: the first recapture
-  // ends the exchange, unless it lets in a slider of the mover's side.
-  if (own_places == 0 && own_pawns == 0 && (behind_taken == 0 || code_colour(board.occupant[behind_taken]) != c)) {
-    const int a = lists[o].squares[lists[o].count - 1];
-    const int x = slider_behind(board, a, to);
-    if (x == 0 || code_colour(board.occupant[x]) != c) {
-      if (m == 10000) return gain - 10000;
-      // A pawn that takes back on the last rank promotes, and the queen
-      // it becomes is lost too.
-      return gain - m - (exchange_value[board.occupant[a]] == 100 && last_rank_sq[to] ? 900 : 0);
+  if (en_passant) {
+    if (bounds_hold && m != exchange_value[white_king]) {
+      const int bound = bound_after_recapture(exchange_value[board.occupant[lists[o].squares[lists[o].count - 1]]]);
+      if (bound < threshold) return bound;
+    }
+    if (own_places == 0 && own_pawns == 0 &&
+        (behind_taken == 0 || code_colour(board.occupant[behind_taken]) != c)) {
+      const int a = lists[o].squares[lists[o].count - 1];
+      const int x = slider_behind(board, a, to);
+      if (x == 0 || code_colour(board.occupant[x]) != c) return recaptured_once(a);
     }
   }
   list_attackers(lists[c], board, to, c, own_places & ~(uncovered_enemy ? 0u : uncovered_place), own_pawns);

@@ -92,14 +92,15 @@ inline int empties_before(int from64, square_set men) {
 // Moves from from64 to every empty square along line up to the first man
 // or the edge, nearest first. It writes line_squares_written moves whatever
 // their number and keeps as many as there are, so where the line ends
-// decides no branch: the list needs that much room past its moves.
+// decides no branch: the list needs that much room past its moves. Each
+// move is given score.
 template <int line>
-inline void add_line_quiets(move_list& list, int& n, int from64, square_set occupied) {
+inline void add_line_quiets(move_list& list, int& n, int from64, square_set occupied, int score = 0) {
   const int count = empties_before<line>(from64, line_beyond[line][from64] & occupied);
   const int base = from64 << 6 | from64;
   for (int k = 0; k < line_squares_written; ++k) {
     list.moves[n + k] = static_cast<move16>(base + line_offsets[line][k]);
-    list.scores[n + k] = 0;
+    list.scores[n + k] = static_cast<std::int16_t>(score);
   }
   n += count;
 }
@@ -377,10 +378,14 @@ bool king_evasions(const board_state& b, move_list& list, const attack_info& inf
       slide_attacks<-7>(enemy.diagonal, empty) | slide_attacks<-9>(enemy.diagonal, empty) |
       knight_attacks(enemy.knights) | pawn_takes_left(enemy_pawns, opp) | pawn_takes_right(enemy_pawns, opp) |
       king_targets[sq_index(b.piece_list[opp][0])];
-  for (to_set &= ~attacked; to_set != 0; to_set &= to_set - 1) {
-    if constexpr (stop) return true;
-    add(list, k64 << 6 | std::countr_zero(to_set));
-  }
+  // Only the moves are written: every caller of the evasions scores them
+  // afresh, and a loop storing a constant score is turned into a count of
+  // the set and a block fill, both slow for a few moves.
+  to_set &= ~attacked;
+  if constexpr (stop) return to_set != 0;
+  int n = list.count;
+  for (; to_set != 0; to_set &= to_set - 1) list.moves[n++] = static_cast<move16>(k64 << 6 | std::countr_zero(to_set));
+  list.count = n;
   return false;
 }
 
@@ -473,12 +478,21 @@ inline void add_step_moves(const int* occ, move_list& list, int& n, int from, in
   }
 }
 
-// One piece's pseudo-legal moves (king included), in step-list order.
+// One piece's pseudo-legal moves (king included), in step-list order. Only
+// the full list (perft's, the root's) comes here, and there a slider's lines
+// are walked on the mailbox: perft measured 4 % faster than with the set
+// steps, as the walks are short and their exits well predicted.
 inline void add_piece_moves(const board_state& b, move_list& list, int& n, int from, int opp_flag) {
-  if (code_is_slider(b.occupant[from]))
-    add_slider_moves(b, list, n, from);
-  else
-    add_step_moves(b.occupant, list, n, from, opp_flag);
+  const int* occ = b.occupant;
+  if (!code_is_slider(occ[from])) {
+    add_step_moves(occ, list, n, from, opp_flag);
+    return;
+  }
+  for (const int* inc = step_list[occ[from]]; *inc != 0; ++inc) {
+    int to = from + *inc;
+    for (; occ[to] == 0; to += *inc) add(list, n, mv_make(from, to));
+    if (occ[to] & opp_flag) add(list, n, mv_make(from, to));
+  }
 }
 
 // One pawn's pseudo-legal moves but en passant: captures, then pushes.
@@ -559,7 +573,9 @@ void list_captures(const board_state& b, move_list& list) {
   // first, then, only for a slider that takes more than one man, one move
   // per line that writes always and counts only where the nearest man is an
   // enemy.
-  auto take_along = [&](int from64, int mover_part, auto... line) {
+  auto take_along = [&](int from64, int mover_part, square_set rays, auto... line) {
+    // Most sliders see no enemy man even on an empty board's lines.
+    if ((rays & enemy) == 0) return;
     const square_set nearest[] = {nearest_man<decltype(line)::value>(line_beyond[line][from64] & occupied)...};
     square_set all = 0;
     for (const square_set bit : nearest) all |= bit;
@@ -585,12 +601,12 @@ void list_captures(const board_state& b, move_list& list) {
   const int king = b.piece_list[me][0];
   take_each(sq_index(king), mover_part_of(white_king), king_targets[sq_index(king)] & enemy);
   for (const int* p = kinds.queens; p != kinds.rooks; ++p)
-    take_along(sq_index(*p), mover_part_of(white_queen), ray_dl{}, ray_d{}, ray_dr{}, ray_l{}, ray_r{}, ray_ul{},
+    take_along(sq_index(*p), mover_part_of(white_queen), diagonal_rays[sq_index(*p)] | straight_rays[sq_index(*p)], ray_dl{}, ray_d{}, ray_dr{}, ray_l{}, ray_r{}, ray_ul{},
                ray_u{}, ray_ur{});
   for (const int* p = kinds.rooks; p != kinds.bishops; ++p)
-    take_along(sq_index(*p), mover_part_of(white_rook), ray_d{}, ray_l{}, ray_r{}, ray_u{});
+    take_along(sq_index(*p), mover_part_of(white_rook), straight_rays[sq_index(*p)], ray_d{}, ray_l{}, ray_r{}, ray_u{});
   for (const int* p = kinds.bishops; p != kinds.knights; ++p)
-    take_along(sq_index(*p), mover_part_of(white_bishop), ray_dl{}, ray_dr{}, ray_ul{}, ray_ur{});
+    take_along(sq_index(*p), mover_part_of(white_bishop), diagonal_rays[sq_index(*p)], ray_dl{}, ray_dr{}, ray_ul{}, ray_ur{});
   for (const int* p = kinds.knights; p != kinds.end; ++p)
     take_each(sq_index(*p), mover_part_of(white_knight), knight_targets[sq_index(*p)] & enemy);
 
@@ -630,42 +646,51 @@ void list_quiets(const board_state& b, move_list& list) {
   const int me = b.side_to_move;
   const int* occ = b.occupant;
   const square_set occupied = b.occupied;
+  auto row_of = [&](int white_kind) { return history_row(white_kind + me); };
   // Every step writes its move and counts it only onto an empty square, so
   // no branch depends on what the board holds; steps in step-list order.
-  auto steps_to = [&](int from, const int* steps) {
+  auto steps_to = [&](int from, const int* steps, int row) {
     for (int i = 0; i < 8; ++i) {
       const int to = from + steps[i];
       list.moves[n] = static_cast<move16>(mv_make(from, to));
-      list.scores[n] = 0;
+      list.scores[n] = static_cast<std::int16_t>(row);
       n += occ[to] == 0;
     }
   };
-  auto lines_to = [&](int from, auto... line) {
-    (add_line_quiets<decltype(line)::value>(list, n, sq_index(from), occupied), ...);
+  auto lines_to = [&](int from, int row, auto... line) {
+    (add_line_quiets<decltype(line)::value>(list, n, sq_index(from), occupied, row), ...);
   };
   const kind_stretches kinds = stretches_of(b, me);
-  steps_to(b.piece_list[me][0], king_steps);
+  const int king_row = row_of(kind_white_king);
+  steps_to(b.piece_list[me][0], king_steps, king_row);
+  const int queen_row = row_of(kind_white_queen);
   for (const int* p = kinds.queens; p != kinds.rooks; ++p)
-    lines_to(*p, ray_dl{}, ray_d{}, ray_dr{}, ray_l{}, ray_r{}, ray_ul{}, ray_u{}, ray_ur{});
-  for (const int* p = kinds.rooks; p != kinds.bishops; ++p) lines_to(*p, ray_d{}, ray_l{}, ray_r{}, ray_u{});
-  for (const int* p = kinds.bishops; p != kinds.knights; ++p) lines_to(*p, ray_dl{}, ray_dr{}, ray_ul{}, ray_ur{});
-  for (const int* p = kinds.knights; p != kinds.end; ++p) steps_to(*p, knight_steps);
+    lines_to(*p, queen_row, ray_dl{}, ray_d{}, ray_dr{}, ray_l{}, ray_r{}, ray_ul{}, ray_u{}, ray_ur{});
+  const int rook_row = row_of(kind_white_rook);
+  for (const int* p = kinds.rooks; p != kinds.bishops; ++p) lines_to(*p, rook_row, ray_d{}, ray_l{}, ray_r{}, ray_u{});
+  const int bishop_row = row_of(kind_white_bishop);
+  for (const int* p = kinds.bishops; p != kinds.knights; ++p)
+    lines_to(*p, bishop_row, ray_dl{}, ray_dr{}, ray_ul{}, ray_ur{});
+  const int knight_row = row_of(kind_white_knight);
+  for (const int* p = kinds.knights; p != kinds.end; ++p) steps_to(*p, knight_steps, knight_row);
   // Pawn pushes, the double step after the single one; a pawn on the
   // seventh rank promotes, which is no quiet move.
   const int step = pawn_step[me];
+  const auto pawn_row = static_cast<std::int16_t>(row_of(kind_white_pawn));
   for (const int* p = b.pawn_list[me]; *p != 0; ++p) {
     const int from = *p;
     const int rank = rel_rank(from, me);
     const bool push = rank != seventh_rank && occ[from + step] == 0;
     list.moves[n] = static_cast<move16>(mv_make(from, from + step));
-    list.scores[n] = 0;
+    list.scores[n] = pawn_row;
     n += push;
     list.moves[n] = static_cast<move16>(mv_make(from, from + 2 * step));
-    list.scores[n] = 0;
+    list.scores[n] = pawn_row;
     n += push && rank == second_rank && occ[from + 2 * step] == 0;
   }
   list.count = n;
   list_castlings(b, list);
+  for (int i = n; i < list.count; ++i) list.scores[i] = static_cast<std::int16_t>(king_row);
 }
 
 void list_all_pseudo(const board_state& b, move_list& list) {
@@ -771,7 +796,7 @@ void list_legal(board_state& b, move_list& list) {
     const int mv = list.moves[i];
     if (!legal_given_pins(b, mv, k, pins)) continue;
     list.moves[kept] = static_cast<move16>(mv);
-    list.scores[kept] = list.scores[i];
+    list.scores[kept] = 0;
     ++kept;
   }
   list.count = kept;

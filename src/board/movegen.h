@@ -30,16 +30,23 @@ inline int quiet_promotion_rank(int promoted) { return list_rank[promoted] - 5; 
 // score is its capture_rank, or quiet_promotion_rank for a promotion onto
 // an empty square.
 void list_captures(const board_state& board, move_list& list);
-// Non-capturing, non-promoting moves, castling included.
+// Where a man's quiet moves keep their ordering memory: the row of his kind
+// (kind index, white pawn 0 .. black king 11), one entry per destination.
+constexpr int history_row(int kind) { return kind * 64; }
+
+// Non-capturing, non-promoting moves, castling included. Each move's score
+// is the history_row of the man who makes it, so that the ordering memory
+// is read without looking him up again.
 void list_quiets(const board_state& board, move_list& list);
 // Every pseudo-legal move but en passant and castling.
 void list_all_pseudo(const board_state& board, move_list& list);
 // The en-passant captures of the side to move, if any.
 void list_en_passant(const board_state& board, move_list& list);
 void list_castlings(const board_state& board, move_list& list);
-// All legal moves of a side in check.
+// All legal moves of a side in check. Their scores are left unset: the
+// callers score them.
 void list_evasions(board_state& board, move_list& list, const attack_info& info);
-// All legal moves, in generation order.
+// All legal moves, in generation order, each scored 0.
 void list_legal(board_state& board, move_list& list);
 // The number of moves list_legal lists, found without listing most of them.
 int count_legal(board_state& board);

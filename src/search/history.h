@@ -27,7 +27,7 @@ struct ordering_record {
 
 // Piece kind of the man on the origin times 64 plus the destination (0..63).
 inline int history_index(const board_state& board, int move) {
-  return code_to_kind[board.occupant[mv_from(move)]] * 64 + (move & 63);
+  return history_row(code_to_kind[board.occupant[mv_from(move)]]) + (move & 63);
 }
 
 // A move that is neither a promotion nor en passant and lands on an empty

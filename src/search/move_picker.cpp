@@ -174,7 +174,9 @@ int picker_next(move_picker& p, const ordering_record& memory) {
         // Moves without history score lowest and end the list in their
         // own order; often half of them or more, they are set apart while
         // scoring (each move written to both parts, only its own part
-        // moving on), and only the others are sorted.
+        // moving on), and only the others are sorted. The generator gave
+        // each move its history row; a move's score is read before any
+        // is written over it, as scored never passes i.
         const std::uint16_t* history = memory.history;
         const int count = p.list.count;
         move16 unscored[max_moves + quiet_run];
@@ -182,7 +184,7 @@ int picker_next(move_picker& p, const ordering_record& memory) {
         int unscored_count = 0;
         for (int i = 0; i < count; i++) {
           const move16 m = p.list.moves[i];
-          const int h = history[history_index(board, m)];
+          const int h = history[p.list.scores[i] + (m & 63)];
           p.list.moves[scored] = m;
           p.list.scores[scored] = static_cast<std::int16_t>(h + order_quiet);
           unscored[unscored_count] = m;

@@ -192,7 +192,8 @@ TEST(board_movegen, pins) {
 
 // Over random games from varied positions: the legal list equals the
 // pseudo-legal moves that survive make-and-test; the staged generators
-// partition the full list; evasions, quiet checks, gives_check,
+// partition the full list (the quiets scored by their mover's history
+// row); evasions, quiet checks, gives_check,
 // keeps_king_safe and has_evasion agree with making the move.
 TEST(board_movegen, generators_agree_with_make_and_test) {
   const char* starts[] = {
@@ -273,6 +274,8 @@ TEST(board_movegen, generators_agree_with_make_and_test) {
           for (int i = captures; i < staged.count; ++i) {
             const int mv = staged.moves[i];
             ASSERT_TRUE(!mv_is_promotion(mv) && b.occupant[mv_to(mv)] == 0) << move_string(mv);
+            // The score is the mover's history row.
+            ASSERT_EQ(staged.scores[i], history_row(code_to_kind[b.occupant[mv_from(mv)]])) << move_string(mv);
           }
           list_en_passant(b, staged);
           ASSERT_EQ(as_set(staged), as_set(pseudo));
