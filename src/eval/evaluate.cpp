@@ -1,6 +1,7 @@
 #include "eval/evaluate.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "board/attacks.h"
@@ -78,47 +79,11 @@ constexpr std::array<int, 16> advance_bonus = {0, 2, 5, 8, 12, 15, 20, 20, 20, 2
 
 constexpr int abs_int(int v) { return v < 0 ? -v : v; }
 
-// Whether a slider of this kind (1 bishop, 2 rook, 3 queen) on q, along one
-// of the lines siege_slots lists for it, meets a square within two of the
-// king before or on the first man it finds: whether the squares before the
-// slot's square are empty and that square is on the board.
-template <int kind>
-bool slider_nears_king(const board_state& board, int q, int king) {
-  for (const siege_slot* slot = siege_slots[kind][king - q + delta_offset].data(); slot->step; ++slot) {
-    // The frame stops a walk whose square lies off the board, at that
-    // square at the latest.
-    const int to = q + slot->to;
-    int s = q + slot->step;
-    while (s != to && board.occupant[s] == code_empty) s += slot->step;
-    if ((s == to) & sq_on_board(to)) return true;
-  }
-  return false;
-}
-
-// Men of the other colour that can reach the squares around the king; a
-// knight counts when one of its listed moves stays on the board.
+// The attackers' count and units, scaled by how many they are.
 template <int attacker>
 int king_attack(const board_state& board, int king) {
-  const kind_stretches kinds = stretches_of(board, attacker);
-  int n = 0, units = 0;
-  auto tally = [&](bool counts, int unit) {
-    n += counts;
-    units += counts * unit;
-  };
-  for (const int* p = kinds.queens; p != kinds.rooks; ++p)
-    tally(slider_nears_king<3>(board, *p, king), siege_unit[white_queen]);
-  for (const int* p = kinds.rooks; p != kinds.bishops; ++p)
-    tally(slider_nears_king<2>(board, *p, king), siege_unit[white_rook]);
-  for (const int* p = kinds.bishops; p != kinds.knights; ++p)
-    tally(slider_nears_king<1>(board, *p, king), siege_unit[white_bishop]);
-  for (const int* p = kinds.knights; p != kinds.end; ++p) {
-    const int q = *p;
-    bool counts = false;
-    for (const siege_slot* slot = siege_slots[0][king - q + delta_offset].data(); slot->step && !counts; ++slot)
-      counts = sq_on_board(q + slot->to);
-    tally(counts, siege_unit[white_knight]);
-  }
-  return (siege_scale[n] * units * 20) / 256;
+  const siege_count c = king_siege<attacker>(board, king);
+  return (siege_scale[c.attackers] * c.units * 20) / 256;
 }
 
 template <int x>
@@ -243,9 +208,9 @@ void passed_pawns(const board_state& board, const pawn_entry& pawns, int x, int&
   const int y = x ^ 1;
   const int king_x = king_square(board, x);
   const int king_y = king_square(board, y);
-  const int files = pawns.passer_files[x];
-  for (int f = 4; f <= 11; ++f) {
-    if (!(files & rset_at[f])) continue;
+  // Bit i of the passer files stands for file16 4 + i.
+  for (unsigned files = pawns.passer_files[x]; files; files &= files - 1) {
+    const int f = 4 + std::countr_zero(files);
     const int r = rset_highest[board.pawn_ranks[x][f]];
     const int square = sq_make(f, r ^ rel_rank_xor[x]);
     const int front = square + pawn_step[x];
@@ -387,6 +352,17 @@ template <int x>
   total_eg += aeg;
 }
 
+// One bit index's set, by file 0..7 and rank 1..8.
+constexpr square_set bit(int file, int rank) { return square_set{1} << (8 * (rank - 1) + file); }
+
+// The squares where a bishop of each colour may be trapped by an enemy
+// pawn: most positions have none there, and one test of the sets passes
+// them by; the same for the bishops' home squares below.
+constexpr square_set white_trap_squares = bit(0, 7) | bit(1, 8) | bit(7, 7) | bit(6, 8) | bit(0, 6) | bit(7, 6);
+constexpr square_set black_trap_squares = bit(0, 2) | bit(1, 1) | bit(7, 2) | bit(6, 1) | bit(0, 3) | bit(7, 3);
+
+// The fixed patterns: trapped bishops, bishops behind a blocked centre
+// pawn, rooks shut in by their king.
 void patterns(const board_state& board, int& op, int& eg) {
   const int* at = board.occupant;
   // The kings' squares are at hand in the lists: a comparison each, no look-up.
@@ -395,26 +371,34 @@ void patterns(const board_state& board, int& op, int& eg) {
     op += v;
     eg += v;
   };
-  if ((at[sq(0, 7)] == white_bishop && at[sq(1, 6)] == black_pawn) ||
-      (at[sq(1, 8)] == white_bishop && at[sq(2, 7)] == black_pawn))
-    both(-100);
-  if ((at[sq(7, 7)] == white_bishop && at[sq(6, 6)] == black_pawn) ||
-      (at[sq(6, 8)] == white_bishop && at[sq(5, 7)] == black_pawn))
-    both(-100);
-  if ((at[sq(0, 2)] == black_bishop && at[sq(1, 3)] == white_pawn) ||
-      (at[sq(1, 1)] == black_bishop && at[sq(2, 2)] == white_pawn))
-    both(100);
-  if ((at[sq(7, 2)] == black_bishop && at[sq(6, 3)] == white_pawn) ||
-      (at[sq(6, 1)] == black_bishop && at[sq(5, 2)] == white_pawn))
-    both(100);
-  if (at[sq(0, 6)] == white_bishop && at[sq(1, 5)] == black_pawn) both(-50);
-  if (at[sq(7, 6)] == white_bishop && at[sq(6, 5)] == black_pawn) both(-50);
-  if (at[sq(0, 3)] == black_bishop && at[sq(1, 4)] == white_pawn) both(50);
-  if (at[sq(7, 3)] == black_bishop && at[sq(6, 4)] == white_pawn) both(50);
-  if (at[sq(2, 1)] == white_bishop && at[sq(3, 2)] == white_pawn && at[sq(3, 3)] != code_empty) op -= 50;
-  if (at[sq(5, 1)] == white_bishop && at[sq(4, 2)] == white_pawn && at[sq(4, 3)] != code_empty) op -= 50;
-  if (at[sq(2, 8)] == black_bishop && at[sq(3, 7)] == black_pawn && at[sq(3, 6)] != code_empty) op += 50;
-  if (at[sq(5, 8)] == black_bishop && at[sq(4, 7)] == black_pawn && at[sq(4, 6)] != code_empty) op += 50;
+  const square_set white_bishops = board.men_of_kind[kind_white_bishop];
+  const square_set black_bishops = board.men_of_kind[kind_black_bishop];
+  if ((white_bishops & white_trap_squares) | (black_bishops & black_trap_squares)) {
+    if ((at[sq(0, 7)] == white_bishop && at[sq(1, 6)] == black_pawn) ||
+        (at[sq(1, 8)] == white_bishop && at[sq(2, 7)] == black_pawn))
+      both(-100);
+    if ((at[sq(7, 7)] == white_bishop && at[sq(6, 6)] == black_pawn) ||
+        (at[sq(6, 8)] == white_bishop && at[sq(5, 7)] == black_pawn))
+      both(-100);
+    if ((at[sq(0, 2)] == black_bishop && at[sq(1, 3)] == white_pawn) ||
+        (at[sq(1, 1)] == black_bishop && at[sq(2, 2)] == white_pawn))
+      both(100);
+    if ((at[sq(7, 2)] == black_bishop && at[sq(6, 3)] == white_pawn) ||
+        (at[sq(6, 1)] == black_bishop && at[sq(5, 2)] == white_pawn))
+      both(100);
+    if (at[sq(0, 6)] == white_bishop && at[sq(1, 5)] == black_pawn) both(-50);
+    if (at[sq(7, 6)] == white_bishop && at[sq(6, 5)] == black_pawn) both(-50);
+    if (at[sq(0, 3)] == black_bishop && at[sq(1, 4)] == white_pawn) both(50);
+    if (at[sq(7, 3)] == black_bishop && at[sq(6, 4)] == white_pawn) both(50);
+  }
+  // A bishop at home behind its blocked centre pawn.
+  if ((white_bishops & (bit(2, 1) | bit(5, 1))) | (black_bishops & (bit(2, 8) | bit(5, 8)))) {
+    if (at[sq(2, 1)] == white_bishop && at[sq(3, 2)] == white_pawn && at[sq(3, 3)] != code_empty) op -= 50;
+    if (at[sq(5, 1)] == white_bishop && at[sq(4, 2)] == white_pawn && at[sq(4, 3)] != code_empty) op -= 50;
+    if (at[sq(2, 8)] == black_bishop && at[sq(3, 7)] == black_pawn && at[sq(3, 6)] != code_empty) op += 50;
+    if (at[sq(5, 8)] == black_bishop && at[sq(4, 7)] == black_pawn && at[sq(4, 6)] != code_empty) op += 50;
+  }
+  // A rook in or beside the corner, shut in by its king.
   if ((white_king_sq == sq(2, 1) || white_king_sq == sq(1, 1)) &&
       (at[sq(0, 1)] == white_rook || at[sq(0, 2)] == white_rook || at[sq(1, 1)] == white_rook))
     op -= 50;

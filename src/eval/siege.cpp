@@ -43,3 +43,22 @@ siege_slot_table build_siege_slots() {
 }  // namespace
 
 const siege_slot_table siege_slots = build_siege_slots();
+
+namespace {
+
+siege_origin_table build_siege_origins() {
+  siege_origin_table t{};
+  for (int kind = 0; kind < 4; ++kind)
+    for (int king = 0; king < 64; ++king)
+      for (int origin = 0; origin < 64; ++origin) {
+        const int k = sq_of_index(king), q = sq_of_index(origin);
+        for (const siege_slot* slot = siege_slots[kind][k - q + delta_offset].data(); slot->step; ++slot)
+          if (sq_on_board(q + slot->to)) t[kind][king] |= square_set{1} << origin;
+      }
+  return t;
+}
+
+}  // namespace
+
+// After siege_slots, which it reads: the two are made in this order.
+const siege_origin_table siege_origins = build_siege_origins();

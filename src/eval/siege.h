@@ -1,11 +1,14 @@
 // The lines along which king safety looks for the attackers of a king,
-// filled when the program starts.
+// filled when the program starts, and the attack count read from them.
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "board/attacks.h"
+#include "board/board.h"
+#include "board/occupancy.h"
 #include "board/types.h"
 
 // One line along which an attacker comes next to a king: the square the
@@ -27,3 +30,68 @@ struct siege_slot {
 // millisecond to run, but seconds of constant evaluation to compile.
 using siege_slot_table = std::array<std::array<std::array<siege_slot, 3>, 239>, 4>;
 extern const siege_slot_table siege_slots;
+
+// By attack_kind and the king's bit index, the squares (as a set) from
+// which an attacker of that kind has a slot whose square to reach is on the
+// board. From any other square no slot can count; a knight on one of these
+// squares always counts, its landing square being all it needs. Filled from
+// siege_slots when the program starts.
+using siege_origin_table = std::array<std::array<square_set, 64>, 4>;
+extern const siege_origin_table siege_origins;
+
+// siege_origins' attack kinds.
+inline constexpr int siege_knight = 0, siege_bishop = 1, siege_rook = 2, siege_queen = 3;
+
+// Siege units by attack kind.
+inline constexpr int siege_units[4] = {1, 1, 2, 4};
+
+// How many attackers reach a king's zone and their siege units.
+struct siege_count {
+  int attackers;
+  int units;
+};
+
+// Whether a slider of this kind (siege_bishop, siege_rook, siege_queen) on q,
+// along one of the lines siege_slots lists for it, meets a square within
+// two of the king before or on the first man it finds: whether the squares
+// before the slot's square are empty and that square is on the board.
+template <int kind>
+inline bool slider_nears_king(const board_state& board, int q, int king) {
+  for (const siege_slot* slot = siege_slots[kind][king - q + delta_offset].data(); slot->step; ++slot) {
+    // The frame stops a walk whose square lies off the board, at that
+    // square at the latest.
+    const int to = q + slot->to;
+    int s = q + slot->step;
+    while (s != to && board.occupant[s] == code_empty) s += slot->step;
+    if ((s == to) & sq_on_board(to)) return true;
+  }
+  return false;
+}
+
+// Adds to c the sliders of this kind on men that near the king.
+template <int kind>
+inline void siege_sliders(const board_state& board, square_set men, int king, siege_count& c) {
+  for (; men; men &= men - 1) {
+    const bool counts = slider_nears_king<kind>(board, sq_of_index(std::countr_zero(men)), king);
+    c.attackers += counts;
+    c.units += counts * siege_units[kind];
+  }
+}
+
+// Men of colour attacker that can reach the squares around the king on
+// king: the sliders whose listed line is open up to its square, the knights
+// with a listed move on the board. Only the men on the king's origin sets
+// are looked at; the rest cannot count.
+template <int attacker>
+inline siege_count king_siege(const board_state& board, int king) {
+  const int k64 = sq_index(king);
+  const square_set* kinds = board.men_of_kind;
+  siege_count c{0, 0};
+  siege_sliders<siege_queen>(board, kinds[kind_white_queen + attacker] & siege_origins[siege_queen][k64], king, c);
+  siege_sliders<siege_rook>(board, kinds[kind_white_rook + attacker] & siege_origins[siege_rook][k64], king, c);
+  siege_sliders<siege_bishop>(board, kinds[kind_white_bishop + attacker] & siege_origins[siege_bishop][k64], king, c);
+  const int knights = set_count(kinds[kind_white_knight + attacker] & siege_origins[siege_knight][k64]);
+  c.attackers += knights;
+  c.units += knights * siege_units[siege_knight];
+  return c;
+}

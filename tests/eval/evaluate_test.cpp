@@ -87,6 +87,64 @@ TEST(eval_evaluate, fixed_patterns) {
   }
 }
 
+// The fixed patterns read square by square, each as its rule states it.
+void patterns_by_squares(const board_state& board, int& op, int& eg) {
+  auto on = [&](const char* name, char man) {
+    const int code = board.occupant[sq_make(4 + name[0] - 'a', 4 + name[1] - '1')];
+    return code != code_empty && piece_letters[code_to_kind[code]] == man;
+  };
+  auto taken = [&](const char* name) {
+    return board.occupant[sq_make(4 + name[0] - 'a', 4 + name[1] - '1')] != code_empty;
+  };
+  // Trapped bishops: either square of a row charges once.
+  struct trap {
+    const char *bishop1, *pawn1, *bishop2, *pawn2;
+    char bishop, pawn;
+    int value;
+  };
+  const trap traps[] = {
+      {"a7", "b6", "b8", "c7", 'B', 'p', -100}, {"h7", "g6", "g8", "f7", 'B', 'p', -100},
+      {"a2", "b3", "b1", "c2", 'b', 'P', 100},  {"h2", "g3", "g1", "f2", 'b', 'P', 100},
+      {"a6", "b5", "a6", "b5", 'B', 'p', -50},  {"h6", "g5", "h6", "g5", 'B', 'p', -50},
+      {"a3", "b4", "a3", "b4", 'b', 'P', 50},   {"h3", "g4", "h3", "g4", 'b', 'P', 50},
+  };
+  for (const trap& t : traps)
+    if ((on(t.bishop1, t.bishop) && on(t.pawn1, t.pawn)) || (on(t.bishop2, t.bishop) && on(t.pawn2, t.pawn))) {
+      op += t.value;
+      eg += t.value;
+    }
+  // Bishops behind a blocked centre pawn, rooks shut in by the king: the
+  // opening only.
+  if (on("c1", 'B') && on("d2", 'P') && taken("d3")) op -= 50;
+  if (on("f1", 'B') && on("e2", 'P') && taken("e3")) op -= 50;
+  if (on("c8", 'b') && on("d7", 'p') && taken("d6")) op += 50;
+  if (on("f8", 'b') && on("e7", 'p') && taken("e6")) op += 50;
+  if ((on("c1", 'K') || on("b1", 'K')) && (on("a1", 'R') || on("a2", 'R') || on("b1", 'R'))) op -= 50;
+  if ((on("f1", 'K') || on("g1", 'K')) && (on("h1", 'R') || on("h2", 'R') || on("g1", 'R'))) op -= 50;
+  if ((on("c8", 'k') || on("b8", 'k')) && (on("a8", 'r') || on("a7", 'r') || on("b8", 'r'))) op += 50;
+  if ((on("f8", 'k') || on("g8", 'k')) && (on("h8", 'r') || on("h7", 'r') || on("g8", 'r'))) op += 50;
+}
+
+TEST(eval_evaluate, patterns_agree_with_the_squares_over_strewn_positions) {
+  eval_restore_defaults();
+  // Men strewn thickly over the squares the patterns read.
+  const std::string pattern_squares =
+      "a7b8b6c7h7g8g6f7a2b1b3c2h2g1g3f2a6b5h6g5a3b4h3g4c1d2d3f1e2e3c8d7d6f8e7e6a1h1a8h8";
+  std::vector<std::string> fens = random_placements(13, 6000, 70, pattern_squares, "BBBbbbPPPpppRRrrNn");
+  for (const std::string& fen : random_game_positions(17, 10, 100)) fens.push_back(fen);
+  int charged = 0;
+  for (const std::string& fen : fens) {
+    const eval_breakdown t = explain(fen);
+    if (t.exit_step == 2) continue;
+    int op = 0, eg = 0;
+    patterns_by_squares(*eval_board(fen), op, eg);
+    EXPECT_EQ(t.patterns[0], op) << fen;
+    EXPECT_EQ(t.patterns[1], eg) << fen;
+    charged += op != 0;
+  }
+  EXPECT_GT(charged, 1000);
+}
+
 struct passer_case {
   const char* name;
   const char* fen;

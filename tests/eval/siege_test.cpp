@@ -3,9 +3,14 @@
 // the line within two of the king.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 #include "board/attacks.h"
+#include "board/board.h"
 #include "board/types.h"
 #include "eval/siege.h"
+#include "support/eval_positions.h"
 
 namespace {
 
@@ -68,6 +73,50 @@ TEST(eval_siege, every_slot_is_a_line_that_reaches_the_king) {
       }
       EXPECT_EQ(slots[j].step, 0) << "kind " << kind << ", delta " << index - delta_offset;
     }
+}
+
+// The attack count as the walk over the piece lists finds it: every man of
+// the attacker's, each slider along the slots its square difference lists,
+// each knight by whether a listed move stays on the board.
+siege_count walked_siege(const board_state& board, int attacker, int king) {
+  siege_count c{0, 0};
+  for (const int* p = board.piece_list[attacker] + 1; *p; ++p) {
+    const int q = *p, code = board.occupant[q];
+    // Knight, bishop, rook, queen are kinds 1..4 of each colour's six.
+    const int kind = code_to_kind[code] / 2 - 1;
+    if (kind < siege_knight || kind > siege_queen) continue;
+    bool counts = false;
+    for (const siege_slot* slot = siege_slots[kind][king - q + delta_offset].data(); slot->step; ++slot) {
+      const int to = q + slot->to;
+      if (!sq_on_board(to)) continue;
+      int s = q + slot->step;
+      if (kind != siege_knight)
+        while (s != to && board.occupant[s] == code_empty) s += slot->step;
+      if (s == to) counts = true;
+    }
+    c.attackers += counts;
+    c.units += counts * siege_units[kind];
+  }
+  return c;
+}
+
+TEST(eval_siege, set_count_agrees_with_the_walk_over_the_lists) {
+  std::vector<std::string> fens = random_placements(3, 3000, 30);
+  for (const std::string& fen : random_game_positions(5, 20, 150)) fens.push_back(fen);
+  int attacked = 0;
+  for (const std::string& fen : fens) {
+    auto board = eval_board(fen);
+    for (int attacker = white; attacker <= black; ++attacker) {
+      const int king = king_square(*board, attacker ^ 1);
+      const siege_count walked = walked_siege(*board, attacker, king);
+      const siege_count got = attacker == white ? king_siege<white>(*board, king) : king_siege<black>(*board, king);
+      EXPECT_EQ(got.attackers, walked.attackers) << fen << " attacker " << attacker;
+      EXPECT_EQ(got.units, walked.units) << fen << " attacker " << attacker;
+      attacked += walked.attackers > 0;
+    }
+  }
+  // The positions put men near the kings often enough to test the count.
+  EXPECT_GT(attacked, 1000);
 }
 
 }  // namespace

@@ -120,3 +120,52 @@ std::vector<std::string> random_game_positions(unsigned seed, int games, int max
   }
   return positions;
 }
+
+std::vector<std::string> random_placements(unsigned seed, int count, int percent, const std::string& squares,
+                                           const std::string& men) {
+  std::mt19937 random(seed);
+  std::vector<std::string> positions;
+  auto board = std::make_unique<board_state>();
+  while (static_cast<int>(positions.size()) < count) {
+    char grid[64];
+    for (char& c : grid) c = '.';
+    auto strew = [&](int i) {
+      if (grid[i] != '.' || static_cast<int>(random() % 100) >= percent) return;
+      const char man = men[random() % men.size()];
+      const int rank = i / 8;
+      if ((man == 'P' || man == 'p') && (rank == 0 || rank == 7)) return;
+      grid[i] = man;
+    };
+    grid[random() % 64] = 'K';
+    for (int tries = 0; tries < 64; ++tries) {
+      const int i = static_cast<int>(random() % 64);
+      if (grid[i] == '.') {
+        grid[i] = 'k';
+        break;
+      }
+    }
+    for (std::size_t j = 0; j + 1 < squares.size(); j += 2) strew(8 * (squares[j + 1] - '1') + (squares[j] - 'a'));
+    if (squares.empty())
+      for (int i = 0; i < 64; ++i) strew(i);
+    std::string fen;
+    for (int rank = 7; rank >= 0; --rank) {
+      int empty = 0;
+      for (int file = 0; file < 8; ++file) {
+        const char c = grid[8 * rank + file];
+        if (c == '.') {
+          ++empty;
+          continue;
+        }
+        if (empty) fen += static_cast<char>('0' + empty);
+        empty = 0;
+        fen += c;
+      }
+      if (empty) fen += static_cast<char>('0' + empty);
+      if (rank) fen += '/';
+    }
+    fen += random() % 2 ? " w - - 0 1" : " b - - 0 1";
+    fen_error error;
+    if (board_read_fen(*board, fen.c_str(), error)) positions.push_back(fen);
+  }
+  return positions;
+}

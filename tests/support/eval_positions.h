@@ -29,3 +29,11 @@ std::string flip_fen(const std::string& fen);
 
 // Positions (as FEN) from random legal games, deterministic for a seed.
 std::vector<std::string> random_game_positions(unsigned seed, int games, int max_plies);
+
+// Positions (as FEN) with men strewn at random, deterministic for a seed:
+// the two kings anywhere, and each of the squares listed (as "a1b2..."; all
+// 64 where the list is empty) holding with the chance percent a man drawn
+// from men (FEN letters, repeated to weigh them), pawns never on the first
+// or last rank. Only positions the board accepts are kept.
+std::vector<std::string> random_placements(unsigned seed, int count, int percent, const std::string& squares = "",
+                                           const std::string& men = "PNBRQpnbrq");
