@@ -208,8 +208,10 @@ int exchange_run(const board_state& board, int move, int threshold) {
     return gain - (loss > 0 ? loss : 0);
   };
   if (bounds_hold && gain - m >= threshold) return gain - m;
-  const int enemy_pawns = pawn_attackers(board, to, o);
-  if (bounds_hold && enemy_pawns != 0) {
+  const int t = sq_index(to);
+  const std::uint64_t* kinds = board.men_of_kind;
+  const square_set enemy_pawn_set = pawn_targets[c][t] & kinds[kind_white_pawn + o];
+  if (bounds_hold && enemy_pawn_set != 0) {
     const int bound = bound_after_recapture(100);
     if (bound < threshold) return bound;
   }
@@ -219,18 +221,59 @@ int exchange_run(const board_state& board, int move, int threshold) {
   // like the others. A pawn taken en passant still stands in the way of the
   // slider behind it.
   const square_set occupied = board.occupied & ~sq_set[from];
-  const int t = sq_index(to);
   const nearest_men near = nearest_men_of(occupied, t);
   const square_set enemies = pieces_bearing(board, near, occupied, t, o);
   const bool en_passant = mv_is_en_passant(move);
-  const int behind_taken = en_passant ? slider_behind(board, to ^ 16, to) : 0;
-  if (enemies == 0 && enemy_pawns == 0 && (behind_taken == 0 || code_colour(board.occupant[behind_taken]) != o))
-    return gain;
+  // The exchange when the first recapture, by the man on a, ends it.
+  auto recaptured_once = [&](int a) {
+    if (m == 10000) return gain - 10000;
+    // A pawn that takes back on the last rank promotes, and the queen it
+    // becomes is lost too.
+    return gain - m - (exchange_value[board.occupant[a]] == 100 && last_rank_sq[to] ? 900 : 0);
+  };
+
+  // Without en passant the first recapturer is read from the sets: a pawn
+  // where one bears on the square (the one on the lower file where two do),
+  // else of the cheapest kind bearing on it the last in the piece list, the
+  // slider the move uncovers only where it is the one of its kind (it joins
+  // ahead of its equals).
+  if (!en_passant) {
+    if (enemies == 0 && enemy_pawn_set == 0) return gain;
+    int first = 0;
+    if (enemy_pawn_set != 0) {
+      first = static_cast<int>(square_of_bit[std::countr_zero(enemy_pawn_set)]);
+    } else {
+      const square_set cheapest = cheapest_kind(board, enemies, o);
+      if ((cheapest & (cheapest - 1)) == 0) {
+        first = static_cast<int>(square_of_bit[std::countr_zero(cheapest)]);
+      } else {
+        // Two or more: one stays besides the uncovered slider.
+        const square_set listed = cheapest & ~sq_set[slider_behind(board, from, to)];
+        first = board.piece_list[o][std::bit_width(places_of(board, listed)) - 1];
+      }
+      if (bounds_hold && m != exchange_value[white_king]) {
+        const int bound = bound_after_recapture(exchange_value[board.occupant[first]]);
+        if (bound < threshold) return bound;
+      }
+    }
+    // Nothing of the mover's side to take back with: the first recapture
+    // ends the exchange, unless it lets in a slider of the mover's side.
+    const square_set own_men =
+        pieces_bearing(board, near, occupied, t, c) | (pawn_targets[o][t] & kinds[kind_white_pawn + c] & occupied);
+    if (own_men == 0) {
+      const int x = slider_behind(board, first, to);
+      if (x == 0 || code_colour(board.occupant[x]) != c) return recaptured_once(first);
+    }
+  }
 
   // The sliders that the move itself uncovers (behind the mover, and behind
   // a pawn taken en passant) join ahead of the men found bearing on the
   // square; the later of the two goes in first so that it ends up second.
   // The one behind the mover leaves its colour's places for that.
+  const int enemy_pawns = pawn_attackers(board, to, o);
+  const int behind_taken = en_passant ? slider_behind(board, to ^ 16, to) : 0;
+  if (enemies == 0 && enemy_pawns == 0 && (behind_taken == 0 || code_colour(board.occupant[behind_taken]) != o))
+    return gain;
   const int uncovered[2] = {slider_behind(board, from, to), behind_taken};
   const unsigned uncovered_place = uncovered[0] != 0 ? 1u << board.list_index[uncovered[0]] : 0u;
   const bool uncovered_enemy = uncovered[0] != 0 && code_colour(board.occupant[uncovered[0]]) == o;
@@ -239,48 +282,13 @@ int exchange_run(const board_state& board, int move, int threshold) {
       if (uncovered[i] != 0 && code_colour(board.occupant[uncovered[i]]) == colour)
         insert_ahead_of_equals(list, board, uncovered[i]);
   };
-  // The exchange when the first recapture, by the man on a, ends it.
-  auto recaptured_once = [&](int a) {
-    if (m == 10000) return gain - 10000;
-    // A pawn that takes back on the last rank promotes, and the queen it
-    // becomes is lost too.
-    return gain - m - (exchange_value[board.occupant[a]] == 100 && last_rank_sq[to] ? 900 : 0);
-  };
-  const square_set own = pieces_bearing(board, near, occupied, t, c);
-  const int own_pawns = pawn_attackers(board, to, c) & ~pawn_at(from, to, c);
-
-  // Without en passant the first recapturer is read from the sets: a pawn
-  // where one bears on the square, else of the cheapest kind bearing on it
-  // the last in the piece list, the uncovered slider only where it is the
-  // one of its kind (it joined ahead of its equals).
-  if (!en_passant) {
-    int first = 0;
-    if (enemy_pawns != 0) {
-      const int back = to - pawn_step[o];
-      first = (enemy_pawns & 2) ? back - 1 : back + 1;
-    } else {
-      const square_set cheapest = cheapest_kind(board, enemies, o);
-      const square_set listed = cheapest & ~(uncovered_enemy ? sq_set[uncovered[0]] : 0);
-      first = listed == 0 ? uncovered[0]
-                          : board.piece_list[o][std::bit_width(places_of(board, listed)) - 1];
-      if (bounds_hold && m != exchange_value[white_king]) {
-        const int bound = bound_after_recapture(exchange_value[board.occupant[first]]);
-        if (bound < threshold) return bound;
-      }
-    }
-    // Nothing of the mover's side to take back with: the first recapture
-    // ends the exchange, unless it lets in a slider of the mover's side.
-    if (own == 0 && own_pawns == 0) {
-      const int x = slider_behind(board, first, to);
-      if (x == 0 || code_colour(board.occupant[x]) != c) return recaptured_once(first);
-    }
-  }
 
   attacker_list lists[2];
   list_attackers(lists[o], board, to, o, places_of(board, enemies) & ~(uncovered_enemy ? uncovered_place : 0u),
                  enemy_pawns);
   add_uncovered(lists[o], o);
-  const unsigned own_places = places_of(board, own);
+  const unsigned own_places = places_of(board, pieces_bearing(board, near, occupied, t, c));
+  const int own_pawns = pawn_attackers(board, to, c) & ~pawn_at(from, to, c);
   if (en_passant) {
     if (bounds_hold && m != exchange_value[white_king]) {
       const int bound = bound_after_recapture(exchange_value[board.occupant[lists[o].squares[lists[o].count - 1]]]);
