@@ -129,19 +129,6 @@ inline square_set pawn_takers(square_set targets, int colour) {
   return ((targets << 9) & ~file_a_set) | ((targets << 7) & ~file_h_set);
 }
 
-// By bit index, the squares a diagonal and a straight slider reach from
-// there on an empty board.
-inline constexpr std::array<square_set, 64> diagonal_rays = [] {
-  std::array<square_set, 64> t{};
-  for (int i = 0; i < 64; ++i) t[i] = line_beyond[1][i] | line_beyond[3][i] | line_beyond[5][i] | line_beyond[7][i];
-  return t;
-}();
-inline constexpr std::array<square_set, 64> straight_rays = [] {
-  std::array<square_set, 64> t{};
-  for (int i = 0; i < 64; ++i) t[i] = line_beyond[0][i] | line_beyond[2][i] | line_beyond[4][i] | line_beyond[6][i];
-  return t;
-}();
-
 // Whether a castling of the side to move may check the enemy king on o. A
 // classic castling checks only with its rook, along the rook's new file or
 // the back rank, or with its king beside o: the squares it empties lie on

@@ -13,6 +13,7 @@
 #include "board/make_move.h"
 #include "board/move_text.h"
 #include "board/movegen.h"
+#include "board/occupancy.h"
 #include "support/board_helpers.h"
 
 namespace {
@@ -187,14 +188,16 @@ TEST(board_movegen, pins) {
   for (const row& r : rows) {
     board_state& b = test_board(r.fen);
     EXPECT_EQ(pinned_to_king(b, r.square, white), r.pinned) << r.fen;
+    EXPECT_EQ((pinned_men(b, white) & sq_set[r.square]) != 0, r.pinned) << r.fen;
   }
 }
 
 // Over random games from varied positions: the legal list equals the
 // pseudo-legal moves that survive make-and-test; the staged generators
 // partition the full list (the quiets scored by their mover's history
-// row); evasions, quiet checks, gives_check,
-// keeps_king_safe and has_evasion agree with making the move.
+// row); the pinned men's set names the men pinned_to_king names; evasions,
+// quiet checks, gives_check, keeps_king_safe and has_evasion agree with
+// making the move.
 TEST(board_movegen, generators_agree_with_make_and_test) {
   const char* starts[] = {
       start_fen,
@@ -219,6 +222,13 @@ TEST(board_movegen, generators_agree_with_make_and_test) {
         find_checkers(b, info);
         const bool check = info.checker_count > 0;
         ASSERT_EQ(check, in_check(b));
+        for (int colour : {white, black}) {
+          square_set pinned = 0;
+          for (int sq = 0; sq < 256; ++sq)
+            if (sq_on_board(sq) && code_has_colour(b.occupant[sq], colour) && pinned_to_king(b, sq, colour))
+              pinned |= sq_set[sq];
+          ASSERT_EQ(pinned_men(b, colour), pinned) << fen << " ply " << ply;
+        }
         if (!check) list_castlings(b, pseudo);
 
         std::set<int> legal;
