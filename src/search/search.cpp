@@ -336,6 +336,7 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
   bool quiet_considered = false;
   std::uint16_t searched[max_moves];
   int searched_count = 0;
+  int loaded = 0;
 
   for (int m; (m = picker_next(picker, thread.ordering)) != 0;) {
     const bool quiet = move_is_quiet(board, m);
@@ -385,9 +386,10 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
     // with the full window, the others with a null window first; a
     // reduced move that beats the bound is searched again unreduced.
     // The child's table entry starts loading once the move is sure to be
-    // searched: the key costs about what the move's make does, and the
-    // pruning above passes over many moves.
-    hash_prefetch(key_after_move(board, m));
+    // searched (the key costs about what the move's make does, and the
+    // pruning above passes over many moves), and the next move's while
+    // this child is searched.
+    loaded = prefetch_children(board, picker, m, loaded);
     undo_record undo;
     make_move(board, m, undo);
     eval_prefetch(board, thread.eval);
