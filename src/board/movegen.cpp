@@ -7,6 +7,7 @@
 #include "board/make_move.h"
 #include "board/move_text.h"
 #include "board/occupancy.h"
+#include "board/slider_sets.h"
 
 namespace {
 // Lines by their place in line_steps.
@@ -128,19 +129,6 @@ inline square_set pawn_takers(square_set targets, int colour) {
   if (colour == white) return ((targets >> 7) & ~file_a_set) | ((targets >> 9) & ~file_h_set);
   return ((targets << 9) & ~file_a_set) | ((targets << 7) & ~file_h_set);
 }
-
-// By bit index, the squares a diagonal and a straight slider reach from
-// there on an empty board.
-inline constexpr std::array<square_set, 64> diagonal_rays = [] {
-  std::array<square_set, 64> t{};
-  for (int i = 0; i < 64; ++i) t[i] = line_beyond[1][i] | line_beyond[3][i] | line_beyond[5][i] | line_beyond[7][i];
-  return t;
-}();
-inline constexpr std::array<square_set, 64> straight_rays = [] {
-  std::array<square_set, 64> t{};
-  for (int i = 0; i < 64; ++i) t[i] = line_beyond[0][i] | line_beyond[2][i] | line_beyond[4][i] | line_beyond[6][i];
-  return t;
-}();
 
 // Whether a castling of the side to move may check the enemy king on o. A
 // classic castling checks only with its rook, along the rook's new file or
@@ -282,10 +270,8 @@ inline piece_sets piece_sets_of(const board_state& b, int colour) {
 // bit index to64 now: each line's nearest man, if it moves along that line,
 // and the knights a knight's move away.
 inline square_set pieces_reaching(const piece_sets& sets, square_set occupied, int to64) {
-  auto nearest = [&](auto line) { return nearest_man<decltype(line)::value>(line_beyond[line][to64] & occupied); };
-  const square_set diagonal = nearest(ray_dl{}) | nearest(ray_dr{}) | nearest(ray_ul{}) | nearest(ray_ur{});
-  const square_set straight = nearest(ray_d{}) | nearest(ray_l{}) | nearest(ray_r{}) | nearest(ray_u{});
-  return (knight_targets[to64] & sets.knights) | (diagonal & sets.diagonal) | (straight & sets.straight);
+  return (knight_targets[to64] & sets.knights) | (diagonal_reach_set(to64, occupied) & sets.diagonal) |
+         (straight_reach_set(to64, occupied) & sets.straight);
 }
 
 // Moves of the side to move's pieces (not the king) onto to, in piece-list
@@ -310,43 +296,6 @@ bool pieces_onto(const board_state& b, move_list& list, const piece_sets& sets, 
   return false;
 }
 
-// A set moved one bit-index step (8 up, 1 right, 9 up-right ...), with no
-// man carried across the board's side; and the same shift unmasked.
-template <int step>
-constexpr square_set shifted_raw(square_set s) {
-  if constexpr (step > 0)
-    return s << step;
-  else
-    return s >> -step;
-}
-template <int step>
-constexpr square_set off_side_mask() {
-  constexpr int file_step = ((step % 8) + 8) % 8;  // 1: towards the h-file, 7: towards the a-file
-  if constexpr (file_step == 1)
-    return ~file_a_set;
-  else if constexpr (file_step == 7)
-    return ~file_h_set;
-  else
-    return ~square_set{0};
-}
-
-// The squares the sliders of a set attack along one direction (a bit-index
-// step), through the empty squares of the board: the first man each meets
-// included. Three doubling steps reach across the board, for any number of
-// sliders and without a branch.
-template <int step>
-inline square_set slide_attacks(square_set sliders, square_set empty) {
-  constexpr square_set mask = off_side_mask<step>();
-  square_set open = empty & mask;
-  square_set reach = sliders;
-  reach |= open & shifted_raw<step>(reach);
-  open &= shifted_raw<step>(open);
-  reach |= open & shifted_raw<2 * step>(reach);
-  open &= shifted_raw<2 * step>(open);
-  reach |= open & shifted_raw<4 * step>(reach);
-  return shifted_raw<step>(reach) & mask;
-}
-
 // The squares the knights of a set attack.
 inline square_set knight_attacks(square_set knights) {
   constexpr square_set not_a = ~file_a_set, not_h = ~file_h_set;
@@ -358,7 +307,8 @@ inline square_set knight_attacks(square_set knights) {
 
 // King steps out of check, in step order: onto squares no man of its own
 // holds, but not the away step along a checking line. Every square the
-// enemy attacks is found at once, from the whole of each kind.
+// enemy attacks is found at once: the knights, pawns and king from their
+// kinds' sets, each slider from its reach.
 template <bool stop>
 bool king_evasions(const board_state& b, move_list& list, const attack_info& info, const piece_sets& sets) {
   const int me = b.side_to_move;
@@ -369,15 +319,12 @@ bool king_evasions(const board_state& b, move_list& list, const attack_info& inf
   square_set to_set = king_targets[k64] & ~sets.own & ~away;
   if (to_set == 0) return false;
   const piece_sets enemy = piece_sets_of(b, opp);
-  const square_set empty = ~b.occupied;
+  const square_set occupied = b.occupied;
   const square_set enemy_pawns = b.men_of_kind[kind_white_pawn + opp];
-  const square_set attacked =
-      slide_attacks<1>(enemy.straight, empty) | slide_attacks<-1>(enemy.straight, empty) |
-      slide_attacks<8>(enemy.straight, empty) | slide_attacks<-8>(enemy.straight, empty) |
-      slide_attacks<7>(enemy.diagonal, empty) | slide_attacks<9>(enemy.diagonal, empty) |
-      slide_attacks<-7>(enemy.diagonal, empty) | slide_attacks<-9>(enemy.diagonal, empty) |
-      knight_attacks(enemy.knights) | pawn_takes_left(enemy_pawns, opp) | pawn_takes_right(enemy_pawns, opp) |
-      king_targets[sq_index(b.piece_list[opp][0])];
+  square_set attacked = knight_attacks(enemy.knights) | pawn_takes_left(enemy_pawns, opp) |
+                        pawn_takes_right(enemy_pawns, opp) | king_targets[sq_index(b.piece_list[opp][0])];
+  for (square_set s = enemy.straight; s != 0; s &= s - 1) attacked |= straight_reach_set(std::countr_zero(s), occupied);
+  for (square_set s = enemy.diagonal; s != 0; s &= s - 1) attacked |= diagonal_reach_set(std::countr_zero(s), occupied);
   // Only the moves are written: every caller of the evasions scores them
   // afresh, and a loop storing a constant score is turned into a count of
   // the set and a block fill, both slow for a few moves.
@@ -569,17 +516,11 @@ void list_captures(const board_state& b, move_list& list) {
       add_scored(list, n, from64 << 6 | to64, score_of(to64, mover_part));
     }
   };
-  // A slider's lines in step-list order: the nearest man of every line
-  // first, then, only for a slider that takes more than one man, one move
-  // per line that writes always and counts only where the nearest man is an
-  // enemy.
-  auto take_along = [&](int from64, int mover_part, square_set rays, auto... line) {
-    // Most sliders see no enemy man even on an empty board's lines.
-    if ((rays & enemy) == 0) return;
-    const square_set nearest[] = {nearest_man<decltype(line)::value>(line_beyond[line][from64] & occupied)...};
-    square_set all = 0;
-    for (const square_set bit : nearest) all |= bit;
-    const square_set victims = all & enemy;
+  // A slider's victims from the set of squares it reaches, one per line at
+  // most. More than one are listed by line in step-list order: one move per
+  // line that writes always and counts only where that line's victim is.
+  auto take_along = [&](int from64, int mover_part, square_set reach, auto... line) {
+    const square_set victims = reach & enemy;
     if (victims == 0) return;
     // One victim needs no line order.
     if ((victims & (victims - 1)) == 0) {
@@ -587,12 +528,12 @@ void list_captures(const board_state& b, move_list& list) {
       add_scored(list, n, from64 << 6 | to64, score_of(to64, mover_part));
       return;
     }
-    for (const square_set bit : nearest) {
-      const square_set victim = bit & enemy;
+    auto take_on = [&](square_set victim) {
       const int to64 = std::countr_zero(victim);
       add_scored(list, n, from64 << 6 | to64, score_of(to64, mover_part));
       n -= victim == 0;
-    }
+    };
+    (take_on(victims & line_beyond[line][from64]), ...);
   };
   // Pieces in list order, one kind's stretch at a time, each stretch's
   // mover part of the score a constant.
@@ -600,13 +541,22 @@ void list_captures(const board_state& b, move_list& list) {
   const kind_stretches kinds = stretches_of(b, me);
   const int king = b.piece_list[me][0];
   take_each(sq_index(king), mover_part_of(white_king), king_targets[sq_index(king)] & enemy);
-  for (const int* p = kinds.queens; p != kinds.rooks; ++p)
-    take_along(sq_index(*p), mover_part_of(white_queen), diagonal_rays[sq_index(*p)] | straight_rays[sq_index(*p)], ray_dl{}, ray_d{}, ray_dr{}, ray_l{}, ray_r{}, ray_ul{},
-               ray_u{}, ray_ur{});
-  for (const int* p = kinds.rooks; p != kinds.bishops; ++p)
-    take_along(sq_index(*p), mover_part_of(white_rook), straight_rays[sq_index(*p)], ray_d{}, ray_l{}, ray_r{}, ray_u{});
-  for (const int* p = kinds.bishops; p != kinds.knights; ++p)
-    take_along(sq_index(*p), mover_part_of(white_bishop), diagonal_rays[sq_index(*p)], ray_dl{}, ray_dr{}, ray_ul{}, ray_ur{});
+  for (const int* p = kinds.queens; p != kinds.rooks; ++p) {
+    const int from64 = sq_index(*p);
+    take_along(from64, mover_part_of(white_queen),
+               straight_reach_set(from64, occupied) | diagonal_reach_set(from64, occupied), ray_dl{}, ray_d{}, ray_dr{},
+               ray_l{}, ray_r{}, ray_ul{}, ray_u{}, ray_ur{});
+  }
+  for (const int* p = kinds.rooks; p != kinds.bishops; ++p) {
+    const int from64 = sq_index(*p);
+    take_along(from64, mover_part_of(white_rook), straight_reach_set(from64, occupied), ray_d{}, ray_l{}, ray_r{},
+               ray_u{});
+  }
+  for (const int* p = kinds.bishops; p != kinds.knights; ++p) {
+    const int from64 = sq_index(*p);
+    take_along(from64, mover_part_of(white_bishop), diagonal_reach_set(from64, occupied), ray_dl{}, ray_dr{}, ray_ul{},
+               ray_ur{});
+  }
   for (const int* p = kinds.knights; p != kinds.end; ++p)
     take_each(sq_index(*p), mover_part_of(white_knight), knight_targets[sq_index(*p)] & enemy);
 

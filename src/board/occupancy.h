@@ -187,3 +187,36 @@ inline square_set men_attacking(const board_state& board, int sq64, int colour) 
          (knight_targets[sq64] & kinds[kind_white_knight + colour]) |
          (pawn_targets[colour ^ 1][sq64] & kinds[kind_white_pawn + colour]);
 }
+
+// By bit index, the squares a diagonal and a straight slider reach from
+// there on an empty board.
+inline constexpr std::array<square_set, 64> diagonal_rays = [] {
+  std::array<square_set, 64> t{};
+  for (int i = 0; i < 64; ++i) t[i] = line_beyond[1][i] | line_beyond[3][i] | line_beyond[5][i] | line_beyond[7][i];
+  return t;
+}();
+inline constexpr std::array<square_set, 64> straight_rays = [] {
+  std::array<square_set, 64> t{};
+  for (int i = 0; i < 64; ++i) t[i] = line_beyond[0][i] | line_beyond[2][i] | line_beyond[4][i] | line_beyond[6][i];
+  return t;
+}();
+
+// The men of colour pinned to their king: each alone between the king and
+// an enemy slider that moves along their line. The same men pinned_to_king
+// names one at a time, found from the kinds' sets.
+inline square_set pinned_men(const board_state& board, int colour) {
+  const int k = board.piece_list[colour][0];
+  const int k64 = sq_index(k);
+  const int opp = colour ^ 1;
+  const std::uint64_t* kinds = board.men_of_kind;
+  const square_set queens = kinds[kind_white_queen + opp];
+  square_set pinners = (diagonal_rays[k64] & (kinds[kind_white_bishop + opp] | queens)) |
+                       (straight_rays[k64] & (kinds[kind_white_rook + opp] | queens));
+  square_set pinned = 0;
+  for (; pinners != 0; pinners &= pinners - 1) {
+    const int p = sq_of_index(std::countr_zero(pinners));
+    const square_set between = squares_between(k, p, line_of_delta[p - k + delta_offset]) & board.occupied;
+    if ((between & (between - 1)) == 0) pinned |= between & board.men_of[colour];
+  }
+  return pinned;
+}

@@ -57,13 +57,14 @@ struct siege_count {
 // before the slot's square are empty and that square is on the board.
 template <int kind>
 inline bool slider_nears_king(const board_state& board, int q, int king) {
+  const int from = sq_index(q);
   for (const siege_slot* slot = siege_slots[kind][king - q + delta_offset].data(); slot->step; ++slot) {
-    // The frame stops a walk whose square lies off the board, at that
-    // square at the latest.
     const int to = q + slot->to;
-    int s = q + slot->step;
-    while (s != to && board.occupant[s] == code_empty) s += slot->step;
-    if ((s == to) & sq_on_board(to)) return true;
+    if (!sq_on_board(to)) continue;
+    // The squares between, read from the occupancy: no walk whose end
+    // depends on the men.
+    const int line = line_of_step[slot->step + 17];
+    if ((line_beyond[line][from] & line_beyond[line_opposite(line)][sq_index(to)] & board.occupied) == 0) return true;
   }
   return false;
 }
@@ -90,8 +91,11 @@ inline siege_count king_siege(const board_state& board, int king) {
   siege_sliders<siege_queen>(board, kinds[kind_white_queen + attacker] & siege_origins[siege_queen][k64], king, c);
   siege_sliders<siege_rook>(board, kinds[kind_white_rook + attacker] & siege_origins[siege_rook][k64], king, c);
   siege_sliders<siege_bishop>(board, kinds[kind_white_bishop + attacker] & siege_origins[siege_bishop][k64], king, c);
-  const int knights = set_count(kinds[kind_white_knight + attacker] & siege_origins[siege_knight][k64]);
-  c.attackers += knights;
-  c.units += knights * siege_units[siege_knight];
+  // Rarely more than one knight: a loop over them costs less than a count.
+  for (square_set knights = kinds[kind_white_knight + attacker] & siege_origins[siege_knight][k64]; knights;
+       knights &= knights - 1) {
+    ++c.attackers;
+    c.units += siege_units[siege_knight];
+  }
   return c;
 }

@@ -5,6 +5,7 @@
 
 #include "board/exchange.h"
 #include "board/move_text.h"
+#include "board/occupancy.h"
 #include "search/move_sort.h"
 
 namespace {
@@ -29,6 +30,18 @@ void list_capture_stage(move_list& list, const board_state& board) {
   list_en_passant(board, list);
   for (int i = captures; i < list.count; i++) list.scores[i] = order_en_passant;
   sort_moves(list);
+}
+
+// keeps_king_safe for a quiet move, castling included, with the mover's
+// pinned men known: a pinned man stays safe only moving along his pin.
+inline bool quiet_keeps_king_safe(board_state& board, int move, std::uint64_t pinned) {
+  const int me = board.side_to_move;
+  const int from = mv_from(move);
+  const int to = mv_to(move);
+  const int k = board.piece_list[me][0];
+  if (from == k) return !sq_attacked_by(board, to, me ^ 1);
+  if ((pinned & sq_set[from]) == 0) return true;
+  return delta_line_step[k - to + delta_offset] == delta_line_step[k - from + delta_offset];
 }
 
 inline bool is_under_promotion(int move) { return mv_is_promotion(move) && !mv_is_queen_promotion(move); }
@@ -139,7 +152,7 @@ int picker_next(move_picker& p, const ordering_record& memory) {
         case stage_quiets: {
           int m = p.list.moves[p.next++];
           if (m == p.hash_move || m == p.killer1 || m == p.killer2) break;
-          if (keeps_king_safe(board, m)) return m;
+          if (quiet_keeps_king_safe(board, m, p.pinned)) return m;
           break;
         }
         default: return 0;
@@ -201,6 +214,7 @@ int picker_next(move_picker& p, const ordering_record& memory) {
           std::memcpy(p.list.scores + scored + i, unscored_scores.data(), sizeof(std::int16_t) * quiet_run);
         }
         p.list.count = count;
+        p.pinned = pinned_men(board, board.side_to_move);
         p.list_stage = stage_quiets;
         break;
       }
@@ -234,11 +248,8 @@ int picker_next_quiescence(move_picker& p) {
         if (!exchange_at_least(board, m, 0)) continue;
         if (keeps_king_safe(board, m)) return m;
       }
-    } else {
-      while (p.next < count) {
-        const int m = p.list.moves[p.next++];
-        if (keeps_king_safe(board, m)) return m;
-      }
+    } else if (p.next < count) {
+      return p.list.moves[p.next++];  // an evasion, legal as listed
     }
     // The current list is used up: the next stage makes its own.
     p.next = 0;

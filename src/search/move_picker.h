@@ -73,6 +73,9 @@ struct move_picker {
   int delta_skip_limit;
   move_list list;
   int bad_count;
+  // The side to move's men pinned to its king, found as the quiet stage
+  // starts: its many moves are then tested for legality from the set.
+  std::uint64_t pinned;
   std::uint16_t bad_captures[256];
 };
 

@@ -6,10 +6,12 @@
 
 #include "board/attacks.h"
 #include "board/board.h"
+#include "board/make_move.h"
 #include "board/move_text.h"
 #include "board/movegen.h"
 #include "eval/score.h"
 #include "search/hash_table.h"
+#include "search/move_picker.h"
 
 // Deeper, a node returns its static score: its children's variations and
 // the moves made on the way still fit in max_search_plies.
@@ -80,4 +82,25 @@ inline bool take_move_value(int value, int move, const std::uint16_t* child, int
 // upper when it stayed below beta, both (exact) inside the window.
 inline int result_bound(int value, int alpha, int beta) {
   return (value > alpha ? bound_lower : 0) + (value < beta ? bound_upper : 0);
+}
+
+// The move the picker most likely hands out after the one it just gave:
+// the next of its list, where that list was generated on the board (the
+// killers' list holds remembered moves that may not fit it); 0 for none.
+inline int picker_next_guess(const move_picker& picker) {
+  const stage_code stage = picker.list_stage;
+  const bool generated = stage == stage_captures || stage == stage_quiets || stage == stage_evasions ||
+                         stage == stage_q_captures || stage == stage_q_checks || stage == stage_q_evasions;
+  return generated && picker.next < picker.list.count ? picker.list.moves[picker.next] : 0;
+}
+
+// Starts loading the table entries of move's child and of the child of the
+// move likely to follow it, which then loads during the whole of move's
+// search; returns that guess, whose entry need not be asked for again
+// when it comes (pass it back as loaded).
+inline int prefetch_children(const board_state& board, const move_picker& picker, int move, int loaded) {
+  if (move != loaded) hash_prefetch(key_after_move(board, move));
+  const int guess = picker_next_guess(picker);
+  if (guess != 0) hash_prefetch(key_after_move(board, guess));
+  return guess;
 }

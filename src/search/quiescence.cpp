@@ -127,6 +127,7 @@ int quiescence_search(board_state& board, int alpha, int beta, int q, int height
   if (delta_applies) picker.delta_base = delta_base;
   // No capture gains less than a pawn.
   const int least_delta_bound = delta_base + exchange_value[pawn_code[white]];
+  int loaded = 0;
   for (;;) {
     // A capture delta pruning would pass over without raising best changes
     // nothing here (alpha stays put at a null window until the cut); the
@@ -146,7 +147,7 @@ int quiescence_search(board_state& board, int alpha, int beta, int q, int height
       continue;
     }
 
-    hash_prefetch(key_after_move(board, m));
+    loaded = prefetch_children(board, picker, m, loaded);
     undo_record undo;
     make_move(board, m, undo);
     eval_prefetch(board, thread.eval);

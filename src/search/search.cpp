@@ -336,11 +336,10 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
   bool quiet_considered = false;
   std::uint16_t searched[max_moves];
   int searched_count = 0;
+  int loaded = 0;
 
   for (int m; (m = picker_next(picker, thread.ordering)) != 0;) {
     const bool quiet = move_is_quiet(board, m);
-    // The child's table entry starts loading while its depth is decided.
-    hash_prefetch(key_after_move(board, m));
 
     // Step 11a. Extensions.
     const child_depth_record child_rule = depth_rule(board, m, depth, type, single_reply, few_pieces, capture_extended);
@@ -386,6 +385,11 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
     // Step 11d. Principal variation search: the first move of a PV node
     // with the full window, the others with a null window first; a
     // reduced move that beats the bound is searched again unreduced.
+    // The child's table entry starts loading once the move is sure to be
+    // searched (the key costs about what the move's make does, and the
+    // pruning above passes over many moves), and the next move's while
+    // this child is searched.
+    loaded = prefetch_children(board, picker, m, loaded);
     undo_record undo;
     make_move(board, m, undo);
     eval_prefetch(board, thread.eval);

@@ -13,6 +13,8 @@
 #include "board/make_move.h"
 #include "board/move_text.h"
 #include "board/movegen.h"
+#include "board/occupancy.h"
+#include "board/slider_sets.h"
 #include "support/board_helpers.h"
 
 namespace {
@@ -170,6 +172,34 @@ TEST(board_movegen, checkers_are_listed_pawns_first_then_in_piece_list_order) {
   EXPECT_EQ(info.checker_step[1], -1);
 }
 
+// The slider reach sets equal a square-by-square walk of each line, on
+// random boards from nearly empty to nearly full.
+TEST(board_movegen, slider_reach_sets_match_a_walk) {
+  auto walk = [](int i, square_set occupied, const int(&steps)[4][2]) {
+    square_set reach = 0;
+    for (const auto& step : steps) {
+      int file = (i & 7) + step[0], rank = (i >> 3) + step[1];
+      for (; file >= 0 && file < 8 && rank >= 0 && rank < 8; file += step[0], rank += step[1]) {
+        reach |= square_set{1} << (8 * rank + file);
+        if (occupied >> (8 * rank + file) & 1) break;
+      }
+    }
+    return reach;
+  };
+  constexpr int straight[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+  constexpr int diagonal[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+  std::mt19937_64 random(2024);
+  for (int round = 0; round < 2000; ++round) {
+    // One to four random sets and-ed or or-ed: densities from 1/16 to 15/16.
+    square_set occupied = random();
+    for (int k = round % 4; k > 0; --k) occupied = round & 4 ? occupied | random() : occupied & random();
+    for (int i = 0; i < 64; ++i) {
+      ASSERT_EQ(straight_reach_set(i, occupied), walk(i, occupied, straight)) << i << " " << occupied;
+      ASSERT_EQ(diagonal_reach_set(i, occupied), walk(i, occupied, diagonal)) << i << " " << occupied;
+    }
+  }
+}
+
 TEST(board_movegen, pins) {
   struct row {
     const char* fen;
@@ -187,14 +217,16 @@ TEST(board_movegen, pins) {
   for (const row& r : rows) {
     board_state& b = test_board(r.fen);
     EXPECT_EQ(pinned_to_king(b, r.square, white), r.pinned) << r.fen;
+    EXPECT_EQ((pinned_men(b, white) & sq_set[r.square]) != 0, r.pinned) << r.fen;
   }
 }
 
 // Over random games from varied positions: the legal list equals the
 // pseudo-legal moves that survive make-and-test; the staged generators
 // partition the full list (the quiets scored by their mover's history
-// row); evasions, quiet checks, gives_check,
-// keeps_king_safe and has_evasion agree with making the move.
+// row); the pinned men's set names the men pinned_to_king names; evasions,
+// quiet checks, gives_check, keeps_king_safe and has_evasion agree with
+// making the move.
 TEST(board_movegen, generators_agree_with_make_and_test) {
   const char* starts[] = {
       start_fen,
@@ -219,6 +251,13 @@ TEST(board_movegen, generators_agree_with_make_and_test) {
         find_checkers(b, info);
         const bool check = info.checker_count > 0;
         ASSERT_EQ(check, in_check(b));
+        for (int colour : {white, black}) {
+          square_set pinned = 0;
+          for (int sq = 0; sq < 256; ++sq)
+            if (sq_on_board(sq) && code_has_colour(b.occupant[sq], colour) && pinned_to_king(b, sq, colour))
+              pinned |= sq_set[sq];
+          ASSERT_EQ(pinned_men(b, colour), pinned) << fen << " ply " << ply;
+        }
         if (!check) list_castlings(b, pseudo);
 
         std::set<int> legal;
