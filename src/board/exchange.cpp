@@ -7,7 +7,7 @@
 #include "board/attacks.h"
 #include "board/board.h"
 #include "board/occupancy.h"
-#include "board/slider_attacks.h"
+#include "board/slider_sets.h"
 #include "board/types.h"
 
 namespace {
@@ -46,7 +46,7 @@ struct nearest_men {
 // occupied as the men on the board: the men among the squares a slider
 // there reaches.
 nearest_men nearest_men_of(square_set occupied, int t) {
-  return {bishop_targets_over(t, occupied) & occupied, rook_targets_over(t, occupied) & occupied};
+  return {diagonal_reach_set(t, occupied) & occupied, straight_reach_set(t, occupied) & occupied};
 }
 
 // The pieces of colour that bear on the square with bit index t, the men on
