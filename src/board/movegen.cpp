@@ -376,13 +376,13 @@ bool evasions(const board_state& b, move_list& list, const attack_info& info) {
     if (open) add(list, mv_make_kind(path.king_from, path.king_to, move_castle));
   }
 }
-// Every slider move is listed one way: a line's men (line_beyond & occupied)
-// give its nearest man, and the empty squares before him are counted from
-// the line lengths; the quiet moves are written branch-free, nearest first,
-// and the nearest man is taken when he is an enemy. The quiet checks need
-// the empty squares as a set (line_empties), the same answer in another
-// form. Only count_legal, which lists no move, walks the mailbox instead:
-// measured, that walk is faster for a count.
+// A slider's moves in the staged lists come from the line's men
+// (line_beyond & occupied): the nearest man ends the line, the empty
+// squares before him are counted from the line lengths and written
+// branch-free, nearest first, and the nearest man is taken when he is an
+// enemy. The full list (perft's, the root's) and count_legal walk the
+// mailbox instead: measured, the walk is faster there, where every line of
+// every man is listed or counted.
 
 // One slider's pseudo-legal moves along line: its empty squares nearest
 // first, then the man that ends it when he is an enemy (written always,
