@@ -376,13 +376,13 @@ bool evasions(const board_state& b, move_list& list, const attack_info& info) {
     if (open) add(list, mv_make_kind(path.king_from, path.king_to, move_castle));
   }
 }
-// Every slider move is listed one way: a line's men (line_beyond & occupied)
-// give its nearest man, and the empty squares before him are counted from
-// the line lengths; the quiet moves are written branch-free, nearest first,
-// and the nearest man is taken when he is an enemy. The quiet checks need
-// the empty squares as a set (line_empties), the same answer in another
-// form. Only count_legal, which lists no move, walks the mailbox instead:
-// measured, that walk is faster for a count.
+// A slider's moves in the staged lists come from the line's men
+// (line_beyond & occupied): the nearest man ends the line, the empty
+// squares before him are counted from the line lengths and written
+// branch-free, nearest first, and the nearest man is taken when he is an
+// enemy. The full list (perft's, the root's) and count_legal walk the
+// mailbox instead: measured, the walk is faster there, where every line of
+// every man is listed or counted.
 
 // One slider's pseudo-legal moves along line: its empty squares nearest
 // first, then the man that ends it when he is an enemy (written always,
@@ -884,27 +884,38 @@ void list_quiet_checks(board_state& b, move_list& list) {
                                      line_empties<line_right>(o64, occupied) | line_empties<line_up>(o64, occupied);
   const square_set knight_checks = knight_targets[o64] & ~occupied;
   int n = list.count;
-  auto checks_along = [&](int from64, square_set checks, auto... line) {
-    // A piece whose lines miss every check square even on an empty board
-    // has none: most pieces, far from the enemy king.
-    if ((((line_beyond[decltype(line)::value][from64]) | ...) & checks) == 0) return;
-    const square_set hits[] = {(line_empties<decltype(line)::value>(from64, occupied) & checks)...};
-    square_set all = 0;
-    for (const square_set h : hits) all |= h;
-    if (all == 0) return;
-    int j = 0;
-    (add_along<decltype(line)::value>(list, n, from64, hits[j++]), ...);
+  // A piece's check squares are those of its reach (reach_of, asked only
+  // for a piece whose lines on an empty board, rays, meet one), listed
+  // line by line.
+  auto checks_along = [&](int from64, square_set checks, square_set rays, auto reach_of, auto... line) {
+    // Most pieces, far from the enemy king, miss every check square.
+    if ((rays & checks) == 0) return;
+    const square_set hits = reach_of(from64) & checks;
+    if (hits == 0) return;
+    (add_along<decltype(line)::value>(list, n, from64, hits & line_beyond[line][from64]), ...);
   };
+  auto queen_reach = [&](int i) { return diagonal_reach_set(i, occupied) | straight_reach_set(i, occupied); };
+  auto rook_reach = [&](int i) { return straight_reach_set(i, occupied); };
+  auto bishop_reach = [&](int i) { return diagonal_reach_set(i, occupied); };
   // Pieces by kind stretches; a discovering man checks from no square here
   // (his checks are above), so his check squares are masked away.
   auto not_blocker = [&](int from) { return square_set{0} - ((blocker_set & sq_set[from]) == 0); };
-  for (const int* p = kinds.queens; p != kinds.rooks; ++p)
-    checks_along(sq_index(*p), (diagonal_checks | straight_checks) & not_blocker(*p), ray_dl{}, ray_d{}, ray_dr{},
-                 ray_l{}, ray_r{}, ray_ul{}, ray_u{}, ray_ur{});
-  for (const int* p = kinds.rooks; p != kinds.bishops; ++p)
-    checks_along(sq_index(*p), straight_checks & not_blocker(*p), ray_d{}, ray_l{}, ray_r{}, ray_u{});
-  for (const int* p = kinds.bishops; p != kinds.knights; ++p)
-    checks_along(sq_index(*p), diagonal_checks & not_blocker(*p), ray_dl{}, ray_dr{}, ray_ul{}, ray_ur{});
+  for (const int* p = kinds.queens; p != kinds.rooks; ++p) {
+    const int from64 = sq_index(*p);
+    checks_along(from64, (diagonal_checks | straight_checks) & not_blocker(*p),
+                 diagonal_rays[from64] | straight_rays[from64], queen_reach, ray_dl{}, ray_d{}, ray_dr{}, ray_l{},
+                 ray_r{}, ray_ul{}, ray_u{}, ray_ur{});
+  }
+  for (const int* p = kinds.rooks; p != kinds.bishops; ++p) {
+    const int from64 = sq_index(*p);
+    checks_along(from64, straight_checks & not_blocker(*p), straight_rays[from64], rook_reach, ray_d{}, ray_l{},
+                 ray_r{}, ray_u{});
+  }
+  for (const int* p = kinds.bishops; p != kinds.knights; ++p) {
+    const int from64 = sq_index(*p);
+    checks_along(from64, diagonal_checks & not_blocker(*p), diagonal_rays[from64], bishop_reach, ray_dl{}, ray_dr{},
+                 ray_ul{}, ray_ur{});
+  }
   for (const int* p = kinds.knights; p != kinds.end; ++p)
     add_along<line_up>(list, n, sq_index(*p), knight_targets[sq_index(*p)] & knight_checks & not_blocker(*p));
   list.count = n;
