@@ -117,13 +117,13 @@ bool sq_attacked_by(const board_state& board, int square, int colour) {
   };
   auto down_hit = [&](int line, square_set sliders) {
     const square_set men = line_beyond[line][sq64] & occupied;
-    return (men & sliders) > (men & ~sliders);
+    return static_cast<int>((men & sliders) > (men & ~sliders));
   };
   const square_set steppers = (knight_targets[sq64] & kinds[kind_white_knight + colour]) |
                               (king_targets[sq64] & kinds[kind_white_king + colour]) |
                               (pawn_targets[colour ^ 1][sq64] & kinds[kind_white_pawn + colour]);
   const square_set up = up_hit(0, straight) | up_hit(1, diagonal) | up_hit(2, straight) | up_hit(3, diagonal);
-  const bool down = down_hit(4, straight) | down_hit(5, diagonal) | down_hit(6, straight) | down_hit(7, diagonal);
+  const int down = down_hit(4, straight) | down_hit(5, diagonal) | down_hit(6, straight) | down_hit(7, diagonal);
   return ((steppers | up) != 0) | down;
 }
 

@@ -7,9 +7,13 @@
 #include "board/attacks.h"
 #include "board/board.h"
 #include "board/occupancy.h"
+#include "board/slider_sets.h"
 #include "board/types.h"
 
 namespace {
+
+// A move keeps its squares as bit indices of the sets.
+static_assert(mv_make(sq_b1, sq_g8) == (sq_index(sq_b1) << 6 | sq_index(sq_g8)));
 
 // One colour's men bearing on the square, most valuable code first, so the
 // next capturer is the last entry. A colour has at most 16 men and each
@@ -38,24 +42,11 @@ struct nearest_men {
   square_set straight;
 };
 
-// The nearest men on the lines from target with occupied as the men on the
-// board. A line up the board meets its nearest man at its lowest bit. The
-// board turned upside down (bytes swapped: bit i to i ^ 56) makes the three
-// lines down lines up, so that they too need only the lowest bit; the line
-// to the left alone needs the highest.
+// The nearest men on the lines from the square with bit index t with
+// occupied as the men on the board: the men among the squares a slider
+// there reaches.
 nearest_men nearest_men_of(square_set occupied, int t) {
-  constexpr int right = 0, up_left = 1, up = 2, up_right = 3, left = 4;
-  const int flipped_t = t ^ 56;
-  const square_set flipped = __builtin_bswap64(occupied);
-  const square_set diagonal_ups = nearest_man<up_left>(line_beyond[up_left][t] & occupied) |
-                                  nearest_man<up_right>(line_beyond[up_right][t] & occupied);
-  const square_set diagonal_downs = nearest_man<up_left>(line_beyond[up_left][flipped_t] & flipped) |
-                                    nearest_man<up_right>(line_beyond[up_right][flipped_t] & flipped);
-  const square_set straight_near = nearest_man<right>(line_beyond[right][t] & occupied) |
-                                   nearest_man<up>(line_beyond[up][t] & occupied) |
-                                   nearest_man<left>(line_beyond[left][t] & occupied);
-  const square_set straight_down = nearest_man<up>(line_beyond[up][flipped_t] & flipped);
-  return {diagonal_ups | __builtin_bswap64(diagonal_downs), straight_near | __builtin_bswap64(straight_down)};
+  return {diagonal_reach_set(t, occupied) & occupied, straight_reach_set(t, occupied) & occupied};
 }
 
 // The pieces of colour that bear on the square with bit index t, the men on
@@ -208,7 +199,8 @@ int exchange_run(const board_state& board, int move, int threshold) {
     return gain - (loss > 0 ? loss : 0);
   };
   if (bounds_hold && gain - m >= threshold) return gain - m;
-  const int t = sq_index(to);
+  // The move holds both squares as bit indices.
+  const int t = move & 63;
   const std::uint64_t* kinds = board.men_of_kind;
   const square_set enemy_pawn_set = pawn_targets[c][t] & kinds[kind_white_pawn + o];
   if (bounds_hold && enemy_pawn_set != 0) {
@@ -220,7 +212,7 @@ int exchange_run(const board_state& board, int move, int threshold) {
   // uncovers is the nearest man on its line now, and bears on the square
   // like the others. A pawn taken en passant still stands in the way of the
   // slider behind it.
-  const square_set occupied = board.occupied & ~sq_set[from];
+  const square_set occupied = board.occupied & ~(square_set{1} << ((move >> 6) & 63));
   const nearest_men near = nearest_men_of(occupied, t);
   const square_set enemies = pieces_bearing(board, near, occupied, t, o);
   const bool en_passant = mv_is_en_passant(move);
@@ -258,11 +250,22 @@ int exchange_run(const board_state& board, int move, int threshold) {
     }
     // Nothing of the mover's side to take back with: the first recapture
     // ends the exchange, unless it lets in a slider of the mover's side.
-    const square_set own_men =
-        pieces_bearing(board, near, occupied, t, c) | (pawn_targets[o][t] & kinds[kind_white_pawn + c] & occupied);
-    if (own_men == 0) {
+    const square_set own_pieces = pieces_bearing(board, near, occupied, t, c);
+    const square_set own_pawns = pawn_targets[o][t] & kinds[kind_white_pawn + c] & occupied;
+    if ((own_pieces | own_pawns) == 0) {
       const int x = slider_behind(board, first, to);
       if (x == 0 || code_colour(board.occupant[x]) != c) return recaptured_once(first);
+    }
+    // A bound from below: the mover's side takes the first recapturer back
+    // with its cheapest man (a slider let in can only be cheaper), and the
+    // enemy wins back at most that man, so the mover's side wins back at
+    // least the difference.
+    if (bounds_hold && m != exchange_value[white_king] && (own_pieces | own_pawns) != 0) {
+      const square_set cheapest_own = own_pawns != 0 ? own_pawns : cheapest_kind(board, own_pieces, c);
+      const int won_back = exchange_value[board.occupant[first]] -
+                           exchange_value[board.occupant[square_of_bit[std::countr_zero(cheapest_own)]]];
+      const int bound = bound_after_recapture(won_back > 0 ? won_back : 0);
+      if (bound >= threshold) return bound;
     }
   }
 

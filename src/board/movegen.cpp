@@ -7,6 +7,7 @@
 #include "board/make_move.h"
 #include "board/move_text.h"
 #include "board/occupancy.h"
+#include "board/slider_sets.h"
 
 namespace {
 // Lines by their place in line_steps.
@@ -269,10 +270,8 @@ inline piece_sets piece_sets_of(const board_state& b, int colour) {
 // bit index to64 now: each line's nearest man, if it moves along that line,
 // and the knights a knight's move away.
 inline square_set pieces_reaching(const piece_sets& sets, square_set occupied, int to64) {
-  auto nearest = [&](auto line) { return nearest_man<decltype(line)::value>(line_beyond[line][to64] & occupied); };
-  const square_set diagonal = nearest(ray_dl{}) | nearest(ray_dr{}) | nearest(ray_ul{}) | nearest(ray_ur{});
-  const square_set straight = nearest(ray_d{}) | nearest(ray_l{}) | nearest(ray_r{}) | nearest(ray_u{});
-  return (knight_targets[to64] & sets.knights) | (diagonal & sets.diagonal) | (straight & sets.straight);
+  return (knight_targets[to64] & sets.knights) | (diagonal_reach_set(to64, occupied) & sets.diagonal) |
+         (straight_reach_set(to64, occupied) & sets.straight);
 }
 
 // Moves of the side to move's pieces (not the king) onto to, in piece-list
@@ -297,43 +296,6 @@ bool pieces_onto(const board_state& b, move_list& list, const piece_sets& sets, 
   return false;
 }
 
-// A set moved one bit-index step (8 up, 1 right, 9 up-right ...), with no
-// man carried across the board's side; and the same shift unmasked.
-template <int step>
-constexpr square_set shifted_raw(square_set s) {
-  if constexpr (step > 0)
-    return s << step;
-  else
-    return s >> -step;
-}
-template <int step>
-constexpr square_set off_side_mask() {
-  constexpr int file_step = ((step % 8) + 8) % 8;  // 1: towards the h-file, 7: towards the a-file
-  if constexpr (file_step == 1)
-    return ~file_a_set;
-  else if constexpr (file_step == 7)
-    return ~file_h_set;
-  else
-    return ~square_set{0};
-}
-
-// The squares the sliders of a set attack along one direction (a bit-index
-// step), through the empty squares of the board: the first man each meets
-// included. Three doubling steps reach across the board, for any number of
-// sliders and without a branch.
-template <int step>
-inline square_set slide_attacks(square_set sliders, square_set empty) {
-  constexpr square_set mask = off_side_mask<step>();
-  square_set open = empty & mask;
-  square_set reach = sliders;
-  reach |= open & shifted_raw<step>(reach);
-  open &= shifted_raw<step>(open);
-  reach |= open & shifted_raw<2 * step>(reach);
-  open &= shifted_raw<2 * step>(open);
-  reach |= open & shifted_raw<4 * step>(reach);
-  return shifted_raw<step>(reach) & mask;
-}
-
 // The squares the knights of a set attack.
 inline square_set knight_attacks(square_set knights) {
   constexpr square_set not_a = ~file_a_set, not_h = ~file_h_set;
@@ -345,7 +307,8 @@ inline square_set knight_attacks(square_set knights) {
 
 // King steps out of check, in step order: onto squares no man of its own
 // holds, but not the away step along a checking line. Every square the
-// enemy attacks is found at once, from the whole of each kind.
+// enemy attacks is found at once: the knights, pawns and king from their
+// kinds' sets, each slider from its reach.
 template <bool stop>
 bool king_evasions(const board_state& b, move_list& list, const attack_info& info, const piece_sets& sets) {
   const int me = b.side_to_move;
@@ -356,15 +319,12 @@ bool king_evasions(const board_state& b, move_list& list, const attack_info& inf
   square_set to_set = king_targets[k64] & ~sets.own & ~away;
   if (to_set == 0) return false;
   const piece_sets enemy = piece_sets_of(b, opp);
-  const square_set empty = ~b.occupied;
+  const square_set occupied = b.occupied;
   const square_set enemy_pawns = b.men_of_kind[kind_white_pawn + opp];
-  const square_set attacked =
-      slide_attacks<1>(enemy.straight, empty) | slide_attacks<-1>(enemy.straight, empty) |
-      slide_attacks<8>(enemy.straight, empty) | slide_attacks<-8>(enemy.straight, empty) |
-      slide_attacks<7>(enemy.diagonal, empty) | slide_attacks<9>(enemy.diagonal, empty) |
-      slide_attacks<-7>(enemy.diagonal, empty) | slide_attacks<-9>(enemy.diagonal, empty) |
-      knight_attacks(enemy.knights) | pawn_takes_left(enemy_pawns, opp) | pawn_takes_right(enemy_pawns, opp) |
-      king_targets[sq_index(b.piece_list[opp][0])];
+  square_set attacked = knight_attacks(enemy.knights) | pawn_takes_left(enemy_pawns, opp) |
+                        pawn_takes_right(enemy_pawns, opp) | king_targets[sq_index(b.piece_list[opp][0])];
+  for (square_set s = enemy.straight; s != 0; s &= s - 1) attacked |= straight_reach_set(std::countr_zero(s), occupied);
+  for (square_set s = enemy.diagonal; s != 0; s &= s - 1) attacked |= diagonal_reach_set(std::countr_zero(s), occupied);
   // Only the moves are written: every caller of the evasions scores them
   // afresh, and a loop storing a constant score is turned into a count of
   // the set and a block fill, both slow for a few moves.
@@ -416,13 +376,13 @@ bool evasions(const board_state& b, move_list& list, const attack_info& info) {
     if (open) add(list, mv_make_kind(path.king_from, path.king_to, move_castle));
   }
 }
-// Every slider move is listed one way: a line's men (line_beyond & occupied)
-// give its nearest man, and the empty squares before him are counted from
-// the line lengths; the quiet moves are written branch-free, nearest first,
-// and the nearest man is taken when he is an enemy. The quiet checks need
-// the empty squares as a set (line_empties), the same answer in another
-// form. Only count_legal, which lists no move, walks the mailbox instead:
-// measured, that walk is faster for a count.
+// A slider's moves in the staged lists come from the line's men
+// (line_beyond & occupied): the nearest man ends the line, the empty
+// squares before him are counted from the line lengths and written
+// branch-free, nearest first, and the nearest man is taken when he is an
+// enemy. The full list (perft's, the root's) and count_legal walk the
+// mailbox instead: measured, the walk is faster there, where every line of
+// every man is listed or counted.
 
 // One slider's pseudo-legal moves along line: its empty squares nearest
 // first, then the man that ends it when he is an enemy (written always,
@@ -556,17 +516,11 @@ void list_captures(const board_state& b, move_list& list) {
       add_scored(list, n, from64 << 6 | to64, score_of(to64, mover_part));
     }
   };
-  // A slider's lines in step-list order: the nearest man of every line
-  // first, then, only for a slider that takes more than one man, one move
-  // per line that writes always and counts only where the nearest man is an
-  // enemy.
-  auto take_along = [&](int from64, int mover_part, square_set rays, auto... line) {
-    // Most sliders see no enemy man even on an empty board's lines.
-    if ((rays & enemy) == 0) return;
-    const square_set nearest[] = {nearest_man<decltype(line)::value>(line_beyond[line][from64] & occupied)...};
-    square_set all = 0;
-    for (const square_set bit : nearest) all |= bit;
-    const square_set victims = all & enemy;
+  // A slider's victims from the set of squares it reaches, one per line at
+  // most. More than one are listed by line in step-list order: one move per
+  // line that writes always and counts only where that line's victim is.
+  auto take_along = [&](int from64, int mover_part, square_set reach, auto... line) {
+    const square_set victims = reach & enemy;
     if (victims == 0) return;
     // One victim needs no line order.
     if ((victims & (victims - 1)) == 0) {
@@ -574,12 +528,12 @@ void list_captures(const board_state& b, move_list& list) {
       add_scored(list, n, from64 << 6 | to64, score_of(to64, mover_part));
       return;
     }
-    for (const square_set bit : nearest) {
-      const square_set victim = bit & enemy;
+    auto take_on = [&](square_set victim) {
       const int to64 = std::countr_zero(victim);
       add_scored(list, n, from64 << 6 | to64, score_of(to64, mover_part));
       n -= victim == 0;
-    }
+    };
+    (take_on(victims & line_beyond[line][from64]), ...);
   };
   // Pieces in list order, one kind's stretch at a time, each stretch's
   // mover part of the score a constant.
@@ -587,13 +541,22 @@ void list_captures(const board_state& b, move_list& list) {
   const kind_stretches kinds = stretches_of(b, me);
   const int king = b.piece_list[me][0];
   take_each(sq_index(king), mover_part_of(white_king), king_targets[sq_index(king)] & enemy);
-  for (const int* p = kinds.queens; p != kinds.rooks; ++p)
-    take_along(sq_index(*p), mover_part_of(white_queen), diagonal_rays[sq_index(*p)] | straight_rays[sq_index(*p)], ray_dl{}, ray_d{}, ray_dr{}, ray_l{}, ray_r{}, ray_ul{},
-               ray_u{}, ray_ur{});
-  for (const int* p = kinds.rooks; p != kinds.bishops; ++p)
-    take_along(sq_index(*p), mover_part_of(white_rook), straight_rays[sq_index(*p)], ray_d{}, ray_l{}, ray_r{}, ray_u{});
-  for (const int* p = kinds.bishops; p != kinds.knights; ++p)
-    take_along(sq_index(*p), mover_part_of(white_bishop), diagonal_rays[sq_index(*p)], ray_dl{}, ray_dr{}, ray_ul{}, ray_ur{});
+  for (const int* p = kinds.queens; p != kinds.rooks; ++p) {
+    const int from64 = sq_index(*p);
+    take_along(from64, mover_part_of(white_queen),
+               straight_reach_set(from64, occupied) | diagonal_reach_set(from64, occupied), ray_dl{}, ray_d{}, ray_dr{},
+               ray_l{}, ray_r{}, ray_ul{}, ray_u{}, ray_ur{});
+  }
+  for (const int* p = kinds.rooks; p != kinds.bishops; ++p) {
+    const int from64 = sq_index(*p);
+    take_along(from64, mover_part_of(white_rook), straight_reach_set(from64, occupied), ray_d{}, ray_l{}, ray_r{},
+               ray_u{});
+  }
+  for (const int* p = kinds.bishops; p != kinds.knights; ++p) {
+    const int from64 = sq_index(*p);
+    take_along(from64, mover_part_of(white_bishop), diagonal_reach_set(from64, occupied), ray_dl{}, ray_dr{}, ray_ul{},
+               ray_ur{});
+  }
   for (const int* p = kinds.knights; p != kinds.end; ++p)
     take_each(sq_index(*p), mover_part_of(white_knight), knight_targets[sq_index(*p)] & enemy);
 
@@ -921,27 +884,38 @@ void list_quiet_checks(board_state& b, move_list& list) {
                                      line_empties<line_right>(o64, occupied) | line_empties<line_up>(o64, occupied);
   const square_set knight_checks = knight_targets[o64] & ~occupied;
   int n = list.count;
-  auto checks_along = [&](int from64, square_set checks, auto... line) {
-    // A piece whose lines miss every check square even on an empty board
-    // has none: most pieces, far from the enemy king.
-    if ((((line_beyond[decltype(line)::value][from64]) | ...) & checks) == 0) return;
-    const square_set hits[] = {(line_empties<decltype(line)::value>(from64, occupied) & checks)...};
-    square_set all = 0;
-    for (const square_set h : hits) all |= h;
-    if (all == 0) return;
-    int j = 0;
-    (add_along<decltype(line)::value>(list, n, from64, hits[j++]), ...);
+  // A piece's check squares are those of its reach (reach_of, asked only
+  // for a piece whose lines on an empty board, rays, meet one), listed
+  // line by line.
+  auto checks_along = [&](int from64, square_set checks, square_set rays, auto reach_of, auto... line) {
+    // Most pieces, far from the enemy king, miss every check square.
+    if ((rays & checks) == 0) return;
+    const square_set hits = reach_of(from64) & checks;
+    if (hits == 0) return;
+    (add_along<decltype(line)::value>(list, n, from64, hits & line_beyond[line][from64]), ...);
   };
+  auto queen_reach = [&](int i) { return diagonal_reach_set(i, occupied) | straight_reach_set(i, occupied); };
+  auto rook_reach = [&](int i) { return straight_reach_set(i, occupied); };
+  auto bishop_reach = [&](int i) { return diagonal_reach_set(i, occupied); };
   // Pieces by kind stretches; a discovering man checks from no square here
   // (his checks are above), so his check squares are masked away.
   auto not_blocker = [&](int from) { return square_set{0} - ((blocker_set & sq_set[from]) == 0); };
-  for (const int* p = kinds.queens; p != kinds.rooks; ++p)
-    checks_along(sq_index(*p), (diagonal_checks | straight_checks) & not_blocker(*p), ray_dl{}, ray_d{}, ray_dr{},
-                 ray_l{}, ray_r{}, ray_ul{}, ray_u{}, ray_ur{});
-  for (const int* p = kinds.rooks; p != kinds.bishops; ++p)
-    checks_along(sq_index(*p), straight_checks & not_blocker(*p), ray_d{}, ray_l{}, ray_r{}, ray_u{});
-  for (const int* p = kinds.bishops; p != kinds.knights; ++p)
-    checks_along(sq_index(*p), diagonal_checks & not_blocker(*p), ray_dl{}, ray_dr{}, ray_ul{}, ray_ur{});
+  for (const int* p = kinds.queens; p != kinds.rooks; ++p) {
+    const int from64 = sq_index(*p);
+    checks_along(from64, (diagonal_checks | straight_checks) & not_blocker(*p),
+                 diagonal_rays[from64] | straight_rays[from64], queen_reach, ray_dl{}, ray_d{}, ray_dr{}, ray_l{},
+                 ray_r{}, ray_ul{}, ray_u{}, ray_ur{});
+  }
+  for (const int* p = kinds.rooks; p != kinds.bishops; ++p) {
+    const int from64 = sq_index(*p);
+    checks_along(from64, straight_checks & not_blocker(*p), straight_rays[from64], rook_reach, ray_d{}, ray_l{},
+                 ray_r{}, ray_u{});
+  }
+  for (const int* p = kinds.bishops; p != kinds.knights; ++p) {
+    const int from64 = sq_index(*p);
+    checks_along(from64, diagonal_checks & not_blocker(*p), diagonal_rays[from64], bishop_reach, ray_dl{}, ray_dr{},
+                 ray_ul{}, ray_ur{});
+  }
   for (const int* p = kinds.knights; p != kinds.end; ++p)
     add_along<line_up>(list, n, sq_index(*p), knight_targets[sq_index(*p)] & knight_checks & not_blocker(*p));
   list.count = n;

@@ -362,8 +362,10 @@ constexpr square_set white_trap_squares = bit(0, 7) | bit(1, 8) | bit(7, 7) | bi
 constexpr square_set black_trap_squares = bit(0, 2) | bit(1, 1) | bit(7, 2) | bit(6, 1) | bit(0, 3) | bit(7, 3);
 
 // The fixed patterns: trapped bishops, bishops behind a blocked centre
-// pawn, rooks shut in by their king.
-void patterns(const board_state& board, int& op, int& eg) {
+// pawn, rooks shut in by their king. Made inside the evaluation: as a call
+// of its own (the profile-guided build chose one) it cost more than its
+// tests.
+[[gnu::always_inline]] inline void patterns(const board_state& board, int& op, int& eg) {
   const int* at = board.occupant;
   // The kings' squares are at hand in the lists: a comparison each, no look-up.
   const int white_king_sq = king_square(board, white), black_king_sq = king_square(board, black);

@@ -14,6 +14,7 @@
 #include "board/move_text.h"
 #include "board/movegen.h"
 #include "board/occupancy.h"
+#include "board/slider_sets.h"
 #include "support/board_helpers.h"
 
 namespace {
@@ -169,6 +170,34 @@ TEST(board_movegen, checkers_are_listed_pawns_first_then_in_piece_list_order) {
   EXPECT_EQ(info.checker_sq[0], 0x57);  // pawn d2 before the queen
   EXPECT_EQ(info.checker_sq[1], sq_b1);
   EXPECT_EQ(info.checker_step[1], -1);
+}
+
+// The slider reach sets equal a square-by-square walk of each line, on
+// random boards from nearly empty to nearly full.
+TEST(board_movegen, slider_reach_sets_match_a_walk) {
+  auto walk = [](int i, square_set occupied, const int(&steps)[4][2]) {
+    square_set reach = 0;
+    for (const auto& step : steps) {
+      int file = (i & 7) + step[0], rank = (i >> 3) + step[1];
+      for (; file >= 0 && file < 8 && rank >= 0 && rank < 8; file += step[0], rank += step[1]) {
+        reach |= square_set{1} << (8 * rank + file);
+        if (occupied >> (8 * rank + file) & 1) break;
+      }
+    }
+    return reach;
+  };
+  constexpr int straight[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+  constexpr int diagonal[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+  std::mt19937_64 random(2024);
+  for (int round = 0; round < 2000; ++round) {
+    // One to four random sets and-ed or or-ed: densities from 1/16 to 15/16.
+    square_set occupied = random();
+    for (int k = round % 4; k > 0; --k) occupied = round & 4 ? occupied | random() : occupied & random();
+    for (int i = 0; i < 64; ++i) {
+      ASSERT_EQ(straight_reach_set(i, occupied), walk(i, occupied, straight)) << i << " " << occupied;
+      ASSERT_EQ(diagonal_reach_set(i, occupied), walk(i, occupied, diagonal)) << i << " " << occupied;
+    }
+  }
 }
 
 TEST(board_movegen, pins) {

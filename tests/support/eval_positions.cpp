@@ -126,7 +126,9 @@ std::vector<std::string> random_placements(unsigned seed, int count, int percent
   std::mt19937 random(seed);
   std::vector<std::string> positions;
   auto board = std::make_unique<board_state>();
-  while (static_cast<int>(positions.size()) < count) {
+  // Bounded, so that a board refusing everything ends the test short of
+  // positions rather than never.
+  for (long tries = 0; static_cast<int>(positions.size()) < count && tries < 100L * count; ++tries) {
     char grid[64];
     for (char& c : grid) c = '.';
     auto strew = [&](int i) {

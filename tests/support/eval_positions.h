@@ -34,6 +34,7 @@ std::vector<std::string> random_game_positions(unsigned seed, int games, int max
 // the two kings anywhere, and each of the squares listed (as "a1b2..."; all
 // 64 where the list is empty) holding with the chance percent a man drawn
 // from men (FEN letters, repeated to weigh them), pawns never on the first
-// or last rank. Only positions the board accepts are kept.
+// or last rank. Only positions the board accepts are kept (fewer than
+// count only if the board refuses nearly all).
 std::vector<std::string> random_placements(unsigned seed, int count, int percent, const std::string& squares = "",
                                            const std::string& men = "PNBRQpnbrq");
