@@ -87,8 +87,8 @@ inline int result_bound(int value, int alpha, int beta) {
 // The move the picker most likely hands out after the one it just gave:
 // the next of its current list, 0 for none. key_after_move reads only
 // tables and squares for any ordinary move, so a killer that no longer
-// fits the board is harmless; a castling one is left out, as its rook may
-// have no path on this board.
+// fits the board is harmless; a special one is left out, as a castling
+// killer's rook may have no path on this board.
 inline int picker_next_guess(const move_picker& picker) {
   if (picker.list_stage == stage_bad_captures)
     return picker.next < picker.bad_count ? picker.bad_captures[picker.next] : 0;
