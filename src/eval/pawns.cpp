@@ -11,68 +11,114 @@ void pawn_setup(const eval_weights_record& weights) { pawn_weight = percent_to_w
 
 int rank_interp(int min, int max, int rank) { return min + ((max - min) * advance_weight[rank & 15] + 128) / 256; }
 
+namespace {
+
+constexpr square_set file_a = 0x0101010101010101, file_h = file_a << 7;
+constexpr square_set rank_2 = square_set{0xFF} << 8;
+
+// The set seen from the other side of the board: rank 1 swapped with rank
+// 8, and so on. Black's pawns seen this way run up the board like white's.
+constexpr square_set flip_ranks(square_set s) {
+  s = ((s >> 8) & 0x00FF00FF00FF00FF) | ((s & 0x00FF00FF00FF00FF) << 8);
+  s = ((s >> 16) & 0x0000FFFF0000FFFF) | ((s & 0x0000FFFF0000FFFF) << 16);
+  return (s >> 32) | (s << 32);
+}
+
+constexpr square_set up(square_set s) { return s << 8; }
+constexpr square_set down(square_set s) { return s >> 8; }
+// The squares beside the set's, on the files either side.
+constexpr square_set beside(square_set s) { return ((s >> 1) & ~file_h) | ((s << 1) & ~file_a); }
+// The set with every square above (or below) one of its own, its own kept.
+constexpr square_set fill_up(square_set s) {
+  s |= s << 8;
+  s |= s << 16;
+  return s | s << 32;
+}
+constexpr square_set fill_down(square_set s) {
+  s |= s >> 8;
+  s |= s >> 16;
+  return s | s >> 32;
+}
+
+// The files the set holds a man on, a file 0..7 by bit.
+constexpr int files_of(square_set s) {
+  s |= s >> 32;
+  s |= s >> 16;
+  s |= s >> 8;
+  return static_cast<int>(s & 0xFF);
+}
+
+// One colour's pawn faults as sets of its pawns, both colours' pawns seen
+// from its side (flip_ranks for black): a pawn's file and rank are read
+// from its bit, the rank counted from the colour's own first rank.
+struct pawn_faults {
+  square_set doubled, isolated, backward, open, passed;
+};
+
+pawn_faults faults_of(square_set own, square_set enemy) {
+  pawn_faults f{};
+  const square_set all = own | enemy;
+  const square_set enemy_beside = beside(enemy);
+  // An own pawn behind on the file; none on the files beside.
+  f.doubled = own & up(fill_up(own));
+  f.isolated = own & ~beside(fill_down(fill_up(own)));
+  // Nothing on the file in front; no enemy pawn in front on the files beside.
+  f.open = own & ~down(fill_down(all));
+  f.passed = f.open & ~down(fill_down(enemy_beside));
+  // Backward: neighbours, but none beside or behind. A neighbour one rank
+  // ahead leaves it sound where the square in front is free of pawns and no
+  // enemy pawn stands beside it or guards that square; from its second rank
+  // a neighbour two ahead the same, one square further.
+  const square_set lagging = own & ~f.isolated & ~beside(fill_up(own));
+  const square_set near_neighbour = down(beside(own));
+  const square_set double_step_neighbour = own & rank_2 & ~near_neighbour & down(down(beside(own)));
+  const square_set stopped_one = down(all) | down(enemy_beside) | down(down(enemy_beside));
+  const square_set stopped_two = stopped_one | down(down(all)) | down(down(down(enemy_beside)));
+  f.backward = lagging & ((near_neighbour & stopped_one) | (double_step_neighbour & stopped_two) |
+                          ~(near_neighbour | double_step_neighbour));
+  return f;
+}
+
+}  // namespace
+
 pawn_entry pawn_compute(const board_state& board) {
   pawn_entry e{};
   int opening[2] = {0, 0};
   int endgame[2] = {0, 0};
   int files[2] = {0, 0};
-  square_set pawns_of[2] = {0, 0};
+  const square_set pawns_of[2] = {board.men_of_kind[kind_white_pawn], board.men_of_kind[kind_black_pawn]};
+  const square_set seen_from[2][2] = {{pawns_of[white], pawns_of[black]},
+                                      {flip_ranks(pawns_of[black]), flip_ranks(pawns_of[white])}};
 
   for (int me = white; me <= black; ++me) {
     const int opp = me ^ 1;
-    const int* own = board.pawn_ranks[me];
-    // The enemy's pawns in our relative ranks, on the files a pawn and its
-    // neighbours stand on (file16 3..12).
-    int enemy[16];
-    for (int x = 3; x <= 12; ++x) enemy[x] = rset_flip[board.pawn_ranks[opp][x]];
+    const square_set own = seen_from[me][0];
+    files[me] = files_of(own);
+    if (own & rank_2) e.pawn_bits[me] |= 1;
+    const pawn_faults f = faults_of(own, seen_from[me][1]);
+    e.passer_files[me] = static_cast<std::uint8_t>(files_of(f.passed));
 
-    for (const int* p = board.pawn_list[me]; *p; ++p) {
-      const int f = sq_file(*p);
-      const int r = rel_rank(*p, me);
-      if (r == 5) e.pawn_bits[me] |= 1;
-      files[me] |= rset_at[f];
-      pawns_of[me] |= sq_set[*p];
+    const int isolated = set_count(f.isolated), isolated_open = set_count(f.isolated & f.open);
+    const int backward = set_count(f.backward), backward_open = set_count(f.backward & f.open);
+    const int doubled = set_count(f.doubled);
+    opening[me] -= 10 * doubled + 10 * isolated + 10 * isolated_open + 8 * backward + 8 * backward_open;
+    endgame[me] -= 20 * doubled + 20 * isolated + 10 * backward;
 
-      const int t1 = own[f - 1] | own[f + 1];
-      const int t2 = own[f] | enemy[f];
-      const int enemy_sides = enemy[f - 1] | enemy[f + 1];
-      const bool doubled = (own[f] & rset_below[r]) != 0;
-      const bool isolated = t1 == 0;
-      bool backward = false;
-      if (!isolated && (t1 & rset_upto[r]) == 0) {
-        if (t1 & rset_next1[r])
-          backward = !((t2 & rset_next1[r]) == 0 && (enemy_sides & rset_next2[r]) == 0);
-        else if (r == 5 && (t1 & rset_at[7]))
-          backward = !((t2 & rset_next2[5]) == 0 && (enemy_sides & rset_next3[5]) == 0);
-        else
-          backward = true;
-      }
-      const bool open = (t2 & rset_above[r]) == 0;
-      bool candidate = false;
-      if (open) {
-        if ((enemy_sides & rset_above[r]) == 0) {
-          e.passer_files[me] |= rset_at[f];
-        } else {
-          const int support = rset_count[own[f - 1] & rset_upto[r]] + rset_count[own[f + 1] & rset_upto[r]] -
-                              rset_count[enemy[f - 1] & rset_above[r]] - rset_count[enemy[f + 1] & rset_above[r]];
-          const int safety = rset_count[own[f - 1] & rset_at[r - 1]] + rset_count[own[f + 1] & rset_at[r - 1]] -
-                             rset_count[enemy[f - 1] & rset_at[r + 1]] - rset_count[enemy[f + 1] & rset_at[r + 1]];
-          candidate = support >= 0 && safety >= 0;
-        }
-      }
-
-      if (doubled) {
-        opening[me] -= 10;
-        endgame[me] -= 20;
-      }
-      if (isolated) {
-        opening[me] -= open ? 20 : 10;
-        endgame[me] -= 20;
-      } else if (backward) {
-        opening[me] -= open ? 16 : 8;
-        endgame[me] -= 10;
-      }
-      if (candidate) {
+    // A candidate: open, not passed, its neighbours beside and behind at
+    // least as many as the enemy's ahead, and as many guarding it from
+    // behind as the enemy has guarding the square in front.
+    const int* own_ranks = board.pawn_ranks[me];
+    const int* their_ranks = board.pawn_ranks[opp];
+    for (square_set c = f.open & ~f.passed; c; c &= c - 1) {
+      const int i = std::countr_zero(c);
+      const int fl = 4 + (i & 7), r = 4 + (i >> 3);
+      const int el = rset_flip[their_ranks[fl - 1]], er = rset_flip[their_ranks[fl + 1]];
+      const int support = rset_count[own_ranks[fl - 1] & rset_upto[r]] + rset_count[own_ranks[fl + 1] & rset_upto[r]] -
+                          rset_count[el & rset_above[r]] - rset_count[er & rset_above[r]];
+      const int safety = rset_count[own_ranks[fl - 1] & rset_at[r - 1]] +
+                         rset_count[own_ranks[fl + 1] & rset_at[r - 1]] - rset_count[el & rset_at[r + 1]] -
+                         rset_count[er & rset_at[r + 1]];
+      if (support >= 0 && safety >= 0) {
         opening[me] += rank_interp(5, 55, r);
         endgame[me] += rank_interp(10, 110, r);
       }
@@ -92,7 +138,6 @@ pawn_entry pawn_compute(const board_state& board) {
   }
   // The squares barred to knights: own pawns, and those the enemy's pawns
   // attack (a white pawn up a file either way, a black one down).
-  constexpr square_set file_a = 0x0101010101010101, file_h = file_a << 7;
   const square_set white_attacks = ((pawns_of[white] << 7) & ~file_h) | ((pawns_of[white] << 9) & ~file_a);
   const square_set black_attacks = ((pawns_of[black] >> 7) & ~file_a) | ((pawns_of[black] >> 9) & ~file_h);
   const square_set barred[2] = {pawns_of[white] | black_attacks, (pawns_of[black] | white_attacks) >> 8};

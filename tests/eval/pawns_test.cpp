@@ -149,7 +149,117 @@ TEST(eval_pawns, rank_interp_rounds_on_the_advance_weights) {
   EXPECT_EQ(rank_interp(10, 110, 9), 10 + (100 * 154 + 128) / 256);
 }
 
+// The pawn terms as first written, pawn by pawn along each file's ranks:
+// the reference the table's computation from pawn sets must match.
+struct reference_terms {
+  int opening, endgame;
+  int pawn_bits[2], passer_files[2], lone_file_pawn[2];
+};
+
+reference_terms reference_pawn_terms(const board_state& board) {
+  reference_terms out{};
+  int opening[2] = {0, 0};
+  int endgame[2] = {0, 0};
+  int files[2] = {0, 0};
+  for (int me = white; me <= black; ++me) {
+    const int opp = me ^ 1;
+    const int* own = board.pawn_ranks[me];
+    int enemy[16];
+    for (int x = 3; x <= 12; ++x) enemy[x] = rset_flip[board.pawn_ranks[opp][x]];
+    for (const int* p = board.pawn_list[me]; *p; ++p) {
+      const int f = sq_file(*p);
+      const int r = rel_rank(*p, me);
+      if (r == 5) out.pawn_bits[me] |= 1;
+      files[me] |= rset_at[f];
+      const int t1 = own[f - 1] | own[f + 1];
+      const int t2 = own[f] | enemy[f];
+      const int enemy_sides = enemy[f - 1] | enemy[f + 1];
+      const bool doubled = (own[f] & rset_below[r]) != 0;
+      const bool isolated = t1 == 0;
+      bool backward = false;
+      if (!isolated && (t1 & rset_upto[r]) == 0) {
+        if (t1 & rset_next1[r])
+          backward = !((t2 & rset_next1[r]) == 0 && (enemy_sides & rset_next2[r]) == 0);
+        else if (r == 5 && (t1 & rset_at[7]))
+          backward = !((t2 & rset_next2[5]) == 0 && (enemy_sides & rset_next3[5]) == 0);
+        else
+          backward = true;
+      }
+      const bool open = (t2 & rset_above[r]) == 0;
+      bool candidate = false;
+      if (open) {
+        if ((enemy_sides & rset_above[r]) == 0) {
+          out.passer_files[me] |= rset_at[f];
+        } else {
+          const int support = rset_count[own[f - 1] & rset_upto[r]] + rset_count[own[f + 1] & rset_upto[r]] -
+                              rset_count[enemy[f - 1] & rset_above[r]] - rset_count[enemy[f + 1] & rset_above[r]];
+          const int safety = rset_count[own[f - 1] & rset_at[r - 1]] + rset_count[own[f + 1] & rset_at[r - 1]] -
+                             rset_count[enemy[f - 1] & rset_at[r + 1]] - rset_count[enemy[f + 1] & rset_at[r + 1]];
+          candidate = support >= 0 && safety >= 0;
+        }
+      }
+      if (doubled) {
+        opening[me] -= 10;
+        endgame[me] -= 20;
+      }
+      if (isolated) {
+        opening[me] -= open ? 20 : 10;
+        endgame[me] -= 20;
+      } else if (backward) {
+        opening[me] -= open ? 16 : 8;
+        endgame[me] -= 10;
+      }
+      if (candidate) {
+        opening[me] += rank_interp(5, 55, r);
+        endgame[me] += rank_interp(10, 110, r);
+      }
+    }
+  }
+  out.opening = (opening[white] - opening[black]) * pawn_weight / 256;
+  out.endgame = (endgame[white] - endgame[black]) * pawn_weight / 256;
+  for (int c = white; c <= black; ++c) {
+    if (files[c] == 0 || (files[c] & (files[c] - 1)) != 0) continue;
+    const int file = rset_lowest[files[c]];
+    const int* theirs = board.pawn_ranks[c ^ 1];
+    const int rear = rset_lowest[board.pawn_ranks[c][file]];
+    if (((rset_flip[theirs[file - 1]] | rset_flip[theirs[file + 1]]) & rset_above[rear]) == 0)
+      out.lone_file_pawn[c] = file + 16 * rset_highest[board.pawn_ranks[c][file]];
+  }
+  return out;
+}
+
 }  // namespace
+
+// Random pawn structures (dense, sparse, crowded on a few files) and the
+// positions of random games: every term of the entry as the pawn-by-pawn
+// reference finds it, under the default weight and an odd one.
+TEST(eval_pawns, entry_matches_the_pawn_by_pawn_reference) {
+  std::vector<std::string> fens = random_placements(23, 4000, 35, "", "PPPPpppp");
+  for (const std::string& fen : random_placements(29, 3000, 12, "", "Pp")) fens.push_back(fen);
+  for (const std::string& fen : random_placements(31, 3000, 60, "c2c3c4c5c6c7d2d3d4d5d6d7e2e3e4e5e6e7", "PPpN"))
+    fens.push_back(fen);
+  for (const std::string& fen : random_placements(37, 2000, 50, "a2a3a4a5a6a7b2b3b4b5b6b7g2g3g4g5g6g7h2h3h4h5h6h7"))
+    fens.push_back(fen);
+  for (const std::string& fen : random_game_positions(41, 40, 160)) fens.push_back(fen);
+  ASSERT_GT(fens.size(), 10000u);
+  for (const char* weight : {"100", "33"}) {
+    eval_set_option("Pawn Structure", weight);
+    for (const std::string& fen : fens) {
+      auto board = eval_board(fen);
+      const pawn_entry e = pawn_compute(*board);
+      const reference_terms ref = reference_pawn_terms(*board);
+      SCOPED_TRACE(fen);
+      ASSERT_EQ(e.pawn_opening, ref.opening);
+      ASSERT_EQ(e.pawn_endgame, ref.endgame);
+      for (int c = white; c <= black; ++c) {
+        ASSERT_EQ(e.pawn_bits[c], ref.pawn_bits[c]);
+        ASSERT_EQ(e.passer_files[c], ref.passer_files[c]);
+        ASSERT_EQ(e.lone_file_pawn[c], ref.lone_file_pawn[c]);
+      }
+    }
+  }
+  eval_restore_defaults();
+}
 
 // The entry keeps the castling squares' shelters for king safety; they must
 // read back as king_shelter finds them, from a fresh computation and from the
