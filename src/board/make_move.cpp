@@ -201,23 +201,45 @@ inline int ep_square_after(const board_state& b, int from, int to, int me) {
 // Out of line, so that the quiet moves' path keeps its values in registers.
 [[gnu::noinline]] void take_victim(board_state& b, int sq, int victim) { take_man_t<true>(b, sq, victim); }
 
+// The castling move's men, out of the pawns' way: few moves made castle.
+[[gnu::noinline]] void make_castle(board_state& b, int from, int to, int me) {
+  // A Chess960 castling king may land on its own rook: nothing is taken.
+  b.halfmove_clock += 1;
+  const int right = castle_right_of(to);
+  castle_men<true>(b, me, from, to, b.castle_paths[right].rook_from, castle_rook_to[right]);
+}
+
+// The pawn that promotes leaves its list and the new piece joins its own
+// among its kind, out of the other pawn moves' way.
+[[gnu::noinline]] void make_promotion(board_state& b, int mv, undo_record& u, int from, int to, int me, int piece) {
+  u.promoted_pawn_index = b.list_index[from];
+  take_man_t<true>(b, from, piece);
+  const int promoted = mv_promo_code(mv);
+  const int* list = b.piece_list[me];
+  int index = b.piece_count[me];
+  while (index > 0 && b.occupant[list[index - 1]] < promoted) --index;
+  put_man_t<true>(b, to, promoted, index);
+  b.recapture_sq = to;
+}
+
 // make_move for the moves of a pawn and castling, once the fields every move
 // changes are done.
 [[gnu::noinline]] void make_pawn_or_castle(board_state& b, int mv, undo_record& u, int from, int to, int me,
                                            int piece) {
-  // A Chess960 castling king may land on its own rook: nothing is taken.
   if (mv_is_castle(mv)) {
-    b.halfmove_clock += 1;
-    const int right = castle_right_of(to);
-    castle_men<true>(b, me, from, to, b.castle_paths[right].rook_from, castle_rook_to[right]);
+    make_castle(b, from, to, me);
     return;
   }
 
   b.halfmove_clock = 0;
-  const int ep = ep_square_after(b, from, to, me);
-  if (ep != 0) {
-    b.ep_target = ep;
-    b.hash_key ^= hash_of_ep(ep);
+  // Only a double step can leave an en-passant square, and few pawn moves
+  // made are one: that test first spares the two squares' loads.
+  if (((to - from) & 31) == 0) {
+    const int ep = ep_square_after(b, from, to, me);
+    if (ep != 0) {
+      b.ep_target = ep;
+      b.hash_key ^= hash_of_ep(ep);
+    }
   }
 
   const int capture_sq = mv_is_en_passant(mv) ? en_passant_pair(to) : to;
@@ -231,18 +253,10 @@ inline int ep_square_after(const board_state& b, int from, int to, int me) {
     b.recapture_sq = to;
   }
 
-  if (mv_is_promotion(mv)) {
-    u.promoted_pawn_index = b.list_index[from];
-    take_man_t<true>(b, from, piece);
-    const int promoted = mv_promo_code(mv);
-    const int* list = b.piece_list[me];
-    int index = b.piece_count[me];
-    while (index > 0 && b.occupant[list[index - 1]] < promoted) --index;
-    put_man_t<true>(b, to, promoted, index);
-    b.recapture_sq = to;
-  } else {
+  if (mv_is_promotion(mv))
+    make_promotion(b, mv, u, from, to, me, piece);
+  else
     shift_man_t<true>(b, from, to, piece);
-  }
 }
 
 // Whether the squares' sets and the keys agree with the squares: occupied,
