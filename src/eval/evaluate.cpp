@@ -215,8 +215,13 @@ void passed_pawns(const board_state& board, const pawn_entry& pawns, int x, int&
     const int square = sq_make(f, r ^ rel_rank_xor[x]);
     const int front = square + pawn_step[x];
     const int a = advance_weight[r];
-    const int prom = sq_make(f, 11 ^ rel_rank_xor[x]);
     op += 10 + (60 * a + 128) / 256;
+    eg += 20;
+    // The rest is weighed by the advance, nothing on the first ranks
+    // ((0 * v + 128) / 256 is 0 whatever v is): the race and the exchange
+    // on the square in front need not be looked at.
+    if (a == 0) continue;
+    const int prom = sq_make(f, 11 ^ rel_rank_xor[x]);
 
     int base = 0;
     bool decided = false;
@@ -247,7 +252,6 @@ void passed_pawns(const board_state& board, const pawn_entry& pawns, int x, int&
       else
         base = !exchange_at_least(board, mv_make(square, front), 0) ? 120 : 180;
     }
-    eg += 20;
     const int v = base - 5 * king_dist(front, king_x) + 20 * king_dist(front, king_y);
     if (v > 0) eg += (a * v + 128) / 256;
   }
