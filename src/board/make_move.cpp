@@ -318,8 +318,15 @@ inline void check_board([[maybe_unused]] const board_state& b) {
 
   // What every move changes: the turn, the rights its squares keep, the
   // en-passant square of the move before.
-  const int rights = b.castle_rights & b.castle_keep[to] & b.castle_keep[from];
-  std::uint64_t key = b.hash_key ^ rights_xor[b.castle_rights ^ rights] ^ hash_of_turn();
+  // Most positions of a search have no right left, and then the squares'
+  // keeps need not be read.
+  const int held = b.castle_rights;
+  int rights = 0;
+  std::uint64_t key = b.hash_key ^ hash_of_turn();
+  if (held != 0) {
+    rights = held & b.castle_keep[to] & b.castle_keep[from];
+    key ^= rights_xor[held ^ rights];
+  }
   if (b.ep_target != 0) {
     key ^= hash_of_ep(b.ep_target);
     b.ep_target = 0;
@@ -380,8 +387,9 @@ std::uint64_t key_after_move(const board_state& b, int mv) {
   const int from = sq64_to_sq[from64];
   const int to = sq64_to_sq[to64];
   const int piece = b.occupant[from];
-  const int rights = b.castle_rights & b.castle_keep[to] & b.castle_keep[from];
-  std::uint64_t key = b.hash_key ^ rights_xor[b.castle_rights ^ rights] ^ hash_of_turn();
+  std::uint64_t key = b.hash_key ^ hash_of_turn();
+  const int held = b.castle_rights;
+  if (held != 0) key ^= rights_xor[held ^ (held & b.castle_keep[to] & b.castle_keep[from])];
   if (b.ep_target != 0) key ^= hash_of_ep(b.ep_target);
   const auto& keys = man_keys[code_key_row[piece]];
   key ^= keys[from64];

@@ -85,13 +85,16 @@ inline int result_bound(int value, int alpha, int beta) {
 }
 
 // The move the picker most likely hands out after the one it just gave:
-// the next of its list, where that list was generated on the board (the
-// killers' list holds remembered moves that may not fit it); 0 for none.
+// the next of its current list, 0 for none. key_after_move reads only
+// tables and squares for any ordinary move, so a killer that no longer
+// fits the board is harmless; a special one is left out, as a castling
+// killer's rook may have no path on this board.
 inline int picker_next_guess(const move_picker& picker) {
-  const stage_code stage = picker.list_stage;
-  const bool generated = stage == stage_captures || stage == stage_quiets || stage == stage_evasions ||
-                         stage == stage_q_captures || stage == stage_q_checks || stage == stage_q_evasions;
-  return generated && picker.next < picker.list.count ? picker.list.moves[picker.next] : 0;
+  if (picker.list_stage == stage_bad_captures)
+    return picker.next < picker.bad_count ? picker.bad_captures[picker.next] : 0;
+  if (picker.next >= picker.list.count) return 0;
+  const int move = picker.list.moves[picker.next];
+  return picker.list_stage == stage_killers && mv_is_special(move) ? 0 : move;
 }
 
 // Starts loading the table entries of move's child and of the child of the

@@ -3,7 +3,9 @@
 // node-count hook.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -11,9 +13,11 @@
 #include "board/move_text.h"
 #include "control/search_state.h"
 #include "search/hash_table.h"
+#include "search/move_picker.h"
 #include "search/params.h"
 #include "search/quiescence.h"
 #include "search/search.h"
+#include "support/board_helpers.h"
 #include "support/search_fixture.h"
 
 namespace {
@@ -108,6 +112,59 @@ TEST_F(search_case, fifty_move_rule_yields_to_mate) {
   for (const row& r : rows) {
     search_fixture_setup();
     EXPECT_EQ(search(r.fen, 3), r.score) << r.fen;
+  }
+}
+
+// The guess of the move after each one the picker hands out, against the
+// moves it then hands out: a guess is the next move, or one the picker
+// passes over (a losing capture it keeps for later, a killer that no
+// longer fits), never a castling killer.
+TEST_F(search_case, next_move_guess_follows_the_picker) {
+  struct row {
+    const char* fen;
+    const char* killers[2];
+  };
+  const row rows[] = {
+      // Captures of every kind: pawn takes queen, an even trade, a losing
+      // capture and promotions; a king step, then a queen move the queen
+      // on d5 blocks, as killers.
+      {"4k3/7P/8/1p1q4/p3P3/8/8/3QK3 w - - 0 1", {"e1f2", "d1d6"}},
+      // A queen move, then castling, as killers.
+      {"r3k2r/pppq1ppp/2n2n2/3pp3/3PP3/2N2N2/PPPQ1PPP/R3K2R w KQkq - 0 1", {"d2h6", "e1g1"}},
+  };
+  for (const row& r : rows) {
+    board_from_moves(board, r.fen);
+    for (int i = 0; i < 2; i++) {
+      const int from = sq_make(r.killers[i][0] - 'a' + 4, r.killers[i][1] - '1' + 4);
+      const int to = sq_make(r.killers[i][2] - 'a' + 4, r.killers[i][3] - '1' + 4);
+      const bool castle = std::string(r.killers[i]) == "e1g1";
+      const int killer = castle ? legal_move(board, "e1g1") : mv_make(from, to);
+      threads[0].search.ordering.killers[3][i] = static_cast<std::uint16_t>(killer);
+    }
+    attack_info check;
+    find_checkers(board, check);
+    move_picker picker;
+    picker_start(picker, board, check, 3, 0, threads[0].search.ordering);
+    std::vector<int> handed, guessed;
+    for (int m; (m = picker_next(picker, threads[0].search.ordering)) != 0;) {
+      handed.push_back(m);
+      guessed.push_back(picker_next_guess(picker));
+      EXPECT_FALSE(picker.list_stage == stage_killers && mv_is_castle(guessed.back()));
+    }
+    ASSERT_GE(handed.size(), 3u) << r.fen;
+    int hits = 0;
+    for (std::size_t i = 0; i + 1 < handed.size(); i++) hits += guessed[i] == handed[i + 1];
+    // Most guesses name the very next move; none names a move the board
+    // does not have, except a killer the picker then passes over.
+    EXPECT_GE(2 * hits, static_cast<int>(handed.size())) << r.fen;
+    for (int g : guessed) {
+      if (g == 0) continue;
+      const bool handed_out = std::find(handed.begin(), handed.end(), g) != handed.end();
+      const auto& killers = threads[0].search.ordering.killers[3];
+      const bool killer = g == killers[0] || g == killers[1];
+      EXPECT_TRUE(handed_out || killer || !keeps_king_safe(board, g)) << r.fen << " " << move_string(g);
+    }
+    threads[0].search.ordering.killers[3][0] = threads[0].search.ordering.killers[3][1] = 0;
   }
 }
 
