@@ -335,8 +335,8 @@ template <int x>
 
   // A knight counts the squares it reaches that the reach table would
   // count (not its own pawns or king) and no enemy pawn guards: all but the
-  // king are barred by the pawns alone, kept in the pawn entry.
-  const square_set knight_barred_here = knight_barred(pawns, x) | sq_set[king_square(board, x)];
+  // king are barred by the pawns alone, read from their sets.
+  const square_set knight_barred_here = knight_barred(board, x) | sq_set[king_square(board, x)];
   for (const int* p = kinds.knights; p != kinds.end; ++p) {
     const int s = *p;
     const int from = sq_index(s);
@@ -471,7 +471,7 @@ int evaluate_impl(const board_state& board, int alpha, int beta, const eval_tabl
 
   // Step 2. The draw rules' multipliers; both zero is a draw at once.
   int draw_mul[2];
-  draw_rules(board, material, pawns, draw_mul);
+  draw_rules(board, material, draw_mul);
   if constexpr (explain) {
     terms->draw_mul[0] = draw_mul[0];
     terms->draw_mul[1] = draw_mul[1];
