@@ -135,7 +135,7 @@ bool kpkr_drawish(const int* men, bool other_to_move) {
   return n < king_dist(kr, prom);
 }
 
-void draw_rules(const board_state& board, const material_entry& material, const pawn_entry& pawns, int draw_mul[2]) {
+void draw_rules(const board_state& board, const material_entry& material, int draw_mul[2]) {
   draw_mul[white] = material.scale[white];
   draw_mul[black] = material.scale[black];
 
@@ -149,7 +149,8 @@ void draw_rules(const board_state& board, const material_entry& material, const 
     const int y = x ^ 1;
     const int king_y = king_square(board, y);
     const int flags = material.side_flags[x];
-    const int lone = pawns.lone_file_pawn[x];
+    // Asked only where a rule that reads it applies.
+    const int lone = flags & (rook_pawn_rule | bishop_rule) ? lone_file_pawn(board, x) : 0;
     const int lone_file = lone & 15;
     const int lone_rank = lone >> 4;
     if ((flags & rook_pawn_rule) && lone != 0 && (lone_file == 4 || lone_file == 11)) {

@@ -4,13 +4,12 @@
 
 struct board_state;
 struct material_entry;
-struct pawn_entry;
 
 // Room for 32 men and the terminating 0.
 inline constexpr int men_list_size = 33;
 
 // draw_mul starts as the material scale pair and is only ever lowered below it.
-void draw_rules(const board_state& board, const material_entry& material, const pawn_entry& pawns, int draw_mul[2]);
+void draw_rules(const board_state& board, const material_entry& material, int draw_mul[2]);
 
 // Lists colour's pieces (king first), its pawns, then the other colour's
 // pieces and pawns, 0-terminated, seen so that colour plays up the board with

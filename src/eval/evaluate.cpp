@@ -215,8 +215,13 @@ void passed_pawns(const board_state& board, const pawn_entry& pawns, int x, int&
     const int square = sq_make(f, r ^ rel_rank_xor[x]);
     const int front = square + pawn_step[x];
     const int a = advance_weight[r];
-    const int prom = sq_make(f, 11 ^ rel_rank_xor[x]);
     op += 10 + (60 * a + 128) / 256;
+    eg += 20;
+    // The rest is weighed by the advance, nothing on the first ranks
+    // ((0 * v + 128) / 256 is 0 whatever v is): the race and the exchange
+    // on the square in front need not be looked at.
+    if (a == 0) continue;
+    const int prom = sq_make(f, 11 ^ rel_rank_xor[x]);
 
     int base = 0;
     bool decided = false;
@@ -247,7 +252,6 @@ void passed_pawns(const board_state& board, const pawn_entry& pawns, int x, int&
       else
         base = !exchange_at_least(board, mv_make(square, front), 0) ? 120 : 180;
     }
-    eg += 20;
     const int v = base - 5 * king_dist(front, king_x) + 20 * king_dist(front, king_y);
     if (v > 0) eg += (a * v + 128) / 256;
   }
@@ -331,8 +335,8 @@ template <int x>
 
   // A knight counts the squares it reaches that the reach table would
   // count (not its own pawns or king) and no enemy pawn guards: all but the
-  // king are barred by the pawns alone, kept in the pawn entry.
-  const square_set knight_barred_here = knight_barred(pawns, x) | sq_set[king_square(board, x)];
+  // king are barred by the pawns alone, read from their sets.
+  const square_set knight_barred_here = knight_barred(board, x) | sq_set[king_square(board, x)];
   for (const int* p = kinds.knights; p != kinds.end; ++p) {
     const int s = *p;
     const int from = sq_index(s);
@@ -467,7 +471,7 @@ int evaluate_impl(const board_state& board, int alpha, int beta, const eval_tabl
 
   // Step 2. The draw rules' multipliers; both zero is a draw at once.
   int draw_mul[2];
-  draw_rules(board, material, pawns, draw_mul);
+  draw_rules(board, material, draw_mul);
   if constexpr (explain) {
     terms->draw_mul[0] = draw_mul[0];
     terms->draw_mul[1] = draw_mul[1];

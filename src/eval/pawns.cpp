@@ -81,11 +81,20 @@ pawn_faults faults_of(square_set own, square_set enemy) {
 
 }  // namespace
 
+int lone_file_pawn(const board_state& board, int colour) {
+  const int files = files_of(board.men_of_kind[kind_white_pawn + colour]);
+  if (files == 0 || (files & (files - 1)) != 0) return 0;
+  const int file = rset_lowest[files];  // bit i stands for file16 4 + i
+  const int* theirs = board.pawn_ranks[colour ^ 1];
+  const int rear = rset_lowest[board.pawn_ranks[colour][file]];
+  if (((rset_flip[theirs[file - 1]] | rset_flip[theirs[file + 1]]) & rset_above[rear]) != 0) return 0;
+  return file + 16 * rset_highest[board.pawn_ranks[colour][file]];
+}
+
 pawn_entry pawn_compute(const board_state& board) {
   pawn_entry e{};
   int opening[2] = {0, 0};
   int endgame[2] = {0, 0};
-  int files[2] = {0, 0};
   const square_set pawns_of[2] = {board.men_of_kind[kind_white_pawn], board.men_of_kind[kind_black_pawn]};
   const square_set seen_from[2][2] = {{pawns_of[white], pawns_of[black]},
                                       {flip_ranks(pawns_of[black]), flip_ranks(pawns_of[white])}};
@@ -93,7 +102,6 @@ pawn_entry pawn_compute(const board_state& board) {
   for (int me = white; me <= black; ++me) {
     const int opp = me ^ 1;
     const square_set own = seen_from[me][0];
-    files[me] = files_of(own);
     if (own & rank_2) e.pawn_bits[me] |= 1;
     const pawn_faults f = faults_of(own, seen_from[me][1]);
     e.passer_files[me] = static_cast<std::uint8_t>(files_of(f.passed));
@@ -128,21 +136,6 @@ pawn_entry pawn_compute(const board_state& board) {
   e.pawn_opening = static_cast<std::int16_t>((opening[white] - opening[black]) * pawn_weight / 256);
   e.pawn_endgame = static_cast<std::int16_t>((endgame[white] - endgame[black]) * pawn_weight / 256);
 
-  for (int c = white; c <= black; ++c) {
-    if (files[c] == 0 || (files[c] & (files[c] - 1)) != 0) continue;
-    const int file = rset_lowest[files[c]];  // bit i stands for file16 4 + i
-    const int* theirs = board.pawn_ranks[c ^ 1];
-    const int rear = rset_lowest[board.pawn_ranks[c][file]];
-    if (((rset_flip[theirs[file - 1]] | rset_flip[theirs[file + 1]]) & rset_above[rear]) == 0)
-      e.lone_file_pawn[c] = static_cast<std::uint8_t>(file + 16 * rset_highest[board.pawn_ranks[c][file]]);
-  }
-  // The squares barred to knights: own pawns, and those the enemy's pawns
-  // attack (a white pawn up a file either way, a black one down).
-  const square_set white_attacks = ((pawns_of[white] << 7) & ~file_h) | ((pawns_of[white] << 9) & ~file_a);
-  const square_set black_attacks = ((pawns_of[black] >> 7) & ~file_a) | ((pawns_of[black] >> 9) & ~file_h);
-  const square_set barred[2] = {pawns_of[white] | black_attacks, (pawns_of[black] | white_attacks) >> 8};
-  for (int c = white; c <= black; ++c)
-    std::memcpy(e.knight_barred_code[c], reinterpret_cast<const unsigned char*>(&barred[c]) + knight_barred_skip, 7);
   // The castling squares' shelters depend on the pawns alone.
   constexpr int castle_squares[2][2] = {{sq_g1, sq_b1}, {sq_g8, sq_b8}};
   for (int c = white; c <= black; ++c)

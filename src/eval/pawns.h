@@ -3,35 +3,29 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstdint>
-#include <cstring>
 
+#include "board/board.h"
+#include "board/occupancy.h"
+#include "board/types.h"
 #include "eval/table_handles.h"
 #include "eval/weights.h"
-
-struct board_state;
 
 struct pawn_entry {
   std::uint32_t lock;         // high half of the pawn key; 0 never used
   std::int16_t pawn_opening;  // white minus black, weighted
   std::int16_t pawn_endgame;
-  std::uint8_t pawn_bits[2];       // bit 0: a pawn on its own second rank
-  std::uint8_t passer_files[2];    // bit (file16 - 4) per file with a passed pawn
-  std::uint8_t lone_file_pawn[2];  // file16 + 16 * relative rank16 of the leading pawn, or 0
+  std::uint8_t pawn_bits[2];     // bit 0: a pawn on its own second rank
+  std::uint8_t passer_files[2];  // bit (file16 - 4) per file with a passed pawn
   // By colour, then short (g-file) and long (b-file): king_shelter of the
   // square the castled king would stand on, XOR no_pawn_shelter, so that the
   // zeroed slot pawnless positions read holds the no-pawn value. Read it
   // through castle_shelter.
   std::uint8_t castle_shelter_code[2][2];
-  // By colour, the squares (a1 bit 0 .. h8 bit 63) where that colour's
-  // knight gains no mobility for the pawns: its own pawns and the squares
-  // the enemy's pawns attack. Seven bytes each, the rank that never holds
-  // one left out (white's eighth, black's first); zero in the slot
-  // pawnless positions read, as it should be. Read through knight_barred.
-  std::uint8_t knight_barred_code[2][7];
 };
-static_assert(sizeof(pawn_entry) == 32, "two entries to a cache line");
+// Four entries to a cache line: the table's lines are what the probe waits
+// for, and facts the board's pawn sets give in a few steps are not kept.
+static_assert(sizeof(pawn_entry) == 16, "four entries to a cache line");
 
 // king_shelter on g1, b1, g8 or b8 with no pawns on the board.
 inline constexpr int no_pawn_shelter = 144;
@@ -43,18 +37,22 @@ inline int castle_shelter(const pawn_entry& e, int colour, int side) {
   return e.castle_shelter_code[colour][side] ^ no_pawn_shelter;
 }
 
-// Where a 64-bit number's seven low-order bytes start in its storage, on
-// this machine's byte order.
-inline constexpr int knight_barred_skip = std::endian::native == std::endian::big ? 1 : 0;
-
-// The squares knight_barred_code keeps for colour (0 white, 1 black), as a
-// set.
-inline std::uint64_t knight_barred(const pawn_entry& e, int colour) {
-  std::uint64_t v = 0;
-  std::memcpy(reinterpret_cast<unsigned char*>(&v) + knight_barred_skip, e.knight_barred_code[colour], 7);
-  // Black's squares are kept a rank lower.
-  return colour == 0 ? v : v << 8;
+// The squares (a1 bit 0 .. h8 bit 63) where colour's (0 white, 1 black)
+// knight gains no mobility for the pawns: its own pawns and the squares the
+// enemy's pawns attack (a white pawn's up a file either way, a black one's
+// down).
+inline square_set knight_barred(const board_state& board, int colour) {
+  constexpr square_set file_a = 0x0101010101010101, file_h = file_a << 7;
+  const square_set white_pawns = board.men_of_kind[kind_white_pawn];
+  const square_set black_pawns = board.men_of_kind[kind_black_pawn];
+  if (colour == 0) return white_pawns | ((black_pawns >> 7) & ~file_a) | ((black_pawns >> 9) & ~file_h);
+  return black_pawns | ((white_pawns << 7) & ~file_h) | ((white_pawns << 9) & ~file_a);
 }
+
+// Where colour's pawns all stand on one file and no enemy pawn on the files
+// beside it is in front of the rearmost: file16 + 16 * the pawn-relative
+// rank16 of the leading one; else 0.
+int lone_file_pawn(const board_state& board, int colour);
 
 inline constexpr int pawn_entry_count = 16384;
 

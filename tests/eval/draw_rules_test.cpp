@@ -74,8 +74,7 @@ const draw_case draw_cases[] = {
 
 void multipliers(const board_state& board, int draw_mul[2]) {
   const material_entry m = material_compute(board);
-  const pawn_entry p = pawn_compute(board);
-  draw_rules(board, m, p, draw_mul);
+  draw_rules(board, m, draw_mul);
 }
 
 class draw_cases_test : public ::testing::TestWithParam<draw_case> {};

@@ -65,8 +65,8 @@ TEST_P(pawn_table_cases, entry_matches_the_structure) {
   EXPECT_EQ(e.pawn_bits[black], c.pawn_bits[black]);
   EXPECT_EQ(e.passer_files[white], c.passer_files[white]);
   EXPECT_EQ(e.passer_files[black], c.passer_files[black]);
-  EXPECT_EQ(e.lone_file_pawn[white], c.lone_file_pawn[white]);
-  EXPECT_EQ(e.lone_file_pawn[black], c.lone_file_pawn[black]);
+  EXPECT_EQ(lone_file_pawn(*board, white), c.lone_file_pawn[white]);
+  EXPECT_EQ(lone_file_pawn(*board, black), c.lone_file_pawn[black]);
   EXPECT_EQ(e.lock, static_cast<std::uint32_t>(board->pawn_hash >> 32));
 }
 
@@ -86,7 +86,7 @@ TEST(eval_pawns, colour_flip_mirrors_the_entry) {
     for (int colour : {white, black}) {
       EXPECT_EQ(a.pawn_bits[colour], b.pawn_bits[colour ^ 1]);
       EXPECT_EQ(a.passer_files[colour], b.passer_files[colour ^ 1]);
-      EXPECT_EQ(a.lone_file_pawn[colour], b.lone_file_pawn[colour ^ 1]);
+      EXPECT_EQ(lone_file_pawn(*board, colour), lone_file_pawn(*twin, colour ^ 1));
     }
   }
 }
@@ -108,7 +108,6 @@ TEST(eval_pawns, weight_scales_scores_but_keeps_the_facts) {
   EXPECT_EQ(e.pawn_opening, 0);
   EXPECT_EQ(e.pawn_endgame, 0);
   EXPECT_EQ(e.passer_files[white], 1);
-  EXPECT_EQ(e.lone_file_pawn[white], 4 + 16 * 6);
 
   // Negative scores truncate toward zero: -40 * 84 / 256 = -13.1 -> -13.
   eval_set_option("Pawn Structure", "33");
@@ -138,7 +137,7 @@ TEST(eval_pawns, pawnless_position_hits_the_empty_slot) {
   EXPECT_EQ(e.lock, 0u);
   EXPECT_EQ(e.pawn_opening, 0);
   EXPECT_EQ(e.passer_files[white] | e.passer_files[black], 0);
-  EXPECT_EQ(e.lone_file_pawn[white] | e.lone_file_pawn[black], 0);
+  EXPECT_EQ(lone_file_pawn(*board, white) | lone_file_pawn(*board, black), 0);
 }
 
 TEST(eval_pawns, rank_interp_rounds_on_the_advance_weights) {
@@ -254,7 +253,7 @@ TEST(eval_pawns, entry_matches_the_pawn_by_pawn_reference) {
       for (int c = white; c <= black; ++c) {
         ASSERT_EQ(e.pawn_bits[c], ref.pawn_bits[c]);
         ASSERT_EQ(e.passer_files[c], ref.passer_files[c]);
-        ASSERT_EQ(e.lone_file_pawn[c], ref.lone_file_pawn[c]);
+        ASSERT_EQ(lone_file_pawn(*board, c), ref.lone_file_pawn[c]);
       }
     }
   }
@@ -288,9 +287,8 @@ TEST(eval_pawns, castle_shelters_match_king_shelter) {
   }
 }
 
-// The squares the entry bars to each colour's knights: its own pawns and
-// those an enemy pawn attacks, found here square by square from the board,
-// from a fresh computation and from the zeroed slot a pawnless board hits.
+// The squares barred to each colour's knights: its own pawns and those an
+// enemy pawn attacks, found here square by square from the board.
 TEST(eval_pawns, knight_barred_squares_are_own_pawns_and_enemy_pawn_attacks) {
   eval_restore_defaults();
   std::vector<std::string> fens = {
@@ -302,8 +300,6 @@ TEST(eval_pawns, knight_barred_squares_are_own_pawns_and_enemy_pawn_attacks) {
   for (const std::string& fen : random_game_positions(11, 20, 120)) fens.push_back(fen);
   for (const std::string& fen : fens) {
     auto board = eval_board(fen);
-    const pawn_entry computed = pawn_compute(*board);
-    const pawn_entry& probed = pawn_probe(*board, threads[0].search.eval);
     for (int colour = white; colour <= black; ++colour) {
       const int own = pawn_code[colour], enemy = pawn_code[colour ^ 1];
       const int ahead = pawn_step[colour];
@@ -314,8 +310,7 @@ TEST(eval_pawns, knight_barred_squares_are_own_pawns_and_enemy_pawn_attacks) {
         const bool attacked = board->occupant[s + ahead - 1] == enemy || board->occupant[s + ahead + 1] == enemy;
         if (board->occupant[s] == own || attacked) expected |= std::uint64_t{1} << i;
       }
-      EXPECT_EQ(knight_barred(computed, colour), expected) << fen << " colour " << colour;
-      EXPECT_EQ(knight_barred(probed, colour), expected) << fen << " colour " << colour;
+      EXPECT_EQ(knight_barred(*board, colour), expected) << fen << " colour " << colour;
     }
   }
 }
