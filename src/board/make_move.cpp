@@ -9,41 +9,55 @@
 #include "board/types.h"
 
 namespace {
-// The list shifts below move a list's men in runs of list_run, far enough
-// past the end to carry its terminator along, so that the loop's exit
-// depends on how many runs it takes rather than how many men, which is
-// mostly one. Entries past a list's terminator are all zero: the extra moves
-// write zeros over zeros, and index the empty code 0, whose list_index entry
-// they set back afterwards. A list has room for the overrun: at most 8 pawns
-// in 16 entries, 16 pieces in 32.
+// The list shifts below move a list's men in one run of list_first_run,
+// then in runs of list_run, far enough past the end to carry its
+// terminator along. The first run covers every list of a usual position
+// (eight pawns, or a king and seven pieces), so that whether the shift goes
+// on depends on a rare promotion's extra pieces and not on where the man
+// stood, which no predictor knows. Entries past a list's terminator are all
+// zero: the extra moves write zeros over zeros, and index the empty code 0,
+// whose list_index entry they set back afterwards. A list has room for the
+// overrun: at most 8 pawns in 16 entries, 16 pieces in 32.
+constexpr int list_first_run = 8;
 constexpr int list_run = 4;
 
 // Closes the gap at index gap by moving every later entry one place down.
 inline void close_list_gap(board_state& b, int* list, int gap) {
-  int j = gap;
-  int moved;
-  do {
+  int* const run = list + gap;
+  int moving[list_first_run];
+  std::memcpy(moving, run + 1, sizeof(moving));
+  std::memcpy(run, moving, sizeof(moving));
+  for (int k = 0; k < list_first_run; ++k) b.list_index[run[k]] = gap + k;
+  int j = gap + list_first_run;
+  int moved = run[list_first_run - 1];
+  while (moved != 0) {
     for (int k = 0; k < list_run; ++k, ++j) {
       moved = list[j + 1];
       list[j] = moved;
       b.list_index[moved] = j;
     }
-  } while (moved != 0);
+  }
   b.list_index[code_empty] = -1;
 }
 
 // Puts sq at index, moving that entry and every later one a place up.
 inline void insert_in_list(board_state& b, int* list, int index, int sq) {
-  int j = index;
-  int carried = sq;
-  do {
+  int* const run = list + index;
+  int carried = run[list_first_run - 1];
+  int moving[list_first_run - 1];
+  std::memcpy(moving, run, sizeof(moving));
+  std::memcpy(run + 1, moving, sizeof(moving));
+  run[0] = sq;
+  for (int k = 0; k < list_first_run; ++k) b.list_index[run[k]] = index + k;
+  int j = index + list_first_run;
+  while (carried != 0) {
     for (int k = 0; k < list_run; ++k, ++j) {
       const int next = list[j];
       list[j] = carried;
       b.list_index[carried] = j;
       carried = next;
     }
-  } while (carried != 0);
+  }
   b.list_index[code_empty] = -1;
 }
 
