@@ -472,7 +472,6 @@ void unmake_move(board_state& b, int mv, const undo_record& u) {
   if (u.captured) put_back_victim(b, u);
 
   std::memcpy(&b, &u, undo_block_size);
-  b.history_size -= 1;
   check_board(b);
   // The position is the one the move was made in: its key is the one
   // make_move stacked.

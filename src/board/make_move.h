@@ -19,7 +19,9 @@ inline constexpr bool board_checks = false;
 #endif
 
 // The board's leading block as make_move found it, field for field, then
-// what the move took.
+// what the move took. The block runs to the key stack's height, which makes
+// it a whole 64 bytes: four plain copies each way, and the height comes back
+// with the rest.
 struct undo_record {
   std::uint64_t hash_key;
   std::uint64_t pawn_hash;
@@ -33,6 +35,7 @@ struct undo_record {
   int last_move;
   int pst_opening;
   int pst_endgame;
+  int history_size;
   bool captured;
   int captured_sq;
   int captured_code;
@@ -40,9 +43,9 @@ struct undo_record {
   int promoted_pawn_index;
 };
 
-// The bytes of that block: from the board's first field to pst_endgame. The
-// record repeats the board's fields in the same order from its own start.
-constexpr std::size_t undo_block_size = offsetof(board_state, pst_endgame) + sizeof(int);
+// The bytes of that block: from the board's first field to history_size.
+// The record repeats the board's fields in the same order from its own start.
+constexpr std::size_t undo_block_size = offsetof(board_state, history_size) + sizeof(int);
 #define VELMOR_UNDO_FIELD(f) \
   static_assert(offsetof(undo_record, f) == offsetof(board_state, f), "undo_record must mirror board_state")
 VELMOR_UNDO_FIELD(hash_key);
@@ -57,6 +60,7 @@ VELMOR_UNDO_FIELD(last_mover);
 VELMOR_UNDO_FIELD(last_move);
 VELMOR_UNDO_FIELD(pst_opening);
 VELMOR_UNDO_FIELD(pst_endgame);
+VELMOR_UNDO_FIELD(history_size);
 #undef VELMOR_UNDO_FIELD
 static_assert(offsetof(board_state, hash_key) == 0 && offsetof(undo_record, captured) >= undo_block_size);
 

@@ -147,10 +147,9 @@ int quiescence_search(board_state& board, int alpha, int beta, int q, int height
       continue;
     }
 
-    loaded = prefetch_children(board, picker, m, loaded);
+    loaded = prefetch_children(board, picker, thread.eval, m, loaded);
     undo_record undo;
     make_move(board, m, undo);
-    eval_prefetch(board, thread.eval);
     count_node(thread);
     note_height(height + 1, thread);
     child[0] = 0;

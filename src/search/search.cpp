@@ -389,10 +389,9 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
     // searched (the key costs about what the move's make does, and the
     // pruning above passes over many moves), and the next move's while
     // this child is searched.
-    loaded = prefetch_children(board, picker, m, loaded);
+    loaded = prefetch_children(board, picker, thread.eval, m, loaded);
     undo_record undo;
     make_move(board, m, undo);
-    eval_prefetch(board, thread.eval);
     int v;
     if (type != node_pv || best == score_none) {
       v = -search_node(board, -beta0, -alpha, nd - r, height + 1, child, child_kind(type), cx, thread);
