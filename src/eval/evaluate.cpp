@@ -83,7 +83,9 @@ constexpr int abs_int(int v) { return v < 0 ? -v : v; }
 template <int attacker>
 int king_attack(const board_state& board, int king) {
   const siege_count c = king_siege<attacker>(board, king);
-  return (siege_scale[c.attackers] * c.units * 20) / 256;
+  // Both factors are counts, so the product is never negative: an unsigned
+  // division is a shift.
+  return static_cast<int>(static_cast<unsigned>(siege_scale[c.attackers] * c.units * 20) / 256);
 }
 
 template <int x>

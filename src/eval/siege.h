@@ -51,29 +51,42 @@ struct siege_count {
   int units;
 };
 
-// Whether a slider of this kind (siege_bishop, siege_rook, siege_queen) on q,
-// along one of the lines siege_slots lists for it, meets a square within
-// two of the king before or on the first man it finds: whether the squares
-// before the slot's square are empty and that square is on the board.
+// One listed line of a slider's as bit indices: the square to reach and the
+// line (occupancy.h's numbering) from the slider to it.
+struct siege_line {
+  std::uint8_t to64;
+  std::uint8_t line;
+};
+
+// By slider kind less one (siege_bishop - 1 .. siege_queen - 1), the king's
+// bit index and the slider's: its listed lines whose square to reach is on
+// the board, the first repeated where only one is, so that both entries are
+// always read. A slider on a square outside siege_origins has none and is
+// not looked up. Filled from siege_slots when the program starts; the row
+// of one king square is all a search that keeps its king in place reads.
+using siege_line_table = std::array<std::array<std::array<std::array<siege_line, 2>, 64>, 64>, 3>;
+extern const siege_line_table siege_lines;
+
+// Whether a slider of this kind (siege_bishop, siege_rook, siege_queen) on
+// bit index from, along one of the lines siege_slots lists for it, meets a
+// square within two of the king on bit index k64 before or on the first man
+// it finds: whether the squares before the slot's square are empty and that
+// square is on the board. Both lines are always tested: no branch on how
+// many there are.
 template <int kind>
-inline bool slider_nears_king(const board_state& board, int q, int king) {
-  const int from = sq_index(q);
-  for (const siege_slot* slot = siege_slots[kind][king - q + delta_offset].data(); slot->step; ++slot) {
-    const int to = q + slot->to;
-    if (!sq_on_board(to)) continue;
-    // The squares between, read from the occupancy: no walk whose end
-    // depends on the men.
-    const int line = line_of_step[slot->step + 17];
-    if ((line_beyond[line][from] & line_beyond[line_opposite(line)][sq_index(to)] & board.occupied) == 0) return true;
-  }
-  return false;
+inline bool slider_nears_king(const board_state& board, int from, int k64) {
+  const std::array<siege_line, 2>& lines = siege_lines[kind - 1][k64][from];
+  const square_set first = line_beyond[lines[0].line][from] & line_beyond[line_opposite(lines[0].line)][lines[0].to64];
+  const square_set second = line_beyond[lines[1].line][from] & line_beyond[line_opposite(lines[1].line)][lines[1].to64];
+  return ((first & board.occupied) == 0) | ((second & board.occupied) == 0);
 }
 
-// Adds to c the sliders of this kind on men that near the king.
+// Adds to c the sliders of this kind on men that near the king on bit index
+// k64.
 template <int kind>
-inline void siege_sliders(const board_state& board, square_set men, int king, siege_count& c) {
+inline void siege_sliders(const board_state& board, square_set men, int k64, siege_count& c) {
   for (; men; men &= men - 1) {
-    const bool counts = slider_nears_king<kind>(board, sq_of_index(std::countr_zero(men)), king);
+    const bool counts = slider_nears_king<kind>(board, std::countr_zero(men), k64);
     c.attackers += counts;
     c.units += counts * siege_units[kind];
   }
@@ -88,9 +101,9 @@ inline siege_count king_siege(const board_state& board, int king) {
   const int k64 = sq_index(king);
   const square_set* kinds = board.men_of_kind;
   siege_count c{0, 0};
-  siege_sliders<siege_queen>(board, kinds[kind_white_queen + attacker] & siege_origins[siege_queen][k64], king, c);
-  siege_sliders<siege_rook>(board, kinds[kind_white_rook + attacker] & siege_origins[siege_rook][k64], king, c);
-  siege_sliders<siege_bishop>(board, kinds[kind_white_bishop + attacker] & siege_origins[siege_bishop][k64], king, c);
+  siege_sliders<siege_queen>(board, kinds[kind_white_queen + attacker] & siege_origins[siege_queen][k64], k64, c);
+  siege_sliders<siege_rook>(board, kinds[kind_white_rook + attacker] & siege_origins[siege_rook][k64], k64, c);
+  siege_sliders<siege_bishop>(board, kinds[kind_white_bishop + attacker] & siege_origins[siege_bishop][k64], k64, c);
   // Rarely more than one knight: a loop over them costs less than a count.
   for (square_set knights = kinds[kind_white_knight + attacker] & siege_origins[siege_knight][k64]; knights;
        knights &= knights - 1) {
