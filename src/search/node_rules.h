@@ -10,7 +10,6 @@
 #include "board/move_text.h"
 #include "board/movegen.h"
 #include "eval/score.h"
-#include "eval/table_prefetch.h"
 #include "search/hash_table.h"
 #include "search/move_picker.h"
 
@@ -98,20 +97,15 @@ inline int picker_next_guess(const move_picker& picker) {
   return picker.list_stage == stage_killers && mv_is_special(move) ? 0 : move;
 }
 
-// Starts loading the table and evaluation entries of move's child and of
-// the child of the move likely to follow it, which then load during the
-// whole of move's search; returns that guess, whose entries need not be
-// asked for again when it comes (pass it back as loaded).
-inline int prefetch_children(const board_state& board, const move_picker& picker, const eval_tables& tables,
-                             int move, int loaded) {
-  if (move != loaded) {
-    hash_prefetch(key_after_move(board, move));
-    eval_prefetch_after_move(board, move, tables);
-  }
+// Starts loading the table entries of move's child and of the child of the
+// move likely to follow it, which then loads during the whole of move's
+// search; returns that guess, whose entry need not be asked for again
+// when it comes (pass it back as loaded). The evaluation's entries are
+// not asked for: both of its tables mostly sit in the core's own cache,
+// and foreseeing their keys costs more than the wait it saves.
+inline int prefetch_children(const board_state& board, const move_picker& picker, int move, int loaded) {
+  if (move != loaded) hash_prefetch(key_after_move(board, move));
   const int guess = picker_next_guess(picker);
-  if (guess != 0) {
-    hash_prefetch(key_after_move(board, guess));
-    eval_prefetch_after_move(board, guess, tables);
-  }
+  if (guess != 0) hash_prefetch(key_after_move(board, guess));
   return guess;
 }

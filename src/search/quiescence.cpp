@@ -147,7 +147,7 @@ int quiescence_search(board_state& board, int alpha, int beta, int q, int height
       continue;
     }
 
-    loaded = prefetch_children(board, picker, thread.eval, m, loaded);
+    loaded = prefetch_children(board, picker, m, loaded);
     undo_record undo;
     make_move(board, m, undo);
     count_node(thread);

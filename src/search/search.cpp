@@ -389,7 +389,7 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
     // searched (the key costs about what the move's make does, and the
     // pruning above passes over many moves), and the next move's while
     // this child is searched.
-    loaded = prefetch_children(board, picker, thread.eval, m, loaded);
+    loaded = prefetch_children(board, picker, m, loaded);
     undo_record undo;
     make_move(board, m, undo);
     int v;
