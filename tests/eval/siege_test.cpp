@@ -75,6 +75,38 @@ TEST(eval_siege, every_slot_is_a_line_that_reaches_the_king) {
     }
 }
 
+// Every slider square against every king square, with the board empty but
+// for the king and at most one other man anywhere: a slider nears the king
+// exactly when a listed line's square is on the board and no man stands
+// before it, as a walk along the line finds.
+TEST(eval_siege, every_slider_square_and_blocker_agrees_with_the_walk) {
+  auto board = std::make_unique<board_state>();
+  for (int kind = siege_bishop; kind <= siege_queen; ++kind)
+    for (int k64 = 0; k64 < 64; ++k64)
+      for (int from = 0; from < 64; ++from) {
+        if (from == k64) continue;
+        const int king = sq_of_index(k64), q = sq_of_index(from);
+        const bool listed = (siege_origins[kind][k64] >> from & 1) != 0;
+        if (!listed) continue;
+        for (int blocker = -1; blocker < 64; ++blocker) {
+          if (blocker == from) continue;
+          board->occupied = square_set{1} << k64 | (blocker < 0 ? 0 : square_set{1} << blocker);
+          bool walked = false;
+          for (const siege_slot* slot = siege_slots[kind][king - q + delta_offset].data(); slot->step; ++slot) {
+            if (!sq_on_board(q + slot->to)) continue;
+            int s = q + slot->step;
+            while (s != q + slot->to && !(board->occupied >> sq_index(s) & 1)) s += slot->step;
+            walked |= s == q + slot->to;
+          }
+          const bool got = kind == siege_bishop ? slider_nears_king<siege_bishop>(*board, from, k64)
+                           : kind == siege_rook ? slider_nears_king<siege_rook>(*board, from, k64)
+                                                : slider_nears_king<siege_queen>(*board, from, k64);
+          ASSERT_EQ(got, walked) << "kind " << kind << ", king " << k64 << ", slider " << from << ", blocker "
+                                 << blocker;
+        }
+      }
+}
+
 // The attack count as the walk over the piece lists finds it: every man of
 // the attacker's, each slider along the slots its square difference lists,
 // each knight by whether a listed move stays on the board.
