@@ -65,19 +65,20 @@ const siege_origin_table siege_origins = build_siege_origins();
 
 namespace {
 
-siege_line_table build_siege_lines() {
-  siege_line_table t{};
+siege_between_table build_siege_between() {
+  siege_between_table t{};
   for (int kind = siege_bishop; kind <= siege_queen; ++kind)
     for (int king = 0; king < 64; ++king)
       for (int origin = 0; origin < 64; ++origin) {
         const int k = sq_of_index(king), q = sq_of_index(origin);
-        std::array<siege_line, 2>& lines = t[kind - 1][king][origin];
+        std::array<square_set, 2>& between = t[kind - 1][king][origin];
         int n = 0;
         for (const siege_slot* slot = siege_slots[kind][k - q + delta_offset].data(); slot->step; ++slot)
-          if (sq_on_board(q + slot->to))
-            lines[n++] = {static_cast<std::uint8_t>(sq_index(q + slot->to)),
-                          static_cast<std::uint8_t>(line_of_step[slot->step + 17])};
-        if (n == 1) lines[1] = lines[0];
+          if (sq_on_board(q + slot->to)) {
+            const int line = line_of_step[slot->step + 17];
+            between[n++] = line_beyond[line][origin] & line_beyond[line_opposite(line)][sq_index(q + slot->to)];
+          }
+        if (n == 1) between[1] = between[0];
       }
   return t;
 }
@@ -85,4 +86,4 @@ siege_line_table build_siege_lines() {
 }  // namespace
 
 // After siege_slots, which it reads.
-const siege_line_table siege_lines = build_siege_lines();
+const siege_between_table siege_between = build_siege_between();

@@ -51,21 +51,15 @@ struct siege_count {
   int units;
 };
 
-// One listed line of a slider's as bit indices: the square to reach and the
-// line (occupancy.h's numbering) from the slider to it.
-struct siege_line {
-  std::uint8_t to64;
-  std::uint8_t line;
-};
-
 // By slider kind less one (siege_bishop - 1 .. siege_queen - 1), the king's
-// bit index and the slider's: its listed lines whose square to reach is on
-// the board, the first repeated where only one is, so that both entries are
-// always read. A slider on a square outside siege_origins has none and is
-// not looked up. Filled from siege_slots when the program starts; the row
-// of one king square is all a search that keeps its king in place reads.
-using siege_line_table = std::array<std::array<std::array<std::array<siege_line, 2>, 64>, 64>, 3>;
-extern const siege_line_table siege_lines;
+// bit index and the slider's: for each of its listed lines whose square to
+// reach is on the board, the squares between the slider and that square,
+// the first repeated where only one line is, so that both are always read.
+// A slider on a square outside siege_origins has none and is not looked up.
+// Filled from siege_slots when the program starts; the rows of one king
+// square are all a search that keeps its king in place reads.
+using siege_between_table = std::array<std::array<std::array<std::array<square_set, 2>, 64>, 64>, 3>;
+extern const siege_between_table siege_between;
 
 // Whether a slider of this kind (siege_bishop, siege_rook, siege_queen) on
 // bit index from, along one of the lines siege_slots lists for it, meets a
@@ -75,10 +69,8 @@ extern const siege_line_table siege_lines;
 // many there are.
 template <int kind>
 inline bool slider_nears_king(const board_state& board, int from, int k64) {
-  const std::array<siege_line, 2>& lines = siege_lines[kind - 1][k64][from];
-  const square_set first = line_beyond[lines[0].line][from] & line_beyond[line_opposite(lines[0].line)][lines[0].to64];
-  const square_set second = line_beyond[lines[1].line][from] & line_beyond[line_opposite(lines[1].line)][lines[1].to64];
-  return ((first & board.occupied) == 0) | ((second & board.occupied) == 0);
+  const std::array<square_set, 2>& between = siege_between[kind - 1][k64][from];
+  return ((between[0] & board.occupied) == 0) | ((between[1] & board.occupied) == 0);
 }
 
 // Adds to c the sliders of this kind on men that near the king on bit index
