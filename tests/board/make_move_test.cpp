@@ -25,6 +25,9 @@ const char* const game_starts[] = {
     "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
     "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
     "4k3/1P6/8/3pP3/8/8/6p1/4K2R w K d6 0 1",
+    // Lists of eleven men: taking or putting back a man near a list's head
+    // shifts more entries than one run of a list shift moves.
+    "qqqqrbnk/P7/rbn5/8/8/RBN5/8/QQQQRBNK w - - 0 1",
 };
 
 // The men of colour attacking sq, found by walking out from sq on the
