@@ -589,11 +589,6 @@ void eval_apply_weights(const eval_weights_record& weights) {
   eval_setup(weights);
 }
 
-void eval_prefetch(const board_state& board, const eval_tables& tables) {
-  material_prefetch(board, tables);
-  pawn_prefetch(board, tables);
-}
-
 int evaluate(const board_state& board, int alpha, int beta, const eval_tables& tables) {
   return evaluate_impl<false>(board, alpha, beta, tables, nullptr);
 }

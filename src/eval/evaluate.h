@@ -22,11 +22,6 @@ void eval_setup(const eval_weights_record& weights);
 // Touches only the thread's own material and pawn tables (allocated).
 int evaluate(const board_state& board, int alpha, int beta, const eval_tables& tables);
 
-// Asks the memory for the thread's material and pawn entries of the board,
-// for an evaluation soon after: a search calls it as it makes a move.
-// Changes nothing.
-void eval_prefetch(const board_state& board, const eval_tables& tables);
-
 // The terms of one evaluation, opening and endgame, white minus black, each
 // after its weight; for people who tune or debug.
 struct eval_breakdown {

@@ -190,14 +190,6 @@ material_entry material_compute(const board_state& board) {
   return e;
 }
 
-void material_prefetch(const board_state& board, const eval_tables& tables) {
-  // Both ends: an entry may straddle two cache lines.
-  const material_entry* slot =
-      &tables.material[static_cast<std::uint32_t>(board.material_hash) & (material_entry_count - 1)];
-  __builtin_prefetch(slot);
-  __builtin_prefetch(reinterpret_cast<const char*>(slot + 1) - 1);
-}
-
 const material_entry& material_probe(const board_state& board, const eval_tables& tables) {
   material_entry* slot = &tables.material[static_cast<std::uint32_t>(board.material_hash) & (material_entry_count - 1)];
   const auto lock = static_cast<std::uint32_t>(board.material_hash >> 32);

@@ -76,10 +76,6 @@ extern int rook_pawn_penalty;
 // tables must be emptied after (eval_tables_clear).
 void material_setup(const eval_weights_record& weights);
 
-// Asks the memory for the thread's entry for the board's material, so that
-// a probe soon after finds it at hand. Changes nothing.
-void material_prefetch(const board_state& board, const eval_tables& tables);
-
 // The thread's entry for the board's material (in its allocated tables),
 // computed on a miss. The reference holds until the thread's next probe.
 const material_entry& material_probe(const board_state& board, const eval_tables& tables);

@@ -146,10 +146,6 @@ pawn_entry pawn_compute(const board_state& board) {
   return e;
 }
 
-void pawn_prefetch(const board_state& board, const eval_tables& tables) {
-  __builtin_prefetch(&tables.pawns[static_cast<std::uint32_t>(board.pawn_hash) & (pawn_entry_count - 1)]);
-}
-
 const pawn_entry& pawn_probe(const board_state& board, const eval_tables& tables) {
   pawn_entry* slot = &tables.pawns[static_cast<std::uint32_t>(board.pawn_hash) & (pawn_entry_count - 1)];
   if (slot->lock != static_cast<std::uint32_t>(board.pawn_hash >> 32)) *slot = pawn_compute(board);

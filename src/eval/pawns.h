@@ -70,10 +70,6 @@ void pawn_setup(const eval_weights_record& weights);
 // min + ((max - min) * advance_weight[rank] + 128) / 256
 int rank_interp(int min, int max, int rank);
 
-// Asks the memory for the thread's entry for the board's pawns, so that a
-// probe soon after finds it at hand. Changes nothing.
-void pawn_prefetch(const board_state& board, const eval_tables& tables);
-
 // The thread's entry for the board's pawns, computed on a miss. The
 // reference holds until the thread's next probe.
 const pawn_entry& pawn_probe(const board_state& board, const eval_tables& tables);
