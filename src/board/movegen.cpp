@@ -106,8 +106,6 @@ inline void add_line_quiets(move_list& list, int& n, int from64, square_set occu
   n += count;
 }
 
-constexpr square_set file_a_set = 0x0101010101010101;
-constexpr square_set file_h_set = file_a_set << 7;
 // By colour, the rank from which a pawn promotes.
 constexpr square_set seventh_rank_set[2] = {square_set{0xFF} << 48, square_set{0xFF} << 8};
 

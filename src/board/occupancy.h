@@ -8,6 +8,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <initializer_list>
 #include <type_traits>
 
 #include "board/attacks.h"
@@ -30,6 +31,55 @@ constexpr int set_count(square_set s) {
 #endif
 }
 static_assert(set_count(0) == 0 && set_count(~square_set{0}) == 64 && set_count(0x8000000000000001) == 2);
+
+// The a-file and the h-file as sets.
+inline constexpr square_set file_a_set = 0x0101010101010101;
+inline constexpr square_set file_h_set = file_a_set << 7;
+// Multiplied by a file's men moved to the a-file, puts them in the top
+// byte, rank 1 lowest: the partial products never meet, so nothing carries.
+inline constexpr square_set file_to_byte = 0x0102040810204080;
+// Checked for every set of men on a file.
+static_assert([] {
+  for (int men = 0; men < 256; ++men) {
+    square_set file = 0;
+    for (int rank = 0; rank < 8; ++rank)
+      if (men >> rank & 1) file |= square_set{1} << (8 * rank);
+    if (((file * file_to_byte) >> 56) != static_cast<square_set>(men)) return false;
+  }
+  return true;
+}());
+
+// By bit index, the squares of the diagonal (file and rank rising
+// together) and of the anti-diagonal through the square. A diagonal holds
+// one square per file it crosses: multiplied by file_a_set, its men gather
+// by file in the top byte, and a byte multiplied by file_a_set and masked
+// by the diagonal puts each file's bit back on the diagonal's square of
+// that file.
+struct diagonal_masks {
+  std::array<square_set, 64> rising;
+  std::array<square_set, 64> falling;
+};
+inline constexpr diagonal_masks diagonal_sets = [] {
+  diagonal_masks t{};
+  for (int i = 0; i < 64; ++i)
+    for (int j = 0; j < 64; ++j) {
+      const int df = (j & 7) - (i & 7), dr = (j >> 3) - (i >> 3);
+      if (df == dr) t.rising[i] |= square_set{1} << j;
+      if (df == -dr) t.falling[i] |= square_set{1} << j;
+    }
+  return t;
+}();
+// Each diagonal's men gather onto exactly the files it crosses.
+static_assert([] {
+  for (int i = 0; i < 64; ++i)
+    for (const square_set line : {diagonal_sets.rising[i], diagonal_sets.falling[i]}) {
+      square_set files = 0;
+      for (int j = 0; j < 64; ++j)
+        if (line >> j & 1) files |= square_set{1} << (j & 7);
+      if ((line * file_a_set) >> 56 != files) return false;
+    }
+  return true;
+}());
 
 // Mailbox square to bit index (a1 0, h1 7, a8 56) and back; the first only
 // for squares on the board.

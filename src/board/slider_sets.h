@@ -11,10 +11,6 @@
 #include "board/occupancy.h"
 
 namespace slider_detail {
-constexpr square_set file_a = 0x0101010101010101;
-// Multiplies the men of file a into the top byte, the rank's bit by rank.
-constexpr square_set file_to_byte = 0x0102040810204080;
-
 // By place (0..7) on a line of eight squares and the men on the six inner
 // places (bits 1..6 of the line's byte, shifted down one), the places a
 // slider there reaches: every place up to and including the first man or
@@ -48,30 +44,10 @@ inline constexpr std::array<std::array<square_set, 64>, 8> file_reach = [] {
   return t;
 }();
 
-// By bit index, the squares of the diagonal (file and rank rising
-// together) and of the anti-diagonal through the square. A diagonal holds
-// one square per file it crosses: multiplied by file a, its men gather by
-// file in the top byte, and a byte multiplied by file a and masked by the
-// diagonal puts each file's bit back on the diagonal's square of that file.
-struct diagonal_masks {
-  std::array<square_set, 64> rising;
-  std::array<square_set, 64> falling;
-};
-inline constexpr diagonal_masks diagonals = [] {
-  diagonal_masks t{};
-  for (int i = 0; i < 64; ++i)
-    for (int j = 0; j < 64; ++j) {
-      const int df = (j & 7) - (i & 7), dr = (j >> 3) - (i >> 3);
-      if (df == dr) t.rising[i] |= square_set{1} << j;
-      if (df == -dr) t.falling[i] |= square_set{1} << j;
-    }
-  return t;
-}();
-
 // The reach along one diagonal of mask from the square on file.
 inline square_set diagonal_line_reach(square_set mask, int file, square_set occupied) {
-  const auto inner = static_cast<unsigned>(((occupied & mask) * file_a) >> 57) & 63;
-  return (line_reach[file][inner] * file_a) & mask;
+  const auto inner = static_cast<unsigned>(((occupied & mask) * file_a_set) >> 57) & 63;
+  return (line_reach[file][inner] * file_a_set) & mask;
 }
 }  // namespace slider_detail
 
@@ -81,7 +57,7 @@ inline square_set straight_reach_set(int i, square_set occupied) {
   using namespace slider_detail;
   const int file = i & 7, rank = i >> 3;
   const auto across = static_cast<unsigned>(occupied >> (8 * rank + 1)) & 63;
-  const auto along = static_cast<unsigned>((((occupied >> file) & file_a) * file_to_byte) >> 57) & 63;
+  const auto along = static_cast<unsigned>((((occupied >> file) & file_a_set) * file_to_byte) >> 57) & 63;
   return square_set{line_reach[file][across]} << (8 * rank) | file_reach[rank][along] << file;
 }
 
@@ -90,6 +66,6 @@ inline square_set straight_reach_set(int i, square_set occupied) {
 inline square_set diagonal_reach_set(int i, square_set occupied) {
   using namespace slider_detail;
   const int file = i & 7;
-  return diagonal_line_reach(diagonals.rising[i], file, occupied) |
-         diagonal_line_reach(diagonals.falling[i], file, occupied);
+  return diagonal_line_reach(diagonal_sets.rising[i], file, occupied) |
+         diagonal_line_reach(diagonal_sets.falling[i], file, occupied);
 }

@@ -127,21 +127,6 @@ inline constexpr std::array<std::array<std::uint8_t, 256>, 8> line_walk = [] {
   return t;
 }();
 
-constexpr square_set file_a_set = 0x0101010101010101;
-// Multiplied by a file's men moved to the a-file, puts them in the top
-// byte, rank 1 lowest: the partial products never meet, so nothing carries.
-constexpr square_set file_to_byte = 0x0102040810204080;
-// Checked for every set of men on a file.
-static_assert([] {
-  for (int men = 0; men < 256; ++men) {
-    square_set file = 0;
-    for (int rank = 0; rank < 8; ++rank)
-      if (men >> rank & 1) file |= square_set{1} << (8 * rank);
-    if (((file * file_to_byte) >> 56) != static_cast<square_set>(men)) return false;
-  }
-  return true;
-}());
-
 // What a rook on s reaches along its four rays: the empty squares up to the
 // first man, plus what that man offers (the frame offers nothing), the walks
 // read from the men of its rank and file.
@@ -158,39 +143,18 @@ int rook_reach(const board_state& board, int s) {
          reach[board.occupant[s - 16 * down]] + reach[board.occupant[s + 16 * up]];
 }
 
-// By bit index, the squares of the diagonal (file and rank rising
-// together) and of the anti-diagonal through it, and the places (files)
-// either line lacks. A diagonal holds one square per file it crosses, so
-// multiplying its men by file_a_set gathers them, by file, in the top byte.
-struct diagonal_lines {
-  std::array<square_set, 64> men_mask[2];
-  std::array<std::uint8_t, 64> missing[2];
-};
-inline constexpr diagonal_lines diagonals = [] {
-  diagonal_lines t{};
-  for (int i = 0; i < 64; ++i)
-    for (int j = 0; j < 64; ++j) {
-      const int df = (j & 7) - (i & 7), dr = (j >> 3) - (i >> 3);
-      if (df == dr) t.men_mask[0][i] |= square_set{1} << j;
-      if (df == -dr) t.men_mask[1][i] |= square_set{1} << j;
-    }
-  for (int d = 0; d < 2; ++d)
-    for (int i = 0; i < 64; ++i) {
-      int files = 0;
-      for (int j = 0; j < 64; ++j)
-        if (t.men_mask[d][i] >> j & 1) files |= 1 << (j & 7);
-      t.missing[d][i] = static_cast<std::uint8_t>(~files & 0xFF);
-    }
+// By bit index, the places (files) the diagonal (0) and the anti-diagonal
+// (1) through the square lack: multiplied by file_a_set, a diagonal's men
+// gather by file in the top byte, and a missing place stands where the line
+// leaves the board.
+inline constexpr std::array<std::array<std::uint8_t, 64>, 2> diagonal_missing = [] {
+  std::array<std::array<std::uint8_t, 64>, 2> t{};
+  for (int i = 0; i < 64; ++i) {
+    t[0][i] = static_cast<std::uint8_t>(~((diagonal_sets.rising[i] * file_a_set) >> 56) & 0xFF);
+    t[1][i] = static_cast<std::uint8_t>(~((diagonal_sets.falling[i] * file_a_set) >> 56) & 0xFF);
+  }
   return t;
 }();
-
-// Each diagonal's squares gather onto exactly the files it crosses.
-static_assert([] {
-  for (int line = 0; line < 2; ++line)
-    for (int i = 0; i < 64; ++i)
-      if ((diagonals.men_mask[line][i] * file_a_set) >> 56 != (~diagonals.missing[line][i] & 0xFFu)) return false;
-  return true;
-}());
 
 // The same along one diagonal step from s (bit index from), the walk read
 // from the men of the line: a missing place stands where the line leaves
@@ -199,8 +163,8 @@ template <int x, int step>
 int diagonal_reach(const board_state& board, int s, int from) {
   constexpr int line = step == 17 || step == -17 ? 0 : 1;
   constexpr bool towards_h = step == 17 || step == -15;
-  const auto men = static_cast<unsigned>(((board.occupied & diagonals.men_mask[line][from]) * file_a_set) >> 56) |
-                   diagonals.missing[line][from];
+  const square_set mask = line == 0 ? diagonal_sets.rising[from] : diagonal_sets.falling[from];
+  const auto men = static_cast<unsigned>(((board.occupied & mask) * file_a_set) >> 56) | diagonal_missing[line][from];
   const int walk = line_walk[from & 7][men];
   const int k = towards_h ? walk >> 4 : walk & 15;
   return k - 1 + reach_unit[x][board.occupant[s + k * step]];

@@ -13,7 +13,6 @@ int rank_interp(int min, int max, int rank) { return min + ((max - min) * advanc
 
 namespace {
 
-constexpr square_set file_a = 0x0101010101010101, file_h = file_a << 7;
 constexpr square_set rank_2 = square_set{0xFF} << 8;
 
 // The set seen from the other side of the board: rank 1 swapped with rank
@@ -27,7 +26,7 @@ constexpr square_set flip_ranks(square_set s) {
 constexpr square_set up(square_set s) { return s << 8; }
 constexpr square_set down(square_set s) { return s >> 8; }
 // The squares beside the set's, on the files either side.
-constexpr square_set beside(square_set s) { return ((s >> 1) & ~file_h) | ((s << 1) & ~file_a); }
+constexpr square_set beside(square_set s) { return ((s >> 1) & ~file_h_set) | ((s << 1) & ~file_a_set); }
 // The set with every square above (or below) one of its own, its own kept.
 constexpr square_set fill_up(square_set s) {
   s |= s << 8;

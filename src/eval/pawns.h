@@ -42,11 +42,10 @@ inline int castle_shelter(const pawn_entry& e, int colour, int side) {
 // enemy's pawns attack (a white pawn's up a file either way, a black one's
 // down).
 inline square_set knight_barred(const board_state& board, int colour) {
-  constexpr square_set file_a = 0x0101010101010101, file_h = file_a << 7;
   const square_set white_pawns = board.men_of_kind[kind_white_pawn];
   const square_set black_pawns = board.men_of_kind[kind_black_pawn];
-  if (colour == 0) return white_pawns | ((black_pawns >> 7) & ~file_a) | ((black_pawns >> 9) & ~file_h);
-  return black_pawns | ((white_pawns << 7) & ~file_h) | ((white_pawns << 9) & ~file_a);
+  if (colour == 0) return white_pawns | ((black_pawns >> 7) & ~file_a_set) | ((black_pawns >> 9) & ~file_h_set);
+  return black_pawns | ((white_pawns << 7) & ~file_h_set) | ((white_pawns << 9) & ~file_a_set);
 }
 
 // Where colour's pawns all stand on one file and no enemy pawn on the files

@@ -70,7 +70,7 @@ extern const siege_between_table siege_between;
 template <int kind>
 inline bool slider_nears_king(const board_state& board, int from, int k64) {
   const std::array<square_set, 2>& between = siege_between[kind - 1][k64][from];
-  return ((between[0] & board.occupied) == 0) | ((between[1] & board.occupied) == 0);
+  return static_cast<int>((between[0] & board.occupied) == 0) | static_cast<int>((between[1] & board.occupied) == 0);
 }
 
 // Adds to c the sliders of this kind on men that near the king on bit index
