@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
   // The main thread's stack is the system's choice (1 MB on Windows, often
   // 8 MB elsewhere); the search runs on a stack of the engine's own size,
   // the same as the workers' on every system.
+  heap_single_pool();
   program_run run{argc, argv, 0};
   platform_thread* thread = thread_start(program_thread, &run, search_stack_bytes);
   if (thread == nullptr) return run_program(argc, argv);

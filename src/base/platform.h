@@ -45,6 +45,14 @@ void settle_pages(void* block, std::size_t size);
 // and the same size.
 void* large_zeroed_pages(std::size_t size);
 
+// Keeps every thread's heap allocations in one pool. The engine's threads
+// allocate only while setting up, so one pool costs nothing; a pool per
+// thread (64 MB of address space each, where the C library keeps them) may
+// take, under an address-space limit, the room that the search threads'
+// stacks and the input reader's need, and whether it does varies from run
+// to run. Call before any thread starts.
+void heap_single_pool();
+
 // A running thread, owned by whoever started it until thread_join.
 struct platform_thread;
 

@@ -16,6 +16,9 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <poll.h>
 #include <pthread.h>
 #include <sys/mman.h>
@@ -103,6 +106,12 @@ void* thread_entry(void* record) {
 }
 
 }  // namespace
+
+void heap_single_pool() {
+#if defined(__GLIBC__)
+  mallopt(M_ARENA_MAX, 1);
+#endif
+}
 
 platform_thread* thread_start(void (*body)(void*), void* argument, std::size_t stack_bytes) {
   platform_thread* thread = new (std::nothrow) platform_thread{pthread_t{}, body, argument};

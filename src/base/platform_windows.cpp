@@ -109,6 +109,9 @@ unsigned __stdcall thread_entry(void* record) {
 
 }  // namespace
 
+// The C run-time's heap is one pool for every thread already.
+void heap_single_pool() {}
+
 platform_thread* thread_start(void (*body)(void*), void* argument, std::size_t stack_bytes) {
   platform_thread* thread = new (std::nothrow) platform_thread{nullptr, body, argument};
   if (thread == nullptr) return nullptr;

@@ -56,14 +56,15 @@ void thread_record_reset(thread_record& thread) {
   thread.pv_index = 0;
 }
 
-void thread_tables_allocate(int count) {
+int thread_tables_allocate(int count) {
   count = count < 1 ? 1 : count > max_threads ? max_threads : count;
   for (int t = 0; t < max_threads; ++t) {
-    if (t < count)
-      eval_tables_allocate(threads[t].search.eval);
-    else
-      eval_tables_release(threads[t].search.eval);
+    if (t < count && eval_tables_allocate(threads[t].search.eval)) continue;
+    if (t == 0) fatal_error("thread_tables_allocate(): no memory for the evaluation tables\n");
+    if (t < count) count = t;
+    eval_tables_release(threads[t].search.eval);
   }
+  return count;
 }
 
 void thread_tables_clear() {

@@ -113,8 +113,11 @@ void thread_record_reset(thread_record& thread);
 
 // Evaluation tables for threads 0..count-1 (count brought into
 // 1..max_threads), kept where they exist, all emptied; every other
-// thread's tables are released.
-void thread_tables_allocate(int count);
+// thread's tables are released. When memory runs out the threads from the
+// first one left without tables on get none, and the count that have them
+// is returned: no thread may search without. Thread 0 always searches, so
+// its tables failing ends the process, as my_malloc.
+int thread_tables_allocate(int count);
 
 // Empties every thread's evaluation tables: needed whenever the weights
 // their entries were made with change.

@@ -84,8 +84,11 @@ void thread_pool_resize(int requested_count) {
   search_limits.workers_exit.store(false, std::memory_order_relaxed);
   thread_count = requested_count > max_threads ? max_threads : requested_count < 1 ? 1 : requested_count;
   search_reset();
+  // The tables before the stacks: what memory is left then goes to stacks,
+  // and no worker starts without its tables. Then every other slot's go,
+  // whatever count they were made for.
+  thread_count = thread_tables_allocate(thread_count);
   workers_create();
-  // Every slot, whatever count the tables were made for.
   thread_tables_allocate(thread_count);
 }
 

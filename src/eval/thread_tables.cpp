@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/services.h"
 #include "eval/material.h"
 #include "eval/pawns.h"
 
@@ -12,10 +11,11 @@ namespace {
 
 constexpr std::size_t table_alignment = 64;
 
-// Room for bytes from a cache-line boundary (uninitialised). The block's own
-// start is kept just before the table, for table_release.
+// Room for bytes from a cache-line boundary (uninitialised), or null. The
+// block's own start is kept just before the table, for table_release.
 void* table_block(std::size_t bytes) {
-  char* raw = static_cast<char*>(my_malloc(bytes + table_alignment + sizeof(void*)));
+  char* raw = static_cast<char*>(std::malloc(bytes + table_alignment + sizeof(void*)));
+  if (raw == nullptr) return nullptr;
   std::uintptr_t at = reinterpret_cast<std::uintptr_t>(raw + sizeof(void*));
   at = (at + table_alignment - 1) & ~static_cast<std::uintptr_t>(table_alignment - 1);
   reinterpret_cast<void**>(at)[-1] = raw;
@@ -27,9 +27,11 @@ void table_release(void* table) {
 }
 
 template <typename entry>
-void table_allocate(entry*& table, int entry_count) {
+bool table_allocate(entry*& table, int entry_count) {
   if (!table) table = static_cast<entry*>(table_block(sizeof(entry) * entry_count));
+  if (!table) return false;
   std::memset(static_cast<void*>(table), 0, sizeof(entry) * entry_count);
+  return true;
 }
 
 template <typename entry>
@@ -39,9 +41,11 @@ void table_clear(entry* table, int entry_count) {
 
 }  // namespace
 
-void eval_tables_allocate(eval_tables& tables) {
-  table_allocate(tables.material, material_entry_count);
-  table_allocate(tables.pawns, pawn_entry_count);
+bool eval_tables_allocate(eval_tables& tables) {
+  if (table_allocate(tables.material, material_entry_count) && table_allocate(tables.pawns, pawn_entry_count))
+    return true;
+  eval_tables_release(tables);
+  return false;
 }
 
 void eval_tables_release(eval_tables& tables) {

@@ -3,9 +3,9 @@
 
 #include "eval/table_handles.h"
 
-// Gives tables both tables, kept if they exist, and empties them (the end
-// of the process when memory runs out, as my_malloc).
-void eval_tables_allocate(eval_tables& tables);
+// Gives tables both tables, kept if they exist, and empties them. False,
+// with both released, when memory runs out.
+bool eval_tables_allocate(eval_tables& tables);
 
 // Releases both tables; nothing for tables never allocated.
 void eval_tables_release(eval_tables& tables);

@@ -38,6 +38,13 @@ void hash_allocate_announced(long megabytes_wanted) {
               megabytes(obtained));
 }
 
+// A pool short of the threads asked for (memory or the system refused the
+// rest) searches with fewer: the GUI is told, as for the Hash.
+void threads_announce(int wanted) {
+  if (thread_count < wanted)
+    send_line("info string Threads %d is more than the system gives, using %d", wanted, thread_count);
+}
+
 // The book as "OwnBook" and "BookFile" ask: closed, and opened again when
 // the book is on.
 void book_reopen(const option_records& records) {
@@ -68,8 +75,10 @@ void run_change(unsigned change) {
   }
   if (init_done && (change & change_hash_size) && records.hash_megabytes >= hash_min_megabytes)
     hash_allocate_announced(records.hash_megabytes);  // releases the old table first
-  if (init_done && (change & change_thread_count) && records.thread_count != thread_count)
+  if (init_done && (change & change_thread_count) && records.thread_count != thread_count) {
     thread_pool_resize(records.thread_count);
+    threads_announce(records.thread_count);
+  }
   if (init_done && (change & change_clear_tables)) engine_forget_games();
   if (change & change_eval_weights) eval_weights_apply(records);
   if (change & change_book) {
@@ -101,11 +110,14 @@ void engine_init() {
   // A Hash below the range is no size: the set-up takes the default.
   const long default_megabytes = std::atol(option_find("Hash")->default_value);
   hash_allocate_announced(records.hash_megabytes >= hash_min_megabytes ? records.hash_megabytes : default_megabytes);
-  thread_tables_allocate(thread_count);
+  // The tables before the stacks, as at every rebuild of the pool.
+  thread_count = thread_tables_allocate(thread_count);
   eval_weights_apply(records);
   tablebase_configure(records.tablebase);
   search_limits.workers_exit = false;
   workers_create();
+  thread_tables_allocate(thread_count);
+  threads_announce(records.thread_count);
 }
 
 void engine_forget_games() {

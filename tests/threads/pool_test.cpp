@@ -4,9 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#if defined(__linux__)
+#include <sys/resource.h>
+#endif
+
+#include "base/platform.h"
 #include "board/movegen.h"
 #include "control/search_state.h"
 #include "control/workers.h"
@@ -96,5 +102,54 @@ TEST(threads_pool, workers_search_and_the_pool_is_rebuilt) {
   EXPECT_FALSE(session.hold_bestmove);
   expect_every_thread_searched(3);
 }
+
+#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// Bytes of address space the process holds now.
+std::size_t address_space_bytes() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  char line[256];
+  unsigned long kilobytes = 0;
+  while (status != nullptr && std::fgets(line, sizeof line, status))
+    if (std::sscanf(line, "VmSize: %lu kB", &kilobytes) == 1) break;
+  if (status != nullptr) std::fclose(status);
+  return std::size_t{kilobytes} << 10;
+}
+
+// Under an address-space limit that leaves room bytes: the pool shrinks to
+// the threads that have both their tables and a stack, the others' tables
+// are released, and a search runs on them. Stacks used to be taken before
+// the tables, and a table that no longer fitted ended the process.
+void pool_under_a_limit(std::size_t room, int fewest_threads, int most_threads) {
+  command_pipe input;
+  engine_reset();
+  uci_poll_install(command_step);
+  run("isready");
+  // one thread's tables, as a session starts
+  thread_tables_allocate(1);
+  rlimit limit{};
+  getrlimit(RLIMIT_AS, &limit);
+  limit.rlim_cur = address_space_bytes() + room;
+  if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(3);
+  run("setoption name Threads value 16");
+  bool sound = thread_count >= fewest_threads && thread_count <= most_threads;
+  for (int t = 0; t < max_threads; ++t)
+    sound = sound && (threads[t].search.eval.pawns != nullptr) == (t < thread_count) &&
+            (threads[t].search.eval.material != nullptr) == (t < thread_count);
+  if (!sound) std::_Exit(2);
+  run("position startpos");
+  run("go depth 5");
+  expect_every_thread_searched(thread_count);
+  std::_Exit(testing::Test::HasFailure() ? 4 : 0);
+}
+
+TEST(threads_pool, under_an_address_space_limit_the_pool_keeps_the_threads_with_tables_and_stacks) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::size_t megabyte = std::size_t{1} << 20;
+  // a stack and a little: one worker's stack fits, its tables then would not
+  EXPECT_EXIT(pool_under_a_limit(search_stack_bytes + megabyte / 8, 1, 1), testing::ExitedWithCode(0), "");
+  // every table and then two stacks
+  EXPECT_EXIT(pool_under_a_limit(2 * search_stack_bytes + 8 * megabyte, 2, 3), testing::ExitedWithCode(0), "");
+}
+#endif
 
 }  // namespace

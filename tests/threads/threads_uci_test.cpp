@@ -136,11 +136,18 @@ TEST(threads_uci, workers_that_cannot_start_are_not_waited_for) {
   ASSERT_TRUE(uci_send(engine, "setoption name OwnBook value false"));
   ASSERT_TRUE(uci_send(engine, "setoption name Hash value 16"));
   ASSERT_TRUE(uci_send(engine, threads_option(16)));
-  ASSERT_TRUE(uci_sync(engine));
+  // the pool is built at the first isready
+  ASSERT_TRUE(uci_send(engine, "isready"));
+  std::vector<std::string> seen;
+  ASSERT_TRUE(uci_wait_for(engine, "info string Threads 16 is more than the system gives, using ", &seen, wait_ms));
+  const int using_count = std::atoi(seen.back().c_str() + seen.back().rfind(' '));
+  ASSERT_TRUE(uci_wait_for(engine, "readyok", &seen, wait_ms));
+  // the workers, the command thread and the input reader
   int threads = task_count(engine.pid);
-  ASSERT_GE(threads, 1);
-  ASSERT_LT(threads, 16) << "every worker started: the limit shows nothing here";
-  std::vector<std::string> seen = search(engine, "position startpos", "go depth 6");
+  ASSERT_GE(using_count, 1);
+  ASSERT_LT(using_count, 16);
+  EXPECT_EQ(threads, using_count + 2);
+  seen = search(engine, "position startpos", "go depth 6");
   EXPECT_EQ(start_position_moves().count(bestmove_word(seen.back())), 1u);
   ASSERT_TRUE(uci_send(engine, "go infinite"));
   ASSERT_TRUE(uci_wait_for(engine, "info depth 3", &seen, wait_ms));
