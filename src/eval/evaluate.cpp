@@ -15,6 +15,7 @@
 #include "eval/pawns.h"
 #include "eval/piece_square.h"
 #include "eval/score.h"
+#include "eval/score_cache.h"
 #include "eval/siege.h"
 
 // Set by eval_setup, before any evaluation, from the option values.
@@ -410,6 +411,9 @@ int lazy_score(const board_state& board, int phase, int op, int eg) {
 // the answer is all a caller pays for.
 bool far_outside(int v, int margin, int alpha, int beta) { return (v - margin >= beta) | (v + margin <= alpha); }
 
+// Every score, lazy or not, is clamped well inside 16 bits.
+std::int16_t rough(int score) { return static_cast<std::int16_t>(score); }
+
 constexpr int tempo_opening = 20;  // for the side to move
 constexpr int tempo_endgame = 10;
 constexpr int lazy_min_entries = 4;  // lazy exits only with this many men in each piece list
@@ -417,7 +421,8 @@ constexpr int draw_mul_full = 16;    // sixteenths: a multiplier that keeps the 
 constexpr int draw_mul_opposite_bishops = 8;
 
 template <bool explain>
-int evaluate_impl(const board_state& board, int alpha, int beta, const eval_tables& tables, eval_breakdown* terms) {
+int evaluate_impl(const board_state& board, int alpha, int beta, const eval_tables& tables, eval_breakdown* terms,
+                  score_cache_entry* keep) {
   // Step 1. The sums the tables keep: material, piece-square, pawn structure.
   const material_entry& material = material_probe(board, tables);
   const pawn_entry& pawns = pawn_probe(board, tables);
@@ -444,6 +449,7 @@ int evaluate_impl(const board_state& board, int alpha, int beta, const eval_tabl
   }
   if ((draw_mul[white] | draw_mul[black]) == 0) {
     if constexpr (explain) terms->exit_step = 2;
+    if (keep) *keep = score_cache_entry{board.hash_key, 0, 0, 0, score_stage_full, false};
     return 0;
   }
 
@@ -466,11 +472,13 @@ int evaluate_impl(const board_state& board, int alpha, int beta, const eval_tabl
   // Step 4. First lazy exit: the rough score far outside the window.
   const bool lazy_allowed =
       lazy_eval & (board.piece_count[white] >= lazy_min_entries) & (board.piece_count[black] >= lazy_min_entries);
+  int rough_first = 0;
   if (lazy_allowed) {
-    const int v = lazy_score(board, phase, op, eg);
-    if (far_outside(v, lazy_margin, alpha, beta)) {
+    rough_first = lazy_score(board, phase, op, eg);
+    if (far_outside(rough_first, lazy_margin, alpha, beta)) {
       if constexpr (explain) terms->exit_step = 5;
-      return v;
+      if (keep) *keep = score_cache_entry{board.hash_key, rough(rough_first), 0, 0, score_stage_first, true};
+      return rough_first;
     }
   }
 
@@ -495,11 +503,14 @@ int evaluate_impl(const board_state& board, int alpha, int beta, const eval_tabl
   }
 
   // Step 6. Second lazy exit, with the smaller margin.
+  int rough_second = 0;
   if (lazy_allowed) {
-    const int v = lazy_score(board, phase, op, eg);
-    if (far_outside(v, lazy_mobility_margin, alpha, beta)) {
+    rough_second = lazy_score(board, phase, op, eg);
+    if (far_outside(rough_second, lazy_mobility_margin, alpha, beta)) {
       if constexpr (explain) terms->exit_step = 8;
-      return v;
+      if (keep)
+        *keep = score_cache_entry{board.hash_key, rough(rough_first), rough(rough_second), 0, score_stage_second, true};
+      return rough_second;
     }
   }
 
@@ -532,6 +543,9 @@ int evaluate_impl(const board_state& board, int alpha, int beta, const eval_tabl
     terms->draw_mul[0] = draw_mul[0];
     terms->draw_mul[1] = draw_mul[1];
   }
+  if (keep)
+    *keep = score_cache_entry{board.hash_key, rough(rough_first), rough(rough_second), rough(score), score_stage_full,
+                              lazy_allowed};
   return score;
 }
 
@@ -554,12 +568,23 @@ void eval_apply_weights(const eval_weights_record& weights) {
 }
 
 int evaluate(const board_state& board, int alpha, int beta, const eval_tables& tables) {
-  return evaluate_impl<false>(board, alpha, beta, tables, nullptr);
+  // A kept score answers where the steps its evaluation reached decide this
+  // window: a lazy exit the rough score allows, or the full score.
+  score_cache_entry& kept = score_cache_slot(tables.scores, board.hash_key);
+  if (kept.key == board.hash_key) {
+    if (kept.lazy) {
+      if (far_outside(kept.rough_first, lazy_margin, alpha, beta)) return kept.rough_first;
+      if (kept.stage >= score_stage_second && far_outside(kept.rough_second, lazy_mobility_margin, alpha, beta))
+        return kept.rough_second;
+    }
+    if (kept.stage == score_stage_full) return kept.full;
+  }
+  return evaluate_impl<false>(board, alpha, beta, tables, nullptr, &kept);
 }
 
 int evaluate_explained(const board_state& board, int alpha, int beta, const eval_tables& tables,
                        eval_breakdown& terms) {
-  const int score = evaluate_impl<true>(board, alpha, beta, tables, &terms);
+  const int score = evaluate_impl<true>(board, alpha, beta, tables, &terms, nullptr);
   terms.score = score;
   return score;
 }

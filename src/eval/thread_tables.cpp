@@ -6,6 +6,7 @@
 
 #include "eval/material.h"
 #include "eval/pawns.h"
+#include "eval/score_cache.h"
 
 namespace {
 
@@ -42,7 +43,8 @@ void table_clear(entry* table, int entry_count) {
 }  // namespace
 
 bool eval_tables_allocate(eval_tables& tables) {
-  if (table_allocate(tables.material, material_entry_count) && table_allocate(tables.pawns, pawn_entry_count))
+  if (table_allocate(tables.material, material_entry_count) && table_allocate(tables.pawns, pawn_entry_count) &&
+      table_allocate(tables.scores, score_cache_entry_count))
     return true;
   eval_tables_release(tables);
   return false;
@@ -51,10 +53,12 @@ bool eval_tables_allocate(eval_tables& tables) {
 void eval_tables_release(eval_tables& tables) {
   table_release(tables.material);
   table_release(tables.pawns);
+  table_release(tables.scores);
   tables = eval_tables{};
 }
 
 void eval_tables_clear(eval_tables& tables) {
   table_clear(tables.material, material_entry_count);
   table_clear(tables.pawns, pawn_entry_count);
+  table_clear(tables.scores, score_cache_entry_count);
 }

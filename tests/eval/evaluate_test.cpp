@@ -402,6 +402,43 @@ TEST(eval_evaluate, reads_the_board_only_and_any_thread_agrees) {
   EXPECT_EQ(evaluate(*board, full_alpha, full_beta, threads[0].search.eval), score);
 }
 
+// A score kept for a position answers a window only from the steps its own
+// evaluation reached: every window, in an order that takes entries from a
+// lazy exit to the full score and back, gets what a fresh evaluation gives.
+TEST(eval_evaluate, kept_scores_answer_every_window_as_a_fresh_evaluation) {
+  eval_restore_defaults();
+  const auto positions = random_game_positions(20270103u, 30, 160);
+  ASSERT_GT(positions.size(), 1000u);
+  auto board = eval_board(start_fen);
+  const int steps[] = {400, -250, 150, 60, -400, 0, 250, -150, 30, -60, 0};
+  int lazy_answers = 0;
+  for (const std::string& fen : positions) {
+    board_from_fen(*board, fen.c_str());
+    eval_breakdown fresh;
+    const int full = evaluate_explained(*board, full_alpha, full_beta, threads[0].search.eval, fresh);
+    for (int step : steps) {
+      const int alpha = full + step - 1, beta = full + step + 1;
+      const int fresh_score = evaluate_explained(*board, alpha, beta, threads[0].search.eval, fresh);
+      ASSERT_EQ(evaluate(*board, alpha, beta, threads[0].search.eval), fresh_score) << fen << " step " << step;
+      lazy_answers += fresh.exit_step >= 5;
+    }
+    ASSERT_EQ(evaluate(*board, full_alpha, full_beta, threads[0].search.eval), full) << fen;
+  }
+  EXPECT_GT(lazy_answers, 1000);
+
+  // New weights make every kept score void.
+  const int before = eval_of(busy_fen);
+  eval_set_option("Material", "50");
+  EXPECT_NE(eval_of(busy_fen), before);
+  EXPECT_EQ(eval_of(busy_fen), explain(busy_fen).score);
+  const int lazy_answer = eval_of(lazy_fen, 20000, 20001);
+  eval_set_option("Velmor Lazy Eval", "false");
+  EXPECT_NE(eval_of(lazy_fen, 20000, 20001), lazy_answer);
+  EXPECT_EQ(eval_of(lazy_fen, 20000, 20001), explain(lazy_fen).score);
+  eval_restore_defaults();
+  EXPECT_EQ(eval_of(busy_fen), before);
+}
+
 // Positions where one of the three rules that are not colour-symmetric
 // can apply:
 // - the queen-and-minor material rule compares black's men with white's
