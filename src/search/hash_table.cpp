@@ -220,6 +220,11 @@ void hash_share(bool shared) {
   hash_table.prefetch_for_write = shared && prefetches_for_write;
 }
 
+[[gnu::noinline]] void hash_prefetch_writable(const hash_cell* cluster) {
+  prefetch_line_for_write(cluster);
+  prefetch_line_for_write(cluster + 3);
+}
+
 bool hash_probe(std::uint64_t key, hash_entry& out) {
   const hash_cell* cluster = hash_table.entries + (static_cast<std::uint32_t>(key) & hash_table.index_mask);
   for (int i = 0; i < 4; i++) {

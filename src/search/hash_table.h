@@ -139,6 +139,10 @@ inline void prefetch_line_for_write(const void* p) {
 #endif
 }
 
+// hash_prefetch's form for a shared table: out of line, so that the search
+// by one thread alone keeps its code as compact as without it.
+void hash_prefetch_writable(const hash_cell* cluster);
+
 // Starts loading a key's cluster (which may straddle two cache lines), so
 // that the probe a little later does not wait for memory. Nearly every node
 // whose cluster is loaded writes its result there: on a shared table the
@@ -147,8 +151,7 @@ inline void prefetch_line_for_write(const void* p) {
 inline void hash_prefetch(std::uint64_t key) {
   const hash_cell* cluster = hash_table.entries + (static_cast<std::uint32_t>(key) & hash_table.index_mask);
   if (hash_table.prefetch_for_write) {
-    prefetch_line_for_write(cluster);
-    prefetch_line_for_write(cluster + 3);
+    hash_prefetch_writable(cluster);
     return;
   }
   __builtin_prefetch(cluster);
