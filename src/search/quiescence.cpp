@@ -78,66 +78,73 @@ int quiescence_search(board_state& board, int alpha, int beta, int q, int height
   const bool stalemated = may_stand_pat && cornered_lone_king(board);
   const int static_score = may_stand_pat && !stalemated ? evaluate(board, a0, b0, thread.eval) : 0;
 
-  // Step 4. The table: any depth will do here; an exact score only ends a
+  // Step 4. A node that will search its moves unless the table ends it
+  // finds its first move, and starts loading that child's entry, before it
+  // reads its own: its cell is then still on its way while the moves are
+  // listed, and the two loads overlap. Where the table does end the node,
+  // only the listing is lost. In check every evasion is searched (one ply
+  // more of quiet checks below); otherwise the static score stands pat,
+  // then captures follow, and quiet checks while the ply allows them.
+  const bool stand_pat_cut = may_stand_pat && !stalemated && static_score >= b0;
+  const bool searches_moves = height <= max_search_height && !stalemated && !stand_pat_cut;
+  const bool null_window = b0 == a0 + 1;
+  const bool delta_applies = delta_pruning && null_window && !in_check;
+  int best = score_none;
+  int delta_base = score_mate;
+  move_picker picker;
+  if (searches_moves) {
+    if (in_check) {
+      q += 1;
+      picker_start_quiescence(picker, board, check, plan_quiescence_evasions);
+    } else {
+      best = static_score;
+      if (static_score > a0) alpha = static_score;
+      if (delta_pruning) delta_base = static_score + delta_margin;
+      const int entry = q < thread.check_ply_limit ? plan_quiescence_captures : plan_quiescence_checks;
+      picker_start_quiescence(picker, board, check, entry);
+      if (delta_applies) picker.delta_base = delta_base;
+    }
+  }
+  // No capture gains less than a pawn.
+  const int least_delta_bound = delta_base + exchange_value[pawn_code[white]];
+  // A capture delta pruning would pass over without raising best changes
+  // nothing here (alpha stays put at a null window until the cut); the
+  // picker drops such captures once the bound allows any.
+  auto next_move = [&]() {
+    if (delta_applies) {
+      const int limit = alpha < best ? alpha : best;
+      picker.delta_skip_limit = limit >= least_delta_bound ? limit : delta_skip_off;
+    }
+    return picker_next_quiescence(picker);
+  };
+  const int first = searches_moves ? next_move() : 0;
+  int loaded = first != 0 ? prefetch_children(board, picker, first, 0) : 0;
+
+  // Step 5. The table: any depth will do here; an exact score only ends a
   // null-window node.
   hash_entry hit;
   if (hash_probe(board.hash_key, hit)) {
     const int v = score_from_hash(hit.value, height);
     const int bound = hit.gen_bound & 3;
-    if (b0 == a0 + 1 && bound == bound_exact) return v;
+    if (null_window && bound == bound_exact) return v;
     if ((bound & bound_lower) && v >= b0) return v;
     if ((bound & bound_upper) && v <= a0) return v;
   }
 
-  // Step 5. Too deep to go on: the static score.
+  // Step 6. Too deep to go on: the static score. A stalemate, or a static
+  // score at or above beta, ends the node at once.
   if (height > max_search_height) return evaluate(board, a0, b0, thread.eval);
-
-  // Step 6. In check every evasion is searched (one ply more of quiet
-  // checks below); otherwise the static score stands pat and may end the
-  // node at once, then captures follow, and quiet checks while the ply
-  // allows them.
-  int best = score_none;
-  int delta_base = score_mate;
-  move_picker picker;
-  if (in_check) {
-    q += 1;
-    picker_start_quiescence(picker, board, check, plan_quiescence_evasions);
-  } else {
-    if (stalemated) return 0;
-    const int e = static_score;
-    best = e;
-    if (e > a0) {
-      alpha = e;
-      if (e >= b0) {
-        hash_write(board.hash_key, 0, 0, bound_lower, score_to_hash(e, height), thread);
-        return e;
-      }
-    }
-    if (delta_pruning) delta_base = e + delta_margin;
-    const int entry = q < thread.check_ply_limit ? plan_quiescence_captures : plan_quiescence_checks;
-    picker_start_quiescence(picker, board, check, entry);
+  if (stalemated) return 0;
+  if (stand_pat_cut) {
+    hash_write(board.hash_key, 0, 0, bound_lower, score_to_hash(static_score, height), thread);
+    return static_score;
   }
 
   // Step 7. The moves: delta pruning, then each searched after its own
   // node count and draw test.
-  const bool null_window = b0 == a0 + 1;
   int best_move = 0;
   std::uint16_t child[max_search_plies];
-  const bool delta_applies = delta_pruning && null_window && !in_check;
-  if (delta_applies) picker.delta_base = delta_base;
-  // No capture gains less than a pawn.
-  const int least_delta_bound = delta_base + exchange_value[pawn_code[white]];
-  int loaded = 0;
-  for (;;) {
-    // A capture delta pruning would pass over without raising best changes
-    // nothing here (alpha stays put at a null window until the cut); the
-    // picker drops such captures once the bound allows any.
-    if (delta_applies) {
-      const int limit = alpha < best ? alpha : best;
-      picker.delta_skip_limit = limit >= least_delta_bound ? limit : delta_skip_off;
-    }
-    const int m = picker_next_quiescence(picker);
-    if (m == 0) break;
+  for (int m = first; m != 0; m = next_move()) {
     int pruned_value = 0;
     if (delta_applies && delta_pruned(board, m, delta_base, alpha, pruned_value)) {
       if (pruned_value > best) {
@@ -147,7 +154,8 @@ int quiescence_search(board_state& board, int alpha, int beta, int q, int height
       continue;
     }
 
-    loaded = prefetch_children(board, picker, m, loaded);
+    // The first move's child is loading since before the table was read.
+    if (m != first) loaded = prefetch_children(board, picker, m, loaded);
     undo_record undo;
     make_move(board, m, undo);
     count_node(thread);
