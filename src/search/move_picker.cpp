@@ -32,16 +32,14 @@ void list_capture_stage(move_list& list, const board_state& board) {
   sort_moves(list);
 }
 
-// keeps_king_safe for a quiet move, castling included, with the mover's
-// pinned men known: a pinned man stays safe only moving along his pin.
-inline bool quiet_keeps_king_safe(board_state& board, int move, std::uint64_t pinned) {
-  const int me = board.side_to_move;
+// keeps_king_safe for a capture or promotion, without its call for the
+// common man who stands on no line through his king: his leaving uncovers
+// nothing. En passant empties a second square and takes the full test.
+inline bool capture_keeps_king_safe(board_state& board, int move) {
   const int from = mv_from(move);
-  const int to = mv_to(move);
-  const int k = board.piece_list[me][0];
-  if (from == k) return !sq_attacked_by(board, to, me ^ 1);
-  if ((pinned & sq_set[from]) == 0) return true;
-  return delta_line_step[k - to + delta_offset] == delta_line_step[k - from + delta_offset];
+  const int k = board.piece_list[board.side_to_move][0];
+  if (from != k && delta_line_step[k - from + delta_offset] == 0 && !mv_is_en_passant(move)) return true;
+  return keeps_king_safe(board, move);
 }
 
 inline bool is_under_promotion(int move) { return mv_is_promotion(move) && !mv_is_queen_promotion(move); }
@@ -126,7 +124,7 @@ void picker_start_quiescence(move_picker& p, board_state& board, const attack_in
   p.delta_skip_limit = delta_skip_off;
 }
 
-int picker_next(move_picker& p, const ordering_record& memory) {
+int picker_next_staged(move_picker& p, const ordering_record& memory) {
   board_state& board = *p.board;
   for (;;) {
     // Hand out the next move of the current list that passes the list's
@@ -152,12 +150,12 @@ int picker_next(move_picker& p, const ordering_record& memory) {
             p.bad_captures[p.bad_count++] = static_cast<std::uint16_t>(m);
             break;
           }
-          if (keeps_king_safe(board, m)) return m;
+          if (capture_keeps_king_safe(board, m)) return m;
           break;
         }
         case stage_bad_captures: {
           int m = p.bad_captures[p.next++];
-          if (keeps_king_safe(board, m)) return m;
+          if (capture_keeps_king_safe(board, m)) return m;
           break;
         }
         case stage_killers: {
@@ -258,7 +256,7 @@ int picker_next_quiescence(move_picker& p) {
         if (is_under_promotion(m)) continue;
         if (p.delta_skip_limit != delta_skip_off && delta_skipped(board, m, p.delta_base, p.delta_skip_limit)) continue;
         if (!mv_is_en_passant(m) && needs_exchange_test(order) && !exchange_at_least(board, m, 0)) continue;
-        if (keeps_king_safe(board, m)) return m;
+        if (capture_keeps_king_safe(board, m)) return m;
       }
     } else if (p.list_stage == stage_q_checks) {
       while (p.next < count) {
