@@ -268,8 +268,12 @@ inline piece_sets piece_sets_of(const board_state& b, int colour) {
 // bit index to64 now: each line's nearest man, if it moves along that line,
 // and the knights a knight's move away.
 inline square_set pieces_reaching(const piece_sets& sets, square_set occupied, int to64) {
-  return (knight_targets[to64] & sets.knights) | (diagonal_reach_set(to64, occupied) & sets.diagonal) |
-         (straight_reach_set(to64, occupied) & sets.straight);
+  square_set found = knight_targets[to64] & sets.knights;
+  // A line's reach is asked only where a piece that moves along it stands on
+  // one of its lines on an empty board.
+  if (diagonal_rays[to64] & sets.diagonal) found |= diagonal_reach_set(to64, occupied) & sets.diagonal;
+  if (straight_rays[to64] & sets.straight) found |= straight_reach_set(to64, occupied) & sets.straight;
+  return found;
 }
 
 // Moves of the side to move's pieces (not the king) onto to, in piece-list
@@ -321,8 +325,15 @@ bool king_evasions(const board_state& b, move_list& list, const attack_info& inf
   const square_set enemy_pawns = b.men_of_kind[kind_white_pawn + opp];
   square_set attacked = knight_attacks(enemy.knights) | pawn_takes_left(enemy_pawns, opp) |
                         pawn_takes_right(enemy_pawns, opp) | king_targets[sq_index(b.piece_list[opp][0])];
-  for (square_set s = enemy.straight; s != 0; s &= s - 1) attacked |= straight_reach_set(std::countr_zero(s), occupied);
-  for (square_set s = enemy.diagonal; s != 0; s &= s - 1) attacked |= diagonal_reach_set(std::countr_zero(s), occupied);
+  // A slider whose lines on an empty board miss every step attacks none.
+  for (square_set s = enemy.straight; s != 0; s &= s - 1) {
+    const int i = std::countr_zero(s);
+    if (straight_rays[i] & to_set) attacked |= straight_reach_set(i, occupied);
+  }
+  for (square_set s = enemy.diagonal; s != 0; s &= s - 1) {
+    const int i = std::countr_zero(s);
+    if (diagonal_rays[i] & to_set) attacked |= diagonal_reach_set(i, occupied);
+  }
   // Only the moves are written: every caller of the evasions scores them
   // afresh, and a loop storing a constant score is turned into a count of
   // the set and a block fill, both slow for a few moves.

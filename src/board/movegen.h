@@ -23,8 +23,8 @@ struct move_list {
 // Capture order: the most valuable victim first, then the cheapest
 // attacker (0..29); a promotion onto an empty square ranks below every
 // capture, by its new piece (queen -1 .. knight -4).
-inline int capture_rank(int victim, int mover) { return 6 * list_rank[victim] - list_rank[mover] + 5; }
-inline int quiet_promotion_rank(int promoted) { return list_rank[promoted] - 5; }
+constexpr int capture_rank(int victim, int mover) { return 6 * list_rank[victim] - list_rank[mover] + 5; }
+constexpr int quiet_promotion_rank(int promoted) { return list_rank[promoted] - 5; }
 
 // Captures and every promotion; no en passant, no castling. Each move's
 // score is its capture_rank, or quiet_promotion_rank for a promotion onto

@@ -32,28 +32,42 @@ void list_capture_stage(move_list& list, const board_state& board) {
   sort_moves(list);
 }
 
-// keeps_king_safe for a quiet move, castling included, with the mover's
-// pinned men known: a pinned man stays safe only moving along his pin.
-inline bool quiet_keeps_king_safe(board_state& board, int move, std::uint64_t pinned) {
-  const int me = board.side_to_move;
+// keeps_king_safe for a capture or promotion, without its call for the
+// common man who stands on no line through his king: his leaving uncovers
+// nothing. En passant empties a second square and takes the full test.
+inline bool capture_keeps_king_safe(board_state& board, int move) {
   const int from = mv_from(move);
-  const int to = mv_to(move);
-  const int k = board.piece_list[me][0];
-  if (from == k) return !sq_attacked_by(board, to, me ^ 1);
-  if ((pinned & sq_set[from]) == 0) return true;
-  return delta_line_step[k - to + delta_offset] == delta_line_step[k - from + delta_offset];
+  const int k = board.piece_list[board.side_to_move][0];
+  if (from != k && delta_line_step[k - from + delta_offset] == 0 && !mv_is_en_passant(move)) return true;
+  return keeps_king_safe(board, move);
 }
 
 inline bool is_under_promotion(int move) { return mv_is_promotion(move) && !mv_is_queen_promotion(move); }
 
 // Whether a capture-stage move needs the exchange test: a queen promotion
-// onto an empty square, or a plain capture of a cheaper man.
-inline bool needs_exchange_test(const board_state& board, int move) {
-  int victim = board.occupant[mv_to(move)];
-  if (victim == 0) return true;
-  if (mv_is_promotion(move)) return false;
-  return exchange_value[victim] < exchange_value[board.occupant[mv_from(move)]];
-}
+// onto an empty square, or a plain capture of a cheaper man. Read from the
+// move's capture order, which holds both men's ranks (a promotion onto an
+// empty square orders below 0; a pawn's capture, promoting or not, never
+// takes a cheaper man), so that neither square is looked up.
+constexpr int lowest_capture_order = -4;   // quiet_promotion_rank(knight)
+constexpr int highest_capture_order = 35;  // capture_rank(king, pawn), for any board
+inline constexpr std::array<bool, highest_capture_order - lowest_capture_order + 1> exchange_test_by_order = [] {
+  std::array<bool, highest_capture_order - lowest_capture_order + 1> t{};
+  for (int order = lowest_capture_order; order <= highest_capture_order; ++order) {
+    if (order < 0) {
+      t[order - lowest_capture_order] = true;
+      continue;
+    }
+    // capture_rank: 6 x the victim's list rank, then 5 - the mover's.
+    const int victim = kind_to_code[2 * (order / 6)];
+    const int mover = kind_to_code[2 * (5 - order % 6)];
+    t[order - lowest_capture_order] = exchange_value[victim] < exchange_value[mover];
+  }
+  return t;
+}();
+static_assert(capture_rank(white_king, white_pawn) == highest_capture_order &&
+              quiet_promotion_rank(white_knight) == lowest_capture_order);
+inline bool needs_exchange_test(int order) { return exchange_test_by_order[order - lowest_capture_order]; }
 
 // A capture that delta pruning would pass over with a bound of at most
 // limit; whether it would also fail the exchange or legality test does not
@@ -110,7 +124,7 @@ void picker_start_quiescence(move_picker& p, board_state& board, const attack_in
   p.delta_skip_limit = delta_skip_off;
 }
 
-int picker_next(move_picker& p, const ordering_record& memory) {
+int picker_next_staged(move_picker& p, const ordering_record& memory) {
   board_state& board = *p.board;
   for (;;) {
     // Hand out the next move of the current list that passes the list's
@@ -125,22 +139,23 @@ int picker_next(move_picker& p, const ordering_record& memory) {
           break;
         }
         case stage_captures: {
+          const int order = p.list.scores[p.next];
           int m = p.list.moves[p.next++];
           if (m == p.hash_move) break;
           if (mv_is_en_passant(m)) {
             if (keeps_king_safe(board, m)) return m;
             break;
           }
-          if (is_under_promotion(m) || (needs_exchange_test(board, m) && !exchange_at_least(board, m, 0))) {
+          if (is_under_promotion(m) || (needs_exchange_test(order) && !exchange_at_least(board, m, 0))) {
             p.bad_captures[p.bad_count++] = static_cast<std::uint16_t>(m);
             break;
           }
-          if (keeps_king_safe(board, m)) return m;
+          if (capture_keeps_king_safe(board, m)) return m;
           break;
         }
         case stage_bad_captures: {
           int m = p.bad_captures[p.next++];
-          if (keeps_king_safe(board, m)) return m;
+          if (capture_keeps_king_safe(board, m)) return m;
           break;
         }
         case stage_killers: {
@@ -236,11 +251,12 @@ int picker_next_quiescence(move_picker& p) {
     const int count = p.list.count;
     if (p.list_stage == stage_q_captures) {
       while (p.next < count) {
+        const int order = p.list.scores[p.next];
         const int m = p.list.moves[p.next++];
         if (is_under_promotion(m)) continue;
         if (p.delta_skip_limit != delta_skip_off && delta_skipped(board, m, p.delta_base, p.delta_skip_limit)) continue;
-        if (!mv_is_en_passant(m) && needs_exchange_test(board, m) && !exchange_at_least(board, m, 0)) continue;
-        if (keeps_king_safe(board, m)) return m;
+        if (!mv_is_en_passant(m) && needs_exchange_test(order) && !exchange_at_least(board, m, 0)) continue;
+        if (capture_keeps_king_safe(board, m)) return m;
       }
     } else if (p.list_stage == stage_q_checks) {
       while (p.next < count) {

@@ -7,6 +7,7 @@
 #include "board/attacks.h"
 #include "board/board.h"
 #include "board/movegen.h"
+#include "board/occupancy.h"
 #include "eval/score.h"
 #include "search/history.h"
 
@@ -117,10 +118,37 @@ void picker_start(move_picker& picker, board_state& board, const attack_info& ch
 // reference to check, which must stay in place while the picker is used.
 void picker_start_quiescence(move_picker& picker, board_state& board, const attack_info& check, int entry);
 
+// keeps_king_safe for a quiet move, castling included, with the mover's
+// pinned men known: a pinned man stays safe only moving along his pin.
+inline bool quiet_keeps_king_safe(board_state& board, int move, std::uint64_t pinned) {
+  const int me = board.side_to_move;
+  const int from = mv_from(move);
+  const int to = mv_to(move);
+  const int k = board.piece_list[me][0];
+  if (from == k) return !sq_attacked_by(board, to, me ^ 1);
+  if ((pinned & sq_set[from]) == 0) return true;
+  return delta_line_step[k - to + delta_offset] == delta_line_step[k - from + delta_offset];
+}
+
+// picker_next for every stage but a quiet move's hand-out, and for the end
+// of the quiet stage.
+int picker_next_staged(move_picker& picker, const ordering_record& memory);
+
 // Next move to search, or 0 when the node has no more: picker_next for a
 // picker set up by picker_start, picker_next_quiescence for one set up by
-// picker_start_quiescence.
-int picker_next(move_picker& picker, const ordering_record& memory);
+// picker_start_quiescence. The quiet stage hands out most of the moves
+// searched, each in a few steps; those are taken inline, without the call
+// and the frame of the whole stage machine.
+inline int picker_next(move_picker& picker, const ordering_record& memory) {
+  if (picker.list_stage == stage_quiets) {
+    while (picker.next < picker.list.count) {
+      const int m = picker.list.moves[picker.next++];
+      if (m == picker.hash_move || m == picker.killer1 || m == picker.killer2) continue;
+      if (quiet_keeps_king_safe(*picker.board, m, picker.pinned)) return m;
+    }
+  }
+  return picker_next_staged(picker, memory);
+}
 int picker_next_quiescence(move_picker& picker);
 
 // The quiet ratio of the move picker_next handed out last (on the board it

@@ -7,8 +7,9 @@ namespace {
 
 // Lists up to this long are sorted by counting ranks: a fixed amount of
 // work with no branch on the scores, where insertion mispredicts about
-// once per move (most capture lists hold two to five moves). Lists up to
-// the shorter length take the cheaper half of the work. A list of 16-bit
+// once per move (most capture lists hold two to five moves). Two and three
+// moves, the commonest lengths, are exchanged in place by selects; lists up
+// to the shorter length take the cheaper half of the work. A list of 16-bit
 // scores is read whole, past its count, so the lanes must fit the slack.
 constexpr int rank_sort_lanes = 8;
 constexpr int rank_sort_short_lanes = 4;
@@ -113,9 +114,52 @@ void insertion_sort(move_list& list) {
   }
 }
 
+// Two moves, the commonest length after one: swapped when the second
+// scores strictly higher, with selects in place of a branch on the scores.
+void sort_pair(move_list& list) {
+  const move16 m0 = list.moves[0], m1 = list.moves[1];
+  const std::int16_t s0 = list.scores[0], s1 = list.scores[1];
+  const bool swap = s1 > s0;
+  list.moves[0] = swap ? m1 : m0;
+  list.moves[1] = swap ? m0 : m1;
+  list.scores[0] = swap ? s1 : s0;
+  list.scores[1] = swap ? s0 : s1;
+}
+
+// Three moves by three exchanges of neighbours, each only where the later
+// scores strictly higher (so equal scores keep their order), with selects.
+void sort_three(move_list& list) {
+  std::uint32_t a = static_cast<std::uint32_t>(static_cast<std::uint16_t>(list.scores[0])) << 16 | list.moves[0];
+  std::uint32_t b = static_cast<std::uint32_t>(static_cast<std::uint16_t>(list.scores[1])) << 16 | list.moves[1];
+  std::uint32_t c = static_cast<std::uint32_t>(static_cast<std::uint16_t>(list.scores[2])) << 16 | list.moves[2];
+  // Scores compared as signed: the key's high half read back as such.
+  auto higher = [](std::uint32_t x, std::uint32_t y) {
+    return static_cast<std::int16_t>(x >> 16) > static_cast<std::int16_t>(y >> 16);
+  };
+  auto exchange = [&](std::uint32_t& x, std::uint32_t& y) {
+    const bool swap = higher(y, x);
+    const std::uint32_t lo = swap ? x : y;
+    x = swap ? y : x;
+    y = lo;
+  };
+  exchange(a, b);
+  exchange(b, c);
+  exchange(a, b);
+  list.moves[0] = static_cast<move16>(a);
+  list.moves[1] = static_cast<move16>(b);
+  list.moves[2] = static_cast<move16>(c);
+  list.scores[0] = static_cast<std::int16_t>(a >> 16);
+  list.scores[1] = static_cast<std::int16_t>(b >> 16);
+  list.scores[2] = static_cast<std::int16_t>(c >> 16);
+}
+
 // Ranks by the length of the list, without the split below.
 void sort_by_length(move_list& list) {
-  if (list.count <= rank_sort_short_lanes)
+  if (list.count == 2)
+    sort_pair(list);
+  else if (list.count == 3)
+    sort_three(list);
+  else if (list.count <= rank_sort_short_lanes)
     rank_sort<short_score_lanes>(list);
   else if (list.count <= rank_sort_lanes)
     rank_sort<score_lanes>(list);

@@ -75,7 +75,7 @@ std::vector<std::string> join(std::vector<std::string> a, const std::vector<std:
 
 // Every length takes the same order as a stable sort, on scores with many
 // ties and at both ends of the range, whatever the entries past the count
-// hold: each way of sorting (short, one vector, insertion) and the lengths
+// hold: each way of sorting (two, three, short, one vector, insertion) and the lengths
 // around their limits.
 TEST(sort_moves_case, any_length_sorts_like_a_stable_sort) {
   std::mt19937 random(15);
