@@ -6,6 +6,7 @@
 
 #include "base/platform.h"
 #include "control/iterate.h"
+#include "search/hash_table.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ void workers_create() {
 }
 
 void workers_wake() {
+  hash_share(workers_started > 1);
   for (int t = 1; t < workers_started; ++t) {
     worker_wake_record& wake = worker_wake[t];
     std::lock_guard<std::mutex> lock(wake.mutex);

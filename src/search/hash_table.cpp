@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
 
 #include "base/platform.h"
 #include "base/services.h"
@@ -93,6 +96,17 @@ void hash_reset_counters() {
   hash_table.generation = 0;
   set_ages();
   zero_fresh_writes();
+}
+
+// Whether the processor has prefetchw: not every x86 one promises it.
+bool processor_prefetches_for_write() {
+#if defined(__x86_64__) || defined(__i386__)
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  if (__get_cpuid(0x80000001u, &eax, &ebx, &ecx, &edx) == 0) return false;
+  return (ecx & bit_PRFCHW) != 0;
+#else
+  return true;
+#endif
 }
 
 // Only the owning thread writes its count, in the record it writes at every
@@ -199,6 +213,16 @@ void hash_new_search() {
   hash_table.generation = (hash_table.generation + 1) % 16;
   set_ages();
   zero_fresh_writes();
+}
+
+void hash_share(bool shared) {
+  static const bool prefetches_for_write = processor_prefetches_for_write();
+  hash_table.prefetch_for_write = shared && prefetches_for_write;
+}
+
+[[gnu::noinline]] void hash_prefetch_writable(const hash_cell* cluster) {
+  prefetch_line_for_write(cluster);
+  prefetch_line_for_write(cluster + 3);
 }
 
 bool hash_probe(std::uint64_t key, hash_entry& out) {

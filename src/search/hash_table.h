@@ -75,6 +75,9 @@ struct hash_table_record {
   std::size_t index_mask;
   int generation;
   int age_of[16];
+  // Other threads search on the table, and the processor can ask for a line
+  // to write: the prefetches ask for their lines writable (hash_share).
+  bool prefetch_for_write;
 };
 
 extern hash_table_record hash_table;
@@ -120,10 +123,37 @@ void hash_new_search();
 
 bool hash_probe(std::uint64_t key, hash_entry& out);
 
+// Whether other threads search on the table from the next search on. Only
+// while no search runs; a search by one thread alone prefetches as before.
+void hash_share(bool shared);
+
+// Starts loading the cache line at p with the right to write it. Where the
+// processor cannot ask for that (no PRFCHW), hash_share never has the table
+// use it.
+inline void prefetch_line_for_write(const void* p) {
+#if defined(__x86_64__) || defined(__i386__)
+  // The compiler emits prefetchw only for a target that names PRFCHW.
+  asm volatile("prefetchw %0" ::"m"(*static_cast<const char*>(p)));
+#else
+  __builtin_prefetch(p, 1);
+#endif
+}
+
+// hash_prefetch's form for a shared table: out of line, so that the search
+// by one thread alone keeps its code as compact as without it.
+void hash_prefetch_writable(const hash_cell* cluster);
+
 // Starts loading a key's cluster (which may straddle two cache lines), so
-// that the probe a little later does not wait for memory.
+// that the probe a little later does not wait for memory. Nearly every node
+// whose cluster is loaded writes its result there: on a shared table the
+// line comes writable, so that the write does not wait for the other
+// threads to give up their copies while the stores behind it pile up.
 inline void hash_prefetch(std::uint64_t key) {
   const hash_cell* cluster = hash_table.entries + (static_cast<std::uint32_t>(key) & hash_table.index_mask);
+  if (hash_table.prefetch_for_write) {
+    hash_prefetch_writable(cluster);
+    return;
+  }
   __builtin_prefetch(cluster);
   __builtin_prefetch(cluster + 3);
 }
