@@ -94,16 +94,19 @@ inline int empties_before(int from64, square_set men) {
 // or the edge, nearest first. It writes line_squares_written moves whatever
 // their number and keeps as many as there are, so where the line ends
 // decides no branch: the list needs that much room past its moves. Each
-// move is given score.
+// move is given score. Returns the list's new count: the count goes in and
+// out by value, so that a call the compiler leaves out of line (a rare
+// path) takes no address of the caller's count, which would keep that count
+// in memory for all the caller's other moves.
 template <int line>
-inline void add_line_quiets(move_list& list, int& n, int from64, square_set occupied, int score = 0) {
+inline int add_line_quiets(move_list& list, int n, int from64, square_set occupied, int score = 0) {
   const int count = empties_before<line>(from64, line_beyond[line][from64] & occupied);
   const int base = from64 << 6 | from64;
   for (int k = 0; k < line_squares_written; ++k) {
     list.moves[n + k] = static_cast<move16>(base + line_offsets[line][k]);
     list.scores[n + k] = static_cast<std::int16_t>(score);
   }
-  n += count;
+  return n + count;
 }
 
 // By colour, the rank from which a pawn promotes.
@@ -165,8 +168,9 @@ inline void add_scored(move_list& list, int& n, int mv, int score) {
   ++n;
 }
 
-// A pawn capture, all four promotions when it reaches the last rank.
-inline void add_pawn_capture(move_list& list, int& n, int from, int to, int score) {
+// A pawn capture, all four promotions when it reaches the last rank; the
+// list's new count, by value as in add_line_quiets.
+inline int add_pawn_capture(move_list& list, int n, int from, int to, int score) {
   if (last_rank_sq[to]) {
     add_scored(list, n, mv_make_kind(from, to, promote_queen), score);
     add_scored(list, n, mv_make_kind(from, to, promote_knight), score);
@@ -175,6 +179,7 @@ inline void add_pawn_capture(move_list& list, int& n, int from, int to, int scor
   } else {
     add_scored(list, n, mv_make(from, to), score);
   }
+  return n;
 }
 
 inline void add_promotions(move_list& list, int& n, int from, int to) {
@@ -398,7 +403,7 @@ bool evasions(const board_state& b, move_list& list, const attack_info& info) {
 // counted only then).
 template <int line>
 inline void add_line_moves(move_list& list, int& n, int from64, square_set occupied, square_set enemy) {
-  add_line_quiets<line>(list, n, from64, occupied);
+  n = add_line_quiets<line>(list, n, from64, occupied);
   const square_set victim = nearest_man<line>(line_beyond[line][from64] & occupied) & enemy;
   list.moves[n] = static_cast<move16>(from64 << 6 | std::countr_zero(victim));
   list.scores[n] = 0;
@@ -415,6 +420,22 @@ inline void with_lines_of(int kind, F f) {
     f(ray_d{}, ray_l{}, ray_r{}, ray_u{});
   else
     f(ray_dl{}, ray_dr{}, ray_ul{}, ray_ur{});
+}
+
+// A slider's captures of victims (at most one on each line), by line in
+// the order of lines, each scored capture_rank with the mover's part of it
+// given; the list's new count. One move per line writes always and counts
+// only where that line has its victim. The count goes by value, as in
+// add_line_quiets.
+template <int... lines>
+inline int add_line_victims(move_list& list, int n, const int* occ, int from64, int mover_part, square_set victims) {
+  auto take_on = [&](square_set victim) {
+    const int to64 = std::countr_zero(victim);
+    add_scored(list, n, from64 << 6 | to64, 6 * list_rank[occ[sq_of_index(to64)]] + mover_part);
+    n -= victim == 0;
+  };
+  (take_on(victims & line_beyond[lines][from64]), ...);
+  return n;
 }
 
 // One slider's pseudo-legal moves, line by line in step-list order.
@@ -526,8 +547,7 @@ void list_captures(const board_state& b, move_list& list) {
     }
   };
   // A slider's victims from the set of squares it reaches, one per line at
-  // most. More than one are listed by line in step-list order: one move per
-  // line that writes always and counts only where that line's victim is.
+  // most. More than one are listed by line in step-list order.
   auto take_along = [&](int from64, int mover_part, square_set reach, auto... line) {
     const square_set victims = reach & enemy;
     if (victims == 0) return;
@@ -537,12 +557,7 @@ void list_captures(const board_state& b, move_list& list) {
       add_scored(list, n, from64 << 6 | to64, score_of(to64, mover_part));
       return;
     }
-    auto take_on = [&](square_set victim) {
-      const int to64 = std::countr_zero(victim);
-      add_scored(list, n, from64 << 6 | to64, score_of(to64, mover_part));
-      n -= victim == 0;
-    };
-    (take_on(victims & line_beyond[line][from64]), ...);
+    n = add_line_victims<decltype(line)::value...>(list, n, occ, from64, mover_part, victims);
   };
   // Pieces in list order, one kind's stretch at a time, each stretch's
   // mover part of the score a constant.
@@ -580,8 +595,8 @@ void list_captures(const board_state& b, move_list& list) {
     }
     const int left = occ[from + step - 1];
     const int right = occ[from + step + 1];
-    if (left & opp_flag) add_pawn_capture(list, n, from, from + step - 1, capture_rank(left, pawn));
-    if (right & opp_flag) add_pawn_capture(list, n, from, from + step + 1, capture_rank(right, pawn));
+    if (left & opp_flag) n = add_pawn_capture(list, n, from, from + step - 1, capture_rank(left, pawn));
+    if (right & opp_flag) n = add_pawn_capture(list, n, from, from + step + 1, capture_rank(right, pawn));
     if (occ[from + step] == 0) {
       const int to = from + step;
       add_scored(list, n, mv_make_kind(from, to, promote_queen), quiet_promotion_rank(white_queen));
@@ -617,7 +632,7 @@ void list_quiets(const board_state& b, move_list& list) {
     }
   };
   auto lines_to = [&](int from, int row, auto... line) {
-    (add_line_quiets<decltype(line)::value>(list, n, sq_index(from), occupied, row), ...);
+    ((n = add_line_quiets<decltype(line)::value>(list, n, sq_index(from), occupied, row)), ...);
   };
   const kind_stretches kinds = stretches_of(b, me);
   const int king_row = row_of(kind_white_king);
@@ -872,7 +887,7 @@ void list_quiet_checks(board_state& b, move_list& list) {
     } else if (code_is_slider(piece)) {
       int n = list.count;
       with_lines_of(attack_kind[piece], [&](auto... line) {
-        (add_line_quiets<decltype(line)::value>(list, n, sq_index(from), occupied), ...);
+        ((n = add_line_quiets<decltype(line)::value>(list, n, sq_index(from), occupied)), ...);
       });
       list.count = n;
     } else {
