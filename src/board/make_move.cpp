@@ -44,14 +44,9 @@ inline void close_list_gap(board_state& b, int* list, int gap) {
 inline void insert_in_list(board_state& b, int* list, int index, int sq) {
   int* const run = list + index;
   int carried = run[list_first_run - 1];
-  // Both halves read before either is written, each in one register-wide
-  // load: no copy through memory that a later load would have to wait for.
-  int low[4];
-  int high[4];
-  std::memcpy(low, run, sizeof(low));
-  std::memcpy(high, run + 3, sizeof(high));
-  std::memcpy(run + 1, low, sizeof(low));
-  std::memcpy(run + 4, high, sizeof(high));
+  int moving[list_first_run - 1];
+  std::memcpy(moving, run, sizeof(moving));
+  std::memcpy(run + 1, moving, sizeof(moving));
   run[0] = sq;
   for (int k = 0; k < list_first_run; ++k) b.list_index[run[k]] = index + k;
   int j = index + list_first_run;
