@@ -71,13 +71,14 @@ struct hash_table_record {
   std::size_t memory_bytes;
   bool settled;  // every page in place (hash_settle), large ones where given
   bool touched;  // a search has run on the table since its pages came back
+  // Other threads search on the table, and the processor can ask for a line
+  // to write: the prefetches ask for their lines writable (hash_share). On
+  // the line of entries and index_mask, which every prefetch reads too.
+  bool prefetch_for_write;
   std::size_t entry_count;
   std::size_t index_mask;
   int generation;
   int age_of[16];
-  // Other threads search on the table, and the processor can ask for a line
-  // to write: the prefetches ask for their lines writable (hash_share).
-  bool prefetch_for_write;
 };
 
 extern hash_table_record hash_table;
