@@ -32,6 +32,15 @@ void wait_for_wake_up(int thread) {
   wake.pending -= 1;
 }
 
+void wake_every_worker() {
+  for (int t = 1; t < workers_started; ++t) {
+    worker_wake_record& wake = worker_wake[t];
+    std::lock_guard<std::mutex> lock(wake.mutex);
+    wake.pending += 1;
+    wake.cond.notify_one();
+  }
+}
+
 }  // namespace
 
 void workers_create() {
@@ -52,13 +61,9 @@ void workers_create() {
 }
 
 void workers_wake() {
+  // Before any worker runs: the flag is read at every node of every thread.
   hash_share(workers_started > 1);
-  for (int t = 1; t < workers_started; ++t) {
-    worker_wake_record& wake = worker_wake[t];
-    std::lock_guard<std::mutex> lock(wake.mutex);
-    wake.pending += 1;
-    wake.cond.notify_one();
-  }
+  wake_every_worker();
 }
 
 void workers_stop() {
@@ -71,12 +76,13 @@ void workers_stop() {
 
 void workers_exit() {
   search_limits.workers_exit.store(true, std::memory_order_relaxed);
-  workers_wake();
+  // A quit may come while the workers search: the table is left as it is.
+  wake_every_worker();
 }
 
 void thread_pool_resize(int requested_count) {
   search_limits.workers_exit.store(true, std::memory_order_relaxed);
-  workers_wake();
+  wake_every_worker();
   for (int t = 1; t < workers_started; ++t) {
     while (!threads[t].exited.load(std::memory_order_acquire)) std::this_thread::yield();
     thread_join(worker_handle[t]);

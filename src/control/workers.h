@@ -9,7 +9,8 @@
 void workers_create();
 
 // One wake-up for every worker: a search, or the end of the thread when
-// the exit flag is set.
+// the exit flag is set. Tells the table first whether other threads will
+// search on it, so only while no search runs.
 void workers_wake();
 
 // Stops every worker's search and waits until each has finished and its

@@ -22,6 +22,7 @@
 #include "protocol/options.h"
 #include "protocol/position_command.h"
 #include "protocol/uci_poll.h"
+#include "search/hash_table.h"
 #include "support/engine_io.h"
 #include "support/engine_reset.h"
 
@@ -62,6 +63,11 @@ void expect_every_thread_searched(int count) {
   }
   EXPECT_EQ(nodes_total(), sum);
   EXPECT_FALSE(session.searching);
+  // A lone thread prefetches the table as it would have without workers,
+  // whatever number of threads searched before it.
+  if (count == 1) {
+    EXPECT_FALSE(hash_table.prefetch_for_write);
+  }
 }
 
 TEST(threads_pool, workers_search_and_the_pool_is_rebuilt) {
