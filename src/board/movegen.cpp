@@ -663,6 +663,10 @@ void list_quiets(const board_state& b, move_list& list) {
     n += push && rank == second_rank && occ[from + 2 * step] == 0;
   }
   list.count = n;
+  // Most positions keep no castling right for the side to move: no call
+  // to find no castling.
+  constexpr int rights_of[2] = {castle_white_short | castle_white_long, castle_black_short | castle_black_long};
+  if ((b.castle_rights & rights_of[me]) == 0) return;
   list_castlings(b, list);
   for (int i = n; i < list.count; ++i) list.scores[i] = static_cast<std::int16_t>(king_row);
 }

@@ -26,10 +26,14 @@ constexpr std::array<std::int16_t, quiet_run> unscored_scores = [] {
 void list_capture_stage(move_list& list, const board_state& board) {
   list.count = 0;
   list_captures(board, list);
-  const int captures = list.count;
-  list_en_passant(board, list);
-  for (int i = captures; i < list.count; i++) list.scores[i] = order_en_passant;
-  sort_moves(list);
+  // Most positions have no en-passant square: no call to find none.
+  if (board.ep_target != 0) {
+    const int captures = list.count;
+    list_en_passant(board, list);
+    for (int i = captures; i < list.count; i++) list.scores[i] = order_en_passant;
+  }
+  // A quarter of the capture lists hold one move or none: no call for them.
+  if (list.count >= 2) sort_moves(list);
 }
 
 // keeps_king_safe for a capture or promotion, without its call for the
