@@ -140,7 +140,8 @@ void pool_under_a_limit(std::size_t room, int fewest_threads, int most_threads) 
   bool sound = thread_count >= fewest_threads && thread_count <= most_threads;
   for (int t = 0; t < max_threads; ++t)
     sound = sound && (threads[t].search.eval.pawns != nullptr) == (t < thread_count) &&
-            (threads[t].search.eval.material != nullptr) == (t < thread_count);
+            (threads[t].search.eval.material != nullptr) == (t < thread_count) &&
+            (threads[t].search.eval.scores != nullptr) == (t < thread_count);
   if (!sound) std::_Exit(2);
   run("position startpos");
   run("go depth 5");
@@ -153,8 +154,8 @@ TEST(threads_pool, under_an_address_space_limit_the_pool_keeps_the_threads_with_
   const std::size_t megabyte = std::size_t{1} << 20;
   // a stack and a little: one worker's stack fits, its tables then would not
   EXPECT_EXIT(pool_under_a_limit(search_stack_bytes + megabyte / 8, 1, 1), testing::ExitedWithCode(0), "");
-  // every table and then two stacks
-  EXPECT_EXIT(pool_under_a_limit(2 * search_stack_bytes + 8 * megabyte, 2, 3), testing::ExitedWithCode(0), "");
+  // every table (under 10 MB for all sixteen threads) and then two stacks
+  EXPECT_EXIT(pool_under_a_limit(2 * search_stack_bytes + 12 * megabyte, 2, 3), testing::ExitedWithCode(0), "");
 }
 #endif
 
