@@ -27,6 +27,9 @@ constexpr int castle_white_long = 2;
 constexpr int castle_black_short = 4;
 constexpr int castle_black_long = 8;
 constexpr int castle_right_count = 4;
+// Both rights of each colour.
+constexpr std::array<int, 2> castle_rights_of = {castle_white_short | castle_white_long,
+                                                  castle_black_short | castle_black_long};
 
 // Where every castling move ends, by right, whatever the start squares.
 constexpr std::array<int, castle_right_count> castle_king_to = {sq_g1, sq_c1, sq_g8, sq_c8};

@@ -138,8 +138,7 @@ inline square_set pawn_takers(square_set targets, int colour) {
 // are always tried.
 inline bool castling_may_check(const board_state& b, int o) {
   const int me = b.side_to_move;
-  if ((b.castle_rights & (me == white ? castle_white_short | castle_white_long : castle_black_short | castle_black_long)) == 0)
-    return false;
+  if ((b.castle_rights & castle_rights_of[me]) == 0) return false;
   if (!b.castle_classic) return true;
   const int short_right = me == white ? 0 : 2;
   const int file = sq_file(o);
@@ -665,8 +664,7 @@ void list_quiets(const board_state& b, move_list& list) {
   list.count = n;
   // Most positions keep no castling right for the side to move: no call
   // to find no castling.
-  constexpr int rights_of[2] = {castle_white_short | castle_white_long, castle_black_short | castle_black_long};
-  if ((b.castle_rights & rights_of[me]) == 0) return;
+  if ((b.castle_rights & castle_rights_of[me]) == 0) return;
   list_castlings(b, list);
   for (int i = n; i < list.count; ++i) list.scores[i] = static_cast<std::int16_t>(king_row);
 }

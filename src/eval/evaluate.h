@@ -19,7 +19,8 @@ void eval_setup(const eval_weights_record& weights);
 
 // alpha and beta only allow the two early exits when a rough score is far
 // outside the window; the score, lazy or not, lies within -29744..29744.
-// Touches only the thread's own material and pawn tables (allocated).
+// Touches only the thread's own tables (allocated): material, pawns and
+// the score cache.
 int evaluate(const board_state& board, int alpha, int beta, const eval_tables& tables);
 
 // The terms of one evaluation, opening and endgame, white minus black, each
