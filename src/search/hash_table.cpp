@@ -1,5 +1,6 @@
 #include "search/hash_table.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #if defined(__x86_64__) || defined(__i386__)
@@ -32,11 +33,20 @@ constexpr std::uint64_t scramble(std::uint64_t x) {
 // without being written.
 constexpr int depth_bias = -hash_depth_empty;
 
-constexpr std::uint64_t pack_data(int move, int depth, int gen_bound, int value) {
+// Sixteen bits of the key that never pick the cluster ride in the data
+// word's top: a cell whose tag differs holds another key, found without
+// the check's mix. A cell that does hold the key carries its tag, so the
+// tag passes over no cell the full check would take.
+constexpr int key_tag_shift = 32;
+constexpr int data_tag_shift = 48;
+constexpr std::uint32_t key_tag(std::uint64_t key) { return static_cast<std::uint16_t>(key >> key_tag_shift); }
+constexpr std::uint32_t data_tag(std::uint64_t data) { return static_cast<std::uint32_t>(data >> data_tag_shift); }
+
+constexpr std::uint64_t pack_data(std::uint64_t key, int move, int depth, int gen_bound, int value) {
   std::uint32_t lo = static_cast<std::uint32_t>(move & 0xFFFF) |
                      static_cast<std::uint32_t>((depth + depth_bias) & 0xFF) << 16 |
                      static_cast<std::uint32_t>(gen_bound & 0xFF) << 24;
-  std::uint32_t hi = static_cast<std::uint32_t>(value & 0xFFFF);
+  std::uint32_t hi = static_cast<std::uint32_t>(value & 0xFFFF) | key_tag(key) << (data_tag_shift - 32);
   return static_cast<std::uint64_t>(hi) << 32 | lo;
 }
 
@@ -44,12 +54,15 @@ inline int unpack_depth(std::uint64_t data) { return static_cast<int>((data >> 1
 
 // scramble(0) is 0, so an all-zero cell reads as key 0 with the empty depth,
 // exactly the cell an explicit clear would write.
-static_assert(pack_data(0, hash_depth_empty, 0, 0) == 0 && scramble(0) == 0);
+static_assert(pack_data(0, 0, hash_depth_empty, 0, 0) == 0 && scramble(0) == 0);
 
 #if UINTPTR_MAX > 0xFFFFFFFFu
+inline std::uint64_t load_data(const hash_cell& c) { return c.data.load(std::memory_order_relaxed); }
+inline std::uint64_t load_check(const hash_cell& c) { return c.check.load(std::memory_order_relaxed); }
+
 inline void load_cell(const hash_cell& c, std::uint64_t& check, std::uint64_t& data) {
-  data = c.data.load(std::memory_order_relaxed);
-  check = c.check.load(std::memory_order_relaxed);
+  data = load_data(c);
+  check = load_check(c);
 }
 
 inline void store_cell(hash_cell& c, std::uint64_t key, std::uint64_t data) {
@@ -57,13 +70,20 @@ inline void store_cell(hash_cell& c, std::uint64_t key, std::uint64_t data) {
   c.check.store(key ^ scramble(data), std::memory_order_relaxed);
 }
 #else
-inline void load_cell(const hash_cell& c, std::uint64_t& check, std::uint64_t& data) {
+inline std::uint64_t load_data(const hash_cell& c) {
   std::uint32_t dlo = c.data_lo.load(std::memory_order_relaxed);
   std::uint32_t dhi = c.data_hi.load(std::memory_order_relaxed);
+  return static_cast<std::uint64_t>(dhi) << 32 | dlo;
+}
+inline std::uint64_t load_check(const hash_cell& c) {
   std::uint32_t clo = c.check_lo.load(std::memory_order_relaxed);
   std::uint32_t chi = c.check_hi.load(std::memory_order_relaxed);
-  data = static_cast<std::uint64_t>(dhi) << 32 | dlo;
-  check = static_cast<std::uint64_t>(chi) << 32 | clo;
+  return static_cast<std::uint64_t>(chi) << 32 | clo;
+}
+
+inline void load_cell(const hash_cell& c, std::uint64_t& check, std::uint64_t& data) {
+  data = load_data(c);
+  check = load_check(c);
 }
 
 inline void store_cell(hash_cell& c, std::uint64_t key, std::uint64_t data) {
@@ -85,7 +105,20 @@ inline void unpack(std::uint64_t key, std::uint64_t data, hash_entry& out) {
 
 void set_ages() {
   for (int g = 0; g < 16; g++) hash_table.age_of[g] = (hash_table.generation - g + 16) % 16;
+  for (int gen_bound = 0; gen_bound < 256; gen_bound++)
+    hash_table.replace_rank[gen_bound] =
+        static_cast<std::int16_t>(age_weight * hash_table.age_of[gen_bound >> 4] - (gen_bound & 3));
 }
+
+// A cell's claim to be replaced, from its age, its depth and its bound,
+// with its place in the cluster (0..3) in the two lowest bits. The stored
+// depth byte is the depth plus a constant, which moves every rank alike.
+inline int cell_rank(std::uint64_t data, int place) {
+  const int gen_bound = static_cast<std::uint8_t>(data >> 24);
+  const int depth_byte = static_cast<std::uint8_t>(data >> 16);
+  return (hash_table.replace_rank[gen_bound] - depth_weight * depth_byte) * 4 + (3 - place);
+}
+inline int rank_place(int rank) { return 3 - (rank & 3); }
 
 void zero_fresh_writes() {
   for (search_thread_record* record : search_thread_parts)
@@ -227,10 +260,11 @@ void hash_share(bool shared) {
 
 bool hash_probe(std::uint64_t key, hash_entry& out) {
   const hash_cell* cluster = hash_table.entries + (static_cast<std::uint32_t>(key) & hash_table.index_mask);
+  const std::uint32_t tag = key_tag(key);
   for (int i = 0; i < 4; i++) {
-    std::uint64_t check, data;
-    load_cell(cluster[i], check, data);
-    if ((check ^ scramble(data)) == key) {
+    const std::uint64_t data = load_data(cluster[i]);
+    if (data_tag(data) != tag) continue;
+    if ((load_check(cluster[i]) ^ scramble(data)) == key) {
       unpack(key, data, out);
       return true;
     }
@@ -242,42 +276,36 @@ void hash_write(std::uint64_t key, int move, int depth, int bound, int value, se
   hash_cell* cluster = hash_table.entries + (static_cast<std::uint32_t>(key) & hash_table.index_mask);
   const int generation = hash_table.generation;
   // The entry of the same key, if the cluster holds one, is updated.
+  const std::uint32_t tag = key_tag(key);
   std::uint64_t data_of[4];
   for (int i = 0; i < 4; i++) {
-    std::uint64_t check, data;
-    load_cell(cluster[i], check, data);
+    const std::uint64_t data = load_data(cluster[i]);
     data_of[i] = data;
-    if ((check ^ scramble(data)) == key) {
+    if (data_tag(data) != tag) continue;
+    if ((load_check(cluster[i]) ^ scramble(data)) == key) {
       hash_entry e;
       unpack(key, data, e);
       if ((e.gen_bound >> 4) != generation) count_fresh_write(writer);
       if (e.depth > depth) {
         int kept_move = e.move != 0 ? e.move : move;
-        store_cell(cluster[i], key, pack_data(kept_move, e.depth, generation << 4 | (e.gen_bound & 3), e.value));
+        store_cell(cluster[i], key, pack_data(key, kept_move, e.depth, generation << 4 | (e.gen_bound & 3), e.value));
       } else {
         int kept_move = move != 0 ? move : e.move;
-        store_cell(cluster[i], key, pack_data(kept_move, depth, generation << 4 | bound, value));
+        store_cell(cluster[i], key, pack_data(key, kept_move, depth, generation << 4 | bound, value));
       }
       return;
     }
   }
-  // Else the one that scores highest for replacement is: oldest, then
-  // shallowest, then weakest bound; the first of equals. Chosen by selects,
-  // as which cell wins follows no pattern a branch could learn.
-  int score_of[4];
-  for (int i = 0; i < 4; i++) {
-    const int slot_gen_bound = static_cast<std::uint8_t>(data_of[i] >> 24);
-    score_of[i] = 1024 * hash_table.age_of[slot_gen_bound >> 4] - 4 * unpack_depth(data_of[i]) - (slot_gen_bound & 3);
-  }
-  int best = 0;
-  int best_score = score_of[0];
-  for (int i = 1; i < 4; i++) {
-    const int better = -static_cast<int>(score_of[i] > best_score);  // all ones when the cell wins
-    best += (i - best) & better;
-    best_score += (score_of[i] - best_score) & better;
-  }
+  // Else the one that ranks highest for replacement is: oldest, then
+  // shallowest, then weakest bound; the first of equals. Each rank carries
+  // the cell's place below it, earlier places higher, so that the largest
+  // rank names its cell and settles ties at once; taken by maxima, as which
+  // cell wins follows no pattern a branch could learn.
+  int best_rank = cell_rank(data_of[0], 0);
+  for (int i = 1; i < 4; i++) best_rank = std::max(best_rank, cell_rank(data_of[i], i));
+  const int best = rank_place(best_rank);
   if ((static_cast<std::uint8_t>(data_of[best] >> 24) >> 4) != generation) count_fresh_write(writer);
-  store_cell(cluster[best], key, pack_data(move, depth, generation << 4 | bound, value));
+  store_cell(cluster[best], key, pack_data(key, move, depth, generation << 4 | bound, value));
 }
 
 int score_to_hash(int s, int h) {

@@ -46,7 +46,7 @@ constexpr long hash_min_megabytes = 4;
 
 // The stored form of an entry: 16 bytes, the check pair, then the data pair
 // (move | depth << 16 | gen_bound << 24, then the value in the low 16 bits
-// of the high word). Where 64-bit words are native each pair is one atomic
+// of the high word and bits 32..47 of the key above it). Where 64-bit words are native each pair is one atomic
 // word; elsewhere two 32-bit ones, the low half first. The bytes are the
 // same either way on a little-endian machine.
 #if UINTPTR_MAX > 0xFFFFFFFFu
@@ -79,7 +79,15 @@ struct hash_table_record {
   std::size_t index_mask;
   int generation;
   int age_of[16];
+  // By a cell's generation and bound byte: its claim to be replaced before
+  // its depth counts, age_weight a search of age less one a bound step.
+  std::int16_t replace_rank[256];
 };
+
+// Weights of a cell's claim to be replaced: an older search outweighs any
+// depth, a ply of depth any bound.
+constexpr int age_weight = 1024;
+constexpr int depth_weight = 4;
 
 extern hash_table_record hash_table;
 

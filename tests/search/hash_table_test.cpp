@@ -137,6 +137,31 @@ TEST_F(small_table, write_then_probe_returns_what_was_written) {
   // Only the full key matches: the same low half with another high half
   // is another position.
   EXPECT_FALSE(hash_probe(key ^ (1ull << 40), e));
+  EXPECT_FALSE(hash_probe(key ^ (1ull << 60), e));
+}
+
+// Keys of one cluster that agree in every bit up to 47 and differ only
+// above: each is its own position, through first writes, updates and the
+// replacement of one of them.
+TEST_F(small_table, keys_alike_below_their_top_bits_stay_apart) {
+  auto alike = [](std::uint64_t t) { return t << 48 | 0x0000BEEF00000009ull; };
+  for (std::uint64_t t = 0; t < 4; t++) hash_write(alike(t), 0x100 + t, 5, bound_exact, 10 * t, threads[0].search);
+  hash_write(alike(2), 0x200, 6, bound_lower, 99, threads[0].search);
+  hash_write(alike(9), 0x300, 1, bound_exact, 0, threads[0].search);  // replaces the shallowest
+  struct row {
+    std::uint64_t top;
+    int move;  // 0: not in the table
+  };
+  // The first of the shallowest cells, alike(0)'s, is the one replaced.
+  const row rows[] = {{0, 0}, {1, 0x101}, {2, 0x200}, {3, 0x103}, {9, 0x300}, {5, 0}};
+  for (const row& r : rows) {
+    hash_entry e;
+    const bool found = hash_probe(alike(r.top), e);
+    EXPECT_EQ(found, r.move != 0) << r.top;
+    if (!found) continue;
+    EXPECT_EQ(e.key, alike(r.top));
+    EXPECT_EQ(e.move, r.move) << r.top;
+  }
 }
 
 TEST_F(small_table, the_last_cluster_uses_the_spare_entries) {
