@@ -6,19 +6,6 @@
 
 namespace {
 
-// Whether the last move may have given check. Made in a position where the
-// side now to move was not in check, a move can check only with the man it
-// moved or along a line it opened through the square it left; castling, en
-// passant and promotion change more squares and always may. Never false for
-// a position in check, so that the whole search runs wherever one exists.
-bool last_move_may_check(const board_state& board, int k) {
-  const int mv = board.last_move;
-  if (mv == 0 || mv_is_special(mv)) return true;
-  const int to = mv_to(mv);
-  return man_attacks(board, board.occupant[to], to, k) ||
-         line_uncovered(board, mv_from(mv), k, board.side_to_move ^ 1) != 0;
-}
-
 // The checkers in the order of a walk: the pawns (the one towards the
 // h-file first), then the pieces in list order. Only needed where there are
 // several.
@@ -86,11 +73,35 @@ void list_checkers(const board_state& board, attack_info& info, int k) {
 void find_checkers(const board_state& board, attack_info& info) {
   const int k = board.piece_list[board.side_to_move][0];
   for (int i = 0; i < 3; ++i) info.checker_sq[i] = info.checker_step[i] = 0;
-  if (!last_move_may_check(board, k)) {
+  const int mv = board.last_move;
+  if (mv == 0 || mv_is_special(mv)) {
+    find_all_checkers(board, info, k);
+    return;
+  }
+  // An ordinary move made where the side now to move was not in check: the
+  // man it moved and the slider behind the square it left are the only men
+  // that can check, and each does exactly when the tests say so.
+  const int to = mv_to(mv);
+  const int man = board.occupant[to];
+  const bool direct = !code_is_king(man) && man_attacks(board, man, to, k);
+  const int from = mv_from(mv);
+  const int opened = line_uncovered(board, from, k, board.side_to_move ^ 1);
+  if (!direct && opened == 0) {
     info.checker_count = 0;
     return;
   }
-  find_all_checkers(board, info, k);
+  // A slider that went back along the line it opened is the one behind its
+  // old square, and checks once.
+  const int behind = opened != 0 ? first_man(board, from, line_opposite(line_of_step[opened + 17])) : 0;
+  const int discovered = behind != to ? behind : 0;
+  if (direct && discovered != 0) {
+    find_all_checkers(board, info, k);  // a double check, in walk order
+    return;
+  }
+  const int checker = direct ? to : discovered;
+  info.checker_count = 1;
+  info.checker_sq[0] = checker;
+  info.checker_step[0] = code_is_slider(board.occupant[checker]) ? -delta_line_step[k - checker + delta_offset] : 0;
 }
 
 bool in_check(const board_state& board) {

@@ -4,6 +4,7 @@
 #include "board/make_move.h"
 #include "board/movegen.h"
 #include "board/occupancy.h"
+#include "board/slider_sets.h"
 
 void move_text(int mv, char* text) {
   if (mv == null_move) {
@@ -98,13 +99,21 @@ bool ordinary_move_ok(const board_state& board, int mv, bool capture) {
 }  // namespace
 
 bool in_full_list(const board_state& board, int mv) {
+  // A move's kind bits say which generator alone can list it: castling and
+  // en passant have their own, every other move comes from the full list.
+  // A castling or en-passant killer or table move is asked of its own short
+  // list, without listing every man's moves.
   move_list list;
   list.count = 0;
-  list_all_pseudo(board, list);
-  list_en_passant(board, list);
-  // Castling is never pseudo-legal out of check.
-  if (mv_is_castle(mv) && in_check(board)) return false;
-  list_castlings(board, list);
+  if (mv_is_castle(mv)) {
+    // Castling is never pseudo-legal out of check.
+    if (in_check(board)) return false;
+    list_castlings(board, list);
+  } else if (mv_is_en_passant(mv)) {
+    list_en_passant(board, list);
+  } else {
+    list_all_pseudo(board, list);
+  }
   for (int i = 0; i < list.count; ++i)
     if (list.moves[i] == mv) return true;
   return false;
@@ -124,9 +133,9 @@ bool killer_move_ok(const board_state& board, int mv) {
 }
 
 namespace {
-// The moves whose test plays them: they change more squares than the one a
-// man leaves and the one he lands on. Out of line, so that the tests of
-// every other move keep a short call without their record on the stack.
+// En passant empties a second square: its test plays it. Out of line, so
+// that the tests of every other move keep a short call without the move's
+// record on the stack.
 [[gnu::noinline]] bool en_passant_keeps_king_safe(board_state& board, int mv) {
   const int me = board.side_to_move;
   undo_record undo;
@@ -136,13 +145,49 @@ namespace {
   return !attacked;
 }
 
-[[gnu::noinline]] bool special_gives_check(board_state& board, int mv) {
+// Castling, en passant and promotion change more squares than the one a
+// man leaves and the one he lands on: the check is asked of the men as
+// they stand after the move, the side's sets changed by its squares, each
+// kind from where it attacks the king. Out of line, as such moves are few.
+[[gnu::noinline]] bool special_gives_check(const board_state& board, int mv) {
   const int me = board.side_to_move;
-  undo_record undo;
-  make_move(board, mv, undo);
-  const bool check = sq_attacked_by(board, board.piece_list[me ^ 1][0], me);
-  unmake_move(board, mv, undo);
-  return check;
+  const int opp = me ^ 1;
+  const int from = mv_from(mv);
+  const int to = mv_to(mv);
+  const int o64 = sq_index(board.piece_list[opp][0]);
+  const std::uint64_t* kinds = board.men_of_kind;
+  square_set pawns = kinds[kind_white_pawn + me];
+  square_set knights = kinds[kind_white_knight + me];
+  square_set bishops = kinds[kind_white_bishop + me];
+  square_set rooks = kinds[kind_white_rook + me];
+  square_set queens = kinds[kind_white_queen + me];
+  square_set king = kinds[kind_white_king + me];
+  const square_set left = sq_set[from];
+  const square_set landed = sq_set[to];
+  square_set occupied = (board.occupied & ~left) | landed;
+  if (mv_is_castle(mv)) {
+    // The squares are cleared before they are filled: a Chess960 king or
+    // rook may land where either of them stood.
+    const int right = castle_right_of(to);
+    const square_set rook_left = sq_set[board.castle_paths[right].rook_from];
+    const square_set rook_landed = sq_set[castle_rook_to[right]];
+    occupied = (board.occupied & ~left & ~rook_left) | landed | rook_landed;
+    rooks = (rooks & ~rook_left) | rook_landed;
+    king = landed;
+  } else if (mv_is_en_passant(mv)) {
+    occupied &= ~sq_set[en_passant_pair(to)];
+    pawns = (pawns & ~left) | landed;
+  } else {
+    // A promotion: the kind bits name knight, bishop, rook, queen in turn.
+    pawns &= ~left;
+    square_set* promoted[4] = {&knights, &bishops, &rooks, &queens};
+    *promoted[(mv >> 12) & 3] |= landed;
+  }
+  const square_set attackers = (diagonal_reach_set(o64, occupied) & (bishops | queens)) |
+                               (straight_reach_set(o64, occupied) & (rooks | queens)) |
+                               (knight_targets[o64] & knights) | (pawn_targets[opp][o64] & pawns) |
+                               (king_targets[o64] & king);
+  return attackers != 0;
 }
 }  // namespace
 

@@ -21,6 +21,8 @@ int parse_move_text(const char* text, const board_state& board);
 bool hash_move_ok(const board_state& board, int mv);
 // A pseudo-legal move that neither captures nor promotes nor takes en passant.
 bool killer_move_ok(const board_state& board, int mv);
+// The move is one of the pseudo-legal moves of the position, castling
+// included only out of check.
 bool in_full_list(const board_state& board, int mv);
 // A pseudo-legal move does not leave the mover's king attacked.
 bool keeps_king_safe(board_state& board, int mv);

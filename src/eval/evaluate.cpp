@@ -8,6 +8,7 @@
 #include "board/board.h"
 #include "board/exchange.h"
 #include "board/occupancy.h"
+#include "board/slider_sets.h"
 #include "board/types.h"
 #include "eval/draw_rules.h"
 #include "eval/king_shelter.h"
@@ -43,23 +44,6 @@ constexpr std::array<int, 256> siege_unit = [] {
 
 constexpr std::array<int, 16> siege_scale = {0,   0,   128, 192, 224, 240, 248, 252,
                                              254, 255, 256, 256, 256, 256, 256, 256};
-
-// Squares a piece of colour X may count towards its mobility: empty ones,
-// enemy men, and its own pieces it could make room for; not its own pawns
-// or king, nor the frame.
-constexpr std::array<std::array<std::uint8_t, 256>, 2> reach_unit = [] {
-  std::array<std::array<std::uint8_t, 256>, 2> t{};
-  for (int x = 0; x < 2; ++x) {
-    const int y = x ^ 1;
-    t[x][code_empty] = 1;
-    for (int k = 0; k < 12; ++k) {
-      const int code = kind_to_code[k];
-      if (code_colour(code) == y) t[x][code] = 1;
-    }
-    t[x][white_knight + x] = t[x][white_bishop + x] = t[x][white_rook + x] = t[x][white_queen + x] = 1;
-  }
-  return t;
-}();
 
 constexpr std::array<std::array<int, 64>, 2> knight_outpost = [] {
   std::array<std::array<int, 64>, 2> t{};
@@ -111,64 +95,62 @@ int king_safety(const board_state& board, const pawn_entry& pawns) {
   return -s - king_attack<x ^ 1>(board, k);
 }
 
-// A rank's or a file's men as eight bits, and by a square's place on it
-// (0..7) and those bits, the steps from the square to the first man or to
-// the frame square past the edge: towards place 0 in the low four bits,
-// towards place 7 in the high four.
-inline constexpr std::array<std::array<std::uint8_t, 256>, 8> line_walk = [] {
-  std::array<std::array<std::uint8_t, 256>, 8> t{};
-  for (int place = 0; place < 8; ++place)
-    for (int men = 0; men < 256; ++men) {
-      int low = 1;
-      while (place - low >= 0 && !(men & (1 << (place - low)))) ++low;
-      int high = 1;
-      while (place + high <= 7 && !(men & (1 << (place + high)))) ++high;
-      t[place][men] = static_cast<std::uint8_t>(low | high << 4);
-    }
+// The number of places in a line's byte.
+inline constexpr std::array<std::uint8_t, 256> byte_count = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (int b = 0; b < 256; ++b)
+    for (int i = 0; i < 8; ++i) t[b] += static_cast<std::uint8_t>(b >> i & 1);
   return t;
 }();
 
-// What a rook on s reaches along its four rays: the empty squares up to the
-// first man, plus what that man offers (the frame offers nothing), the walks
-// read from the men of its rank and file.
-template <int x>
-int rook_reach(const board_state& board, int s) {
-  const std::uint8_t* reach = reach_unit[x].data();
-  const int from = sq_index(s);
-  const int file = from & 7, rank = from >> 3;
-  const auto across = static_cast<unsigned>(board.occupied >> (8 * rank)) & 0xFF;
-  const auto along = static_cast<unsigned>((((board.occupied >> file) & file_a_set) * file_to_byte) >> 56);
-  const int h = line_walk[file][across], v = line_walk[rank][along];
-  const int left = h & 15, right = h >> 4, down = v & 15, up = v >> 4;
-  return left + right + down + up - 4 + reach[board.occupant[s - left]] + reach[board.occupant[s + right]] +
-         reach[board.occupant[s - 16 * down]] + reach[board.occupant[s + 16 * up]];
-}
-
-// By bit index, the places (files) the diagonal (0) and the anti-diagonal
-// (1) through the square lack: multiplied by file_a_set, a diagonal's men
-// gather by file in the top byte, and a missing place stands where the line
-// leaves the board.
-inline constexpr std::array<std::array<std::uint8_t, 64>, 2> diagonal_missing = [] {
-  std::array<std::array<std::uint8_t, 64>, 2> t{};
-  for (int i = 0; i < 64; ++i) {
-    t[0][i] = static_cast<std::uint8_t>(~((diagonal_sets.rising[i] * file_a_set) >> 56) & 0xFF);
-    t[1][i] = static_cast<std::uint8_t>(~((diagonal_sets.falling[i] * file_a_set) >> 56) & 0xFF);
+// By a square's place on a line (0..7), the places above it and below it.
+inline constexpr std::array<std::array<std::uint8_t, 8>, 2> places_beyond = [] {
+  std::array<std::array<std::uint8_t, 8>, 2> t{};
+  for (int place = 0; place < 8; ++place) {
+    t[0][place] = static_cast<std::uint8_t>((1 << place) - 1);
+    t[1][place] = static_cast<std::uint8_t>(0xFF << (place + 1));
   }
   return t;
 }();
+constexpr int places_below = 0, places_above = 1;
 
-// The same along one diagonal step from s (bit index from), the walk read
-// from the men of the line: a missing place stands where the line leaves
-// the board, so the steps to it end on the frame square past the edge.
-template <int x, int step>
-int diagonal_reach(const board_state& board, int s, int from) {
-  constexpr int line = step == 17 || step == -17 ? 0 : 1;
-  constexpr bool towards_h = step == 17 || step == -15;
-  const square_set mask = line == 0 ? diagonal_sets.rising[from] : diagonal_sets.falling[from];
-  const auto men = static_cast<unsigned>(((board.occupied & mask) * file_a_set) >> 56) | diagonal_missing[line][from];
-  const int walk = line_walk[from & 7][men];
-  const int k = towards_h ? walk >> 4 : walk & 15;
-  return k - 1 + reach_unit[x][board.occupant[s + k * step]];
+// A mobility counts the squares a piece reaches, up to and including the
+// first man on each line, that are empty, hold an enemy man, or hold one of
+// its own pieces it could make room for (not its own pawns or king): the
+// set of such squares is counted, given as the squares that are not the
+// piece's own pawns or king. Each line's reach and counted squares are
+// gathered into a byte, so one look-up counts them.
+
+// A rook's mobility from bit index from.
+inline int rook_reach(const board_state& board, int from, square_set counted) {
+  using slider_detail::line_reach;
+  const int file = from & 7, rank = from >> 3;
+  const square_set occupied = board.occupied;
+  const auto across = static_cast<unsigned>(occupied >> (8 * rank + 1)) & 63;
+  const auto along = static_cast<unsigned>((((occupied >> file) & file_a_set) * file_to_byte) >> 57) & 63;
+  const auto counted_across = static_cast<unsigned>(counted >> (8 * rank)) & 0xFF;
+  const auto counted_along = static_cast<unsigned>((((counted >> file) & file_a_set) * file_to_byte) >> 56);
+  return byte_count[line_reach[file][across] & counted_across] + byte_count[line_reach[rank][along] & counted_along];
+}
+
+// A bishop's mobility from bit index from along its two forward lines only:
+// for white up the board, the diagonal towards h and the anti-diagonal
+// towards a; for black down it, the other halves. A diagonal's men gather
+// by file, and a place off the line is never counted.
+template <int x>
+int bishop_forward_reach(const board_state& board, int from, square_set counted) {
+  using slider_detail::line_reach;
+  constexpr int rising_half = x == white ? places_above : places_below;
+  constexpr int falling_half = x == white ? places_below : places_above;
+  const int file = from & 7;
+  const square_set occupied = board.occupied;
+  const square_set rising = diagonal_sets.rising[from], falling = diagonal_sets.falling[from];
+  const auto rising_men = static_cast<unsigned>(((occupied & rising) * file_a_set) >> 57) & 63;
+  const auto falling_men = static_cast<unsigned>(((occupied & falling) * file_a_set) >> 57) & 63;
+  const auto rising_counted = static_cast<unsigned>(((counted & rising) * file_a_set) >> 56);
+  const auto falling_counted = static_cast<unsigned>(((counted & falling) * file_a_set) >> 56);
+  return byte_count[line_reach[file][rising_men] & rising_counted & places_beyond[rising_half][file]] +
+         byte_count[line_reach[file][falling_men] & falling_counted & places_beyond[falling_half][file]];
 }
 
 void passed_pawns(const board_state& board, const pawn_entry& pawns, int x, int& op, int& eg) {
@@ -224,10 +206,25 @@ void passed_pawns(const board_state& board, const pawn_entry& pawns, int x, int&
   }
 }
 
+// The squares whose two rear diagonal neighbours (towards colour's own
+// side) each hold one of colour's pawns: for white the pawns down-right
+// and down-left of the square, for black up-left and up-right.
+struct rear_pawns {
+  square_set right;  // the neighbour one file towards h (white) or a (black)
+  square_set left;
+};
+template <int x>
+rear_pawns rear_pawns_of(const board_state& board) {
+  const square_set pawns = board.men_of_kind[kind_white_pawn + x];
+  if constexpr (x == white) return {(pawns << 7) & ~file_h_set, (pawns << 9) & ~file_a_set};
+  return {(pawns >> 7) & ~file_a_set, (pawns >> 9) & ~file_h_set};
+}
+
 // The colour is a template argument so that the pawn tests, the forward
-// diagonals and the reach table fold into constants in the hot loop. Made
-// inside the evaluation: as a call of its own per colour it saved and
-// restored its registers twice an evaluation.
+// diagonals and the ranks fold into constants in the hot loop. Made inside
+// the evaluation: as a call of its own per colour it saved and restored its
+// registers twice an evaluation. Every term is a sum over the men, so they
+// are walked by their sets, in any order.
 template <int x>
 [[gnu::always_inline]] inline void piece_activity(const board_state& board, const material_entry& material,
                                                   const pawn_entry& pawns, int& total_op, int& total_eg) {
@@ -236,87 +233,91 @@ template <int x>
   int aop = 0, aeg = 0;
   constexpr int y = x ^ 1;
   const int king_y = king_square(board, y);
-  constexpr int up_left = x == white ? 15 : -15;
-  constexpr int up_right = x == white ? 17 : -17;
-  constexpr int pawn = pawn_code[x];
+  const int king_y64 = sq_index(king_y);
+  const int king_y_file = king_y64 & 7, king_y_rank = king_y64 >> 3;
+  constexpr int seventh_rank = x == white ? 6 : 1;  // as bit index / 8
   const bool seventh_target = (pawns.pawn_bits[y] & 1) || rel_rank(king_y, x) == 11;
-  const kind_stretches kinds = stretches_of(board, x);
+  const square_set* kinds = board.men_of_kind;
+  const square_set counted = ~(kinds[kind_white_pawn + x] | kinds[kind_white_king + x]);
   // Men on the enemy's half of the board, and their siege units.
   int count = 0, units = 0;
-  auto advanced = [&](int s, int unit) {
-    const int far = rel_rank(s, x) >= 8;
+  auto advanced = [&](int from, int unit) {
+    const int far = x == white ? from >= 32 : from < 32;
     count += far;
     units += far * unit;
   };
 
-  for (const int* p = kinds.queens; p != kinds.rooks; ++p) {
-    const int s = *p;
-    const int d = abs_int(sq_file(s) - sq_file(king_y)) + abs_int(sq_rank(s) - sq_rank(king_y));
+  for (square_set men = kinds[kind_white_queen + x]; men; men &= men - 1) {
+    const int from = std::countr_zero(men);
+    const int d = abs_int((from & 7) - king_y_file) + abs_int((from >> 3) - king_y_rank);
     aop += 10 - d;
     aeg += 10 - d;
-    if (rel_rank(s, x) == 10 && seventh_target) {
+    if ((from >> 3) == seventh_rank && seventh_target) {
       aop += 10;
       aeg += 20;
     }
-    advanced(s, siege_unit[white_queen]);
+    advanced(from, siege_unit[white_queen]);
   }
 
-  for (const int* p = kinds.rooks; p != kinds.bishops; ++p) {
-    const int s = *p;
-    const int n = rook_reach<x>(board, s);
+  for (square_set men = kinds[kind_white_rook + x]; men; men &= men - 1) {
+    const int from = std::countr_zero(men);
+    const int n = rook_reach(board, from, counted);
     aop += 2 * (n - 7);
     aeg += 4 * (n - 7);
-    const int f = sq_file(s);
-    if (board.pawn_ranks[x][f]) {
+    const int f = from & 7;
+    if (board.pawn_ranks[x][4 + f]) {
       aop -= 10;
       aeg -= 10;
     } else {
-      if (!board.pawn_ranks[y][f]) {
+      if (!board.pawn_ranks[y][4 + f]) {
         aop += 10;
         aeg += 10;
       }
       if (material.side_flags[y] & king_safety_on) {
-        const int gap = abs_int(sq_file(king_y) - f);
+        const int gap = abs_int(king_y_file - f);
         if (gap == 0)
           aop += 20;
         else if (gap == 1)
           aop += 10;
       }
     }
-    if (rel_rank(s, x) == 10 && seventh_target) {
+    if ((from >> 3) == seventh_rank && seventh_target) {
       aop += 20;
       aeg += 40;
     }
-    advanced(s, siege_unit[white_rook]);
+    advanced(from, siege_unit[white_rook]);
   }
 
-  for (const int* p = kinds.bishops; p != kinds.knights; ++p) {
-    const int s = *p;
-    const int from = sq_index(s);
-    int n = diagonal_reach<x, up_left>(board, s, from) + diagonal_reach<x, up_right>(board, s, from);
-    if (!(board.occupant[s - up_left] == pawn && board.occupant[s - up_right] == pawn)) ++n;
+  // A bishop counts one more unless both squares behind it hold its own
+  // pawns.
+  const square_set bishops = kinds[kind_white_bishop + x];
+  const square_set knights = kinds[kind_white_knight + x];
+  const rear_pawns rear = rear_pawns_of<x>(board);
+  const square_set shut_in = rear.right & rear.left;
+  for (square_set men = bishops; men; men &= men - 1) {
+    const int from = std::countr_zero(men);
+    const int n = bishop_forward_reach<x>(board, from, counted) + 1 - static_cast<int>((shut_in >> from) & 1);
     aop += 5 * (n - 4);
     aeg += 5 * (n - 4);
-    advanced(s, siege_unit[white_bishop]);
+    advanced(from, siege_unit[white_bishop]);
   }
 
   // A knight counts the squares it reaches that the reach table would
   // count (not its own pawns or king) and no enemy pawn guards: all but the
   // king are barred by the pawns alone, read from their sets.
-  const square_set knight_barred_here = knight_barred(board, x) | sq_set[king_square(board, x)];
-  for (const int* p = kinds.knights; p != kinds.end; ++p) {
-    const int s = *p;
-    const int from = sq_index(s);
+  const square_set knight_barred_here = knight_barred(board, x) | kinds[kind_white_king + x];
+  for (square_set men = knights; men; men &= men - 1) {
+    const int from = std::countr_zero(men);
     const int n = set_count(knight_targets[from] & ~knight_barred_here);
     aop += 4 * (n - 4);
     aeg += 4 * (n - 4);
     // An outpost where no enemy pawn attacks: the knight's own square is
     // barred only by such a pawn.
     if (!((knight_barred_here >> from) & 1)) {
-      const int defenders = (board.occupant[s - up_left] == pawn) + (board.occupant[s - up_right] == pawn);
+      const int defenders = static_cast<int>((rear.right >> from) & 1) + static_cast<int>((rear.left >> from) & 1);
       aop += knight_outpost[x][from] * defenders;
     }
-    advanced(s, siege_unit[white_knight]);
+    advanced(from, siege_unit[white_knight]);
   }
   aop += advance_bonus[count] * units;
   total_op += aop;
@@ -407,9 +408,14 @@ int lazy_score(const board_state& board, int phase, int op, int eg) {
 }
 
 // Whether a rough score v is so far outside the window that margin cannot
-// bring it back. Both tests are made and joined, so that the one branch on
-// the answer is all a caller pays for.
-bool far_outside(int v, int margin, int alpha, int beta) { return (v - margin >= beta) | (v + margin <= alpha); }
+// bring it back. Each test is a difference that turns negative where it
+// holds, and the two are joined by their signs, so that the one branch on
+// the answer is all a caller pays for (two comparisons the compiler would
+// split into two branches). Scores, margins and bounds lie well inside 16
+// bits: no difference overflows.
+bool far_outside(int v, int margin, int alpha, int beta) {
+  return ((beta - 1 - (v - margin)) | ((v + margin) - alpha - 1)) < 0;
+}
 
 // Every score, lazy or not, is clamped well inside 16 bits.
 std::int16_t rough(int score) { return static_cast<std::int16_t>(score); }
@@ -537,7 +543,8 @@ int evaluate_impl(const board_state& board, int alpha, int beta, const eval_tabl
     if (draw_mul[black] == draw_mul_full) draw_mul[black] = draw_mul_opposite_bishops;
   }
   // The winning side's multiplier; a zero score stays zero under either.
-  score = (score * (score > 0 ? draw_mul[white] : draw_mul[black])) / draw_mul_full;
+  // Read by index: which side a score favours is a coin toss for a branch.
+  score = (score * draw_mul[static_cast<int>(score <= 0)]) / draw_mul_full;
   score = for_side_to_move(board, clamp_score(score));
   if constexpr (explain) {
     terms->draw_mul[0] = draw_mul[0];

@@ -7,6 +7,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/attacks.h"
@@ -172,6 +173,40 @@ TEST(board_movegen, checkers_are_listed_pawns_first_then_in_piece_list_order) {
   EXPECT_EQ(info.checker_step[1], -1);
 }
 
+// After a move, the checkers come from the man it moved and the slider
+// behind the square it left: each alone, both, or none.
+TEST(board_movegen, checkers_after_a_move) {
+  struct row {
+    const char* fen;
+    const char* move;
+    std::vector<std::pair<std::string, int>> checkers;  // square, step from the king
+  };
+  const row rows[] = {
+      {"8/7k/8/8/8/3N4/8/1B2K3 w - - 0 1", "d3e5", {{"b1", -17}}},
+      {"4k3/8/8/8/4N3/8/8/K3R3 w - - 0 1", "e4d6", {{"e1", -16}, {"d6", 0}}},
+      {"7k/8/8/8/8/8/8/R3K3 w - - 0 1", "a1a8", {{"a8", -1}}},
+      {"8/8/3k4/8/4P3/8/8/4K3 w - - 0 1", "e4e5", {{"e5", 0}}},
+      {"8/8/3k4/8/8/8/4P3/4K3 w - - 0 1", "e2e3", {}},
+      {"4r2k/8/8/8/4n3/8/8/4K3 b - - 0 1", "e4c5", {{"e8", 16}}},
+      {"4r2k/8/8/8/4n3/8/8/4K3 b - - 0 1", "e4f3", {{"e8", 16}, {"f3", 0}}},
+  };
+  auto square = [](const std::string& text) { return sq_a1 + (text[0] - 'a') + 16 * (text[1] - '1'); };
+  for (const row& r : rows) {
+    board_state& b = test_board(r.fen);
+    const int mv = parse_move_text(r.move, b);
+    undo_record undo;
+    make_move(b, mv, undo);
+    attack_info info;
+    find_checkers(b, info);
+    ASSERT_EQ(info.checker_count, static_cast<int>(r.checkers.size())) << r.fen << " " << r.move;
+    for (int i = 0; i < 3; ++i) {
+      const bool listed = i < static_cast<int>(r.checkers.size());
+      EXPECT_EQ(info.checker_sq[i], listed ? square(r.checkers[i].first) : 0) << r.fen << " " << r.move;
+      EXPECT_EQ(info.checker_step[i], listed ? r.checkers[i].second : 0) << r.fen << " " << r.move;
+    }
+  }
+}
+
 // The slider reach sets equal a square-by-square walk of each line, on
 // random boards from nearly empty to nearly full.
 TEST(board_movegen, slider_reach_sets_match_a_walk) {
@@ -251,6 +286,29 @@ TEST(board_movegen, generators_agree_with_make_and_test) {
         find_checkers(b, info);
         const bool check = info.checker_count > 0;
         ASSERT_EQ(check, in_check(b));
+        {
+          // The checkers from scratch, in walk order: the pawns (the one
+          // towards the h-file first), then the pieces in list order.
+          const int me = b.side_to_move;
+          const int k = b.piece_list[me][0];
+          std::vector<int> squares, steps;
+          for (int from : {k - pawn_step[me ^ 1] + 1, k - pawn_step[me ^ 1] - 1})
+            if (b.occupant[from] == pawn_code[me ^ 1]) {
+              squares.push_back(from);
+              steps.push_back(0);
+            }
+          for (const int* p = &b.piece_list[me ^ 1][1]; *p != 0; ++p)
+            if (man_attacks(b, b.occupant[*p], *p, k)) {
+              squares.push_back(*p);
+              steps.push_back(code_is_slider(b.occupant[*p]) ? -delta_line_step[k - *p + delta_offset] : 0);
+            }
+          ASSERT_EQ(info.checker_count, static_cast<int>(squares.size())) << fen << " ply " << ply;
+          for (int i = 0; i < 3; ++i) {
+            const bool listed = i < static_cast<int>(squares.size());
+            ASSERT_EQ(info.checker_sq[i], listed ? squares[i] : 0) << fen << " ply " << ply;
+            ASSERT_EQ(info.checker_step[i], listed ? steps[i] : 0) << fen << " ply " << ply;
+          }
+        }
         for (int colour : {white, black}) {
           square_set pinned = 0;
           for (int sq = 0; sq < 256; ++sq)

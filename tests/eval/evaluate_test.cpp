@@ -145,6 +145,104 @@ TEST(eval_evaluate, patterns_agree_with_the_squares_over_strewn_positions) {
   EXPECT_GT(charged, 1000);
 }
 
+// One colour's piece activity read square by square, each term as its rule
+// states it: rays walked step by step on the mailbox, pawns looked up on
+// their squares.
+void activity_by_squares(const board_state& board, int x, int& op, int& eg) {
+  const int y = x ^ 1;
+  const int* at = board.occupant;
+  const int up = x == white ? 16 : -16;
+  const int pawn = x == white ? white_pawn : black_pawn, enemy_pawn = x == white ? black_pawn : white_pawn;
+  const int own_king = x == white ? white_king : black_king;
+  const int king_y = king_square(board, y);
+  auto counts = [&](int s) {
+    const int code = at[s];
+    if (code == code_empty) return 1;
+    if (code == edge_code) return 0;
+    return code_colour(code) == y || (code != pawn && code != own_king) ? 1 : 0;
+  };
+  auto ray = [&](int s, int step) {
+    int n = 0;
+    for (s += step; at[s] == code_empty; s += step) ++n;
+    return n + counts(s);
+  };
+  auto pawn_on_file = [&](int colour, int file) {
+    for (int rank = 4; rank <= 11; ++rank)
+      if (at[sq_make(file, rank)] == (colour == white ? white_pawn : black_pawn)) return true;
+    return false;
+  };
+  bool enemy_pawn_home = false;
+  for (int file = 4; file <= 11; ++file)
+    if (at[sq_make(file, rel_rank(sq_make(4, 10), x))] == enemy_pawn) enemy_pawn_home = true;
+  const bool seventh_target = enemy_pawn_home || rel_rank(king_y, x) == 11;
+  const bool enemy_king_safety = (material_compute(board).side_flags[y] & king_safety_on) != 0;
+  const int front[8] = {0, 2, 5, 10, 10, 5, 2, 0}, deep[8] = {0, 0, 4, 5, 5, 4, 0, 0};
+  const int advance[16] = {0, 2, 5, 8, 12, 15, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20};
+  int count = 0, units = 0;
+  for (int s = 0; s < 256; ++s) {
+    const int code = at[s];
+    if (!sq_on_board(s) || code == code_empty || code_colour(code) != x) continue;
+    const bool seventh = rel_rank(s, x) == 10 && seventh_target;
+    const bool far = rel_rank(s, x) >= 8;
+    const int kind = code & ~3;
+    if (kind == (white_queen & ~3)) {
+      const int d = std::abs(sq_file(s) - sq_file(king_y)) + std::abs(sq_rank(s) - sq_rank(king_y));
+      op += 10 - d + (seventh ? 10 : 0);
+      eg += 10 - d + (seventh ? 20 : 0);
+      count += far, units += far * 4;
+    } else if (kind == (white_rook & ~3)) {
+      const int n = ray(s, 1) + ray(s, -1) + ray(s, 16) + ray(s, -16);
+      op += 2 * (n - 7) + (seventh ? 20 : 0);
+      eg += 4 * (n - 7) + (seventh ? 40 : 0);
+      if (pawn_on_file(x, sq_file(s))) {
+        op -= 10, eg -= 10;
+      } else {
+        if (!pawn_on_file(y, sq_file(s))) op += 10, eg += 10;
+        const int gap = std::abs(sq_file(king_y) - sq_file(s));
+        if (enemy_king_safety) op += gap == 0 ? 20 : gap == 1 ? 10 : 0;
+      }
+      count += far, units += far * 2;
+    } else if (kind == (white_bishop & ~3)) {
+      int n = ray(s, up - 1) + ray(s, up + 1);
+      if (!(at[s - up - 1] == pawn && at[s - up + 1] == pawn)) ++n;
+      op += 5 * (n - 4), eg += 5 * (n - 4);
+      count += far, units += far;
+    } else if (kind == (white_knight & ~3)) {
+      auto guarded = [&](int t) { return at[t + up - 1] == enemy_pawn || at[t + up + 1] == enemy_pawn; };
+      int n = 0;
+      for (const int step : {14, 18, 31, 33, -14, -18, -31, -33})
+        if (sq_on_board(s + step) && counts(s + step) && !guarded(s + step)) ++n;
+      op += 4 * (n - 4), eg += 4 * (n - 4);
+      if (!guarded(s)) {
+        const int rank = rel_rank(s, x) - 3, file = sq_file(s) - 4;  // 1..8, 0..7
+        const int outpost = rank == 4 || rank == 5 ? front[file] : rank == 6 ? deep[file] : 0;
+        op += outpost * ((at[s - up - 1] == pawn) + (at[s - up + 1] == pawn));
+      }
+      count += far, units += far;
+    }
+  }
+  op += advance[count] * units;
+}
+
+TEST(eval_evaluate, piece_activity_agrees_with_the_squares_over_strewn_positions) {
+  eval_restore_defaults();
+  std::vector<std::string> fens = random_placements(29, 4000, 35);
+  for (const std::string& fen : random_placements(31, 2000, 20, "", "NNBBRRQPPPPnnbbrrqpppp")) fens.push_back(fen);
+  for (const std::string& fen : random_game_positions(37, 12, 120)) fens.push_back(fen);
+  int compared = 0;
+  for (const std::string& fen : fens) {
+    const eval_breakdown t = explain(fen);
+    if (t.exit_step != 0) continue;
+    const auto board = eval_board(fen);
+    int op[2] = {0, 0}, eg[2] = {0, 0};
+    for (int x = white; x <= black; ++x) activity_by_squares(*board, x, op[x], eg[x]);
+    EXPECT_EQ(t.pieces[0], op[white] - op[black]) << fen;
+    EXPECT_EQ(t.pieces[1], eg[white] - eg[black]) << fen;
+    ++compared;
+  }
+  EXPECT_GT(compared, 4000);
+}
+
 struct passer_case {
   const char* name;
   const char* fen;
