@@ -408,9 +408,14 @@ int lazy_score(const board_state& board, int phase, int op, int eg) {
 }
 
 // Whether a rough score v is so far outside the window that margin cannot
-// bring it back. Both tests are made and joined, so that the one branch on
-// the answer is all a caller pays for.
-bool far_outside(int v, int margin, int alpha, int beta) { return (v - margin >= beta) | (v + margin <= alpha); }
+// bring it back. Each test is a difference that turns negative where it
+// holds, and the two are joined by their signs, so that the one branch on
+// the answer is all a caller pays for (two comparisons the compiler would
+// split into two branches). Scores, margins and bounds lie well inside 16
+// bits: no difference overflows.
+bool far_outside(int v, int margin, int alpha, int beta) {
+  return ((beta - 1 - (v - margin)) | ((v + margin) - alpha - 1)) < 0;
+}
 
 // Every score, lazy or not, is clamped well inside 16 bits.
 std::int16_t rough(int score) { return static_cast<std::int16_t>(score); }
@@ -538,7 +543,8 @@ int evaluate_impl(const board_state& board, int alpha, int beta, const eval_tabl
     if (draw_mul[black] == draw_mul_full) draw_mul[black] = draw_mul_opposite_bishops;
   }
   // The winning side's multiplier; a zero score stays zero under either.
-  score = (score * (score > 0 ? draw_mul[white] : draw_mul[black])) / draw_mul_full;
+  // Read by index: which side a score favours is a coin toss for a branch.
+  score = (score * draw_mul[static_cast<int>(score <= 0)]) / draw_mul_full;
   score = for_side_to_move(board, clamp_score(score));
   if constexpr (explain) {
     terms->draw_mul[0] = draw_mul[0];
