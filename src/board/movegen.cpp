@@ -4,7 +4,6 @@
 #include <bit>
 #include <type_traits>
 
-#include "board/make_move.h"
 #include "board/move_text.h"
 #include "board/occupancy.h"
 #include "board/slider_sets.h"
@@ -960,12 +959,6 @@ void list_quiet_checks(board_state& b, move_list& list) {
   move_list castles;
   castles.count = 0;
   list_castlings(b, castles);
-  for (int i = 0; i < castles.count; ++i) {
-    const int mv = castles.moves[i];
-    undo_record undo;
-    make_move(b, mv, undo);
-    const bool check = sq_attacked_by(b, o, me);
-    unmake_move(b, mv, undo);
-    if (check) add(list, mv);
-  }
+  for (int i = 0; i < castles.count; ++i)
+    if (gives_check(b, castles.moves[i])) add(list, castles.moves[i]);
 }

@@ -37,14 +37,27 @@ void list_capture_stage(move_list& list, const board_state& board) {
 }
 
 // keeps_king_safe for a capture or promotion, without its call for the
-// common man who stands on no line through his king: his leaving uncovers
-// nothing. En passant empties a second square and takes the full test.
+// common man whose leaving uncovers nothing: one on no line through his
+// king, or on a line whose ray from the king holds no enemy slider that
+// moves along it. En passant empties a second square and takes the full
+// test.
 inline bool capture_keeps_king_safe(board_state& board, int move) {
   const int from = mv_from(move);
-  const int k = board.piece_list[board.side_to_move][0];
-  if (from != k && delta_line_step[k - from + delta_offset] == 0 && !mv_is_en_passant(move)) return true;
+  const int me = board.side_to_move;
+  const int k = board.piece_list[me][0];
+  if (from != k && !mv_is_en_passant(move)) {
+    const int line = line_of_delta[from - k + delta_offset];
+    if (line < 0) return true;
+    // The odd lines are the diagonals.
+    const std::uint64_t* kinds = board.men_of_kind;
+    const int opp = me ^ 1;
+    const int slider_kind = (line & 1) != 0 ? kind_white_bishop : kind_white_rook;
+    const square_set pinners = kinds[slider_kind + opp] | kinds[kind_white_queen + opp];
+    if ((line_beyond[line][sq_index(k)] & pinners) == 0) return true;
+  }
   return keeps_king_safe(board, move);
 }
+static_assert(line_steps[1] == 15 && line_steps[3] == 17 && line_steps[5] == -15 && line_steps[7] == -17);
 
 inline bool is_under_promotion(int move) { return mv_is_promotion(move) && !mv_is_queen_promotion(move); }
 

@@ -70,6 +70,23 @@ bool passed_pawn_move(const board_state& board, int move) {
 
 namespace {
 
+// Step 1 of a node: at the horizon the quiescence search takes over, with
+// quiet checks for one ply more below a PV node.
+inline int horizon_search(board_state& board, int alpha, int beta, int height, std::uint16_t* pv, node_kind type,
+                          search_thread_record& thread) {
+  thread.check_ply_limit = type == node_pv ? -thread.check_plies : 1 - thread.check_plies;
+  return enter_quiescence(board, alpha, beta, 0, height, pv, thread);
+}
+
+// search_node for a child: one at the horizon goes straight to the
+// quiescence search, without the frame and the saved registers of a whole
+// node, which its parent's move loop would otherwise set up for every leaf.
+inline int search_child(board_state& board, int alpha, int beta, int depth, int height, std::uint16_t* pv,
+                        node_kind type, bool capture_extended, search_thread_record& thread) {
+  if (depth <= 0) return horizon_search(board, alpha, beta, height, pv, type, thread);
+  return search_node(board, alpha, beta, depth, height, pv, type, capture_extended, thread);
+}
+
 struct node_result {
   bool done;
   int value;
@@ -95,7 +112,7 @@ node_result verification_search(board_state& board, int alpha0, int beta0, int d
     undo_record undo;
     make_move(board, m, undo);
     hash_prefetch(board.hash_key);
-    const int v = -search_node(board, -beta0, -alpha, nd, height + 1, child, node_all, false, thread);
+    const int v = -search_child(board, -beta0, -alpha, nd, height + 1, child, node_all, false, thread);
     unmake_move(board, m, undo);
     if (take_move_value(v, m, child, beta0, best, alpha, best_move, pv)) break;
   }
@@ -200,7 +217,7 @@ node_result null_move_search(board_state& board, int alpha0, int beta0, int dept
   null_undo saved;
   make_null(board, saved);
   const int v =
-      -search_node(board, -beta0, 1 - beta0, depth - r - 1, height + 1, child, child_kind(type), false, thread);
+      -search_child(board, -beta0, 1 - beta0, depth - r - 1, height + 1, child, child_kind(type), false, thread);
   unmake_null(board, saved);
   if (v < beta0) return {false, 0};
 
@@ -219,12 +236,8 @@ node_result null_move_search(board_state& board, int alpha0, int beta0, int dept
 
 int search_node(board_state& board, int alpha, int beta, int depth, int height, std::uint16_t* pv, node_kind type,
                 bool capture_extended, search_thread_record& thread) {
-  // Step 1. Horizon: the quiescence search takes over, with quiet checks
-  // for one ply more below a PV node.
-  if (depth <= 0) {
-    thread.check_ply_limit = type == node_pv ? -thread.check_plies : 1 - thread.check_plies;
-    return enter_quiescence(board, alpha, beta, 0, height, pv, thread);
-  }
+  // Step 1. Horizon.
+  if (depth <= 0) return horizon_search(board, alpha, beta, height, pv, type, thread);
 
   // Step 2. The node counts; a fifty-move or repetition draw ends it.
   count_node(thread);
@@ -394,16 +407,16 @@ int search_node(board_state& board, int alpha, int beta, int depth, int height, 
     make_move(board, m, undo);
     int v;
     if (type != node_pv || best == score_none) {
-      v = -search_node(board, -beta0, -alpha, nd - r, height + 1, child, child_kind(type), cx, thread);
+      v = -search_child(board, -beta0, -alpha, nd - r, height + 1, child, child_kind(type), cx, thread);
       if (r > 0 && v >= beta0)
-        v = -search_node(board, -beta0, -alpha, nd, height + 1, child, child_kind(type), cx, thread);
+        v = -search_child(board, -beta0, -alpha, nd, height + 1, child, child_kind(type), cx, thread);
     } else {
-      v = -search_node(board, -alpha - 1, -alpha, nd - r, height + 1, child, node_cut, cx, thread);
+      v = -search_child(board, -alpha - 1, -alpha, nd - r, height + 1, child, node_cut, cx, thread);
       if (v > alpha && r > 0) {
-        v = -search_node(board, -beta0, -alpha, nd - r, height + 1, child, node_pv, cx, thread);
-        if (v >= beta0) v = -search_node(board, -beta0, -alpha, nd, height + 1, child, node_pv, cx, thread);
+        v = -search_child(board, -beta0, -alpha, nd - r, height + 1, child, node_pv, cx, thread);
+        if (v >= beta0) v = -search_child(board, -beta0, -alpha, nd, height + 1, child, node_pv, cx, thread);
       } else if (v > alpha) {
-        v = -search_node(board, -beta0, -alpha, nd, height + 1, child, node_pv, cx, thread);
+        v = -search_child(board, -beta0, -alpha, nd, height + 1, child, node_pv, cx, thread);
       }
     }
     unmake_move(board, m, undo);
