@@ -140,10 +140,9 @@ void draw_rules(const board_state& board, const material_entry& material, int dr
   draw_mul[black] = material.scale[black];
 
   // Most positions meet none of the rules below: no side rule flag and no
-  // ending of their own leave the multipliers at the material scales.
-  constexpr int side_rules = rook_pawn_rule | bishop_rule | knight_rule;
-  if (!((material.side_flags[white] | material.side_flags[black]) & side_rules) && material.ending == ending_none)
-    return;
+  // ending of their own leave the multipliers at the material scales. The
+  // material entry keeps the answer as one flag, for one branch.
+  if (!(material.flags & draw_rules_apply)) return;
 
   for (int x = white; x <= black; ++x) {
     const int y = x ^ 1;

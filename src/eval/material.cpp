@@ -135,6 +135,9 @@ material_entry material_compute(const board_state& board) {
   e.scale[white] = static_cast<std::uint8_t>(scale_of(w, b));
   e.scale[black] = static_cast<std::uint8_t>(scale_of(b, w));
   if (e.ending == ending_kqkq || e.ending == ending_krkr) e.scale[white] = e.scale[black] = 0;
+  constexpr int side_rules = rook_pawn_rule | bishop_rule | knight_rule;
+  if (((e.side_flags[white] | e.side_flags[black]) & side_rules) || e.ending != ending_none)
+    e.flags |= draw_rules_apply;
 
   int t = 24 - (w.knights + w.bishops + b.knights + b.bishops) - 2 * (w.rooks + b.rooks) - 4 * (w.queens + b.queens);
   if (t < 0) t = 0;

@@ -44,6 +44,9 @@ enum ending_code : int {
 // material_entry::flags
 inline constexpr int draw_test = 1;
 inline constexpr int single_bishops = 2;
+// A side rule (rook_pawn_rule, bishop_rule or knight_rule below) or an
+// ending of its own applies: the draw rules have something to look at.
+inline constexpr int draw_rules_apply = 4;
 
 // material_entry::side_flags
 inline constexpr int rook_pawn_rule = 1;
