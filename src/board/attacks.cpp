@@ -111,18 +111,9 @@ bool in_check(const board_state& board) {
 }
 
 bool sq_attacked_by(const board_state& board, int square, int colour) {
-  // men_attacking's question, answered yes or no: the first man on each
-  // line from the square is among the squares a slider there reaches.
   const int sq64 = sq_index(square);
-  const square_set occupied = board.occupied;
-  const std::uint64_t* kinds = board.men_of_kind;
-  const square_set queens = kinds[kind_white_queen + colour];
-  const square_set attackers = (diagonal_reach_set(sq64, occupied) & (kinds[kind_white_bishop + colour] | queens)) |
-                               (straight_reach_set(sq64, occupied) & (kinds[kind_white_rook + colour] | queens)) |
-                               (knight_targets[sq64] & kinds[kind_white_knight + colour]) |
-                               (king_targets[sq64] & kinds[kind_white_king + colour]) |
-                               (pawn_targets[colour ^ 1][sq64] & kinds[kind_white_pawn + colour]);
-  return attackers != 0;
+  const square_set king = board.men_of_kind[kind_white_king + colour];
+  return (men_attacking(board, sq64, colour) | (king_targets[sq64] & king)) != 0;
 }
 
 bool sq_attacked_lifted(const board_state& board, int square, int colour, int lifted) {

@@ -213,31 +213,6 @@ inline constexpr std::array<std::array<square_set, 64>, 2> pawn_targets = [] {
   return t;
 }();
 
-// The men of colour, its king aside, that attack the square with bit index
-// sq64 with the men between as the board has them: each line's nearest man
-// where he moves along it, the knights a knight's move away, the pawns that
-// take onto it. Answered from the kinds' sets, without a walk.
-inline square_set men_attacking(const board_state& board, int sq64, int colour) {
-  const square_set occupied = board.occupied;
-  auto nearest = [&](auto line) { return nearest_man<decltype(line)::value>(line_beyond[line][sq64] & occupied); };
-  using right = std::integral_constant<int, 0>;
-  using up_left = std::integral_constant<int, 1>;
-  using up = std::integral_constant<int, 2>;
-  using up_right = std::integral_constant<int, 3>;
-  using left = std::integral_constant<int, 4>;
-  using down_right = std::integral_constant<int, 5>;
-  using down = std::integral_constant<int, 6>;
-  using down_left = std::integral_constant<int, 7>;
-  const square_set diagonal = nearest(up_left{}) | nearest(up_right{}) | nearest(down_right{}) | nearest(down_left{});
-  const square_set straight = nearest(right{}) | nearest(up{}) | nearest(left{}) | nearest(down{});
-  const std::uint64_t* kinds = board.men_of_kind;
-  const square_set queens = kinds[kind_white_queen + colour];
-  return (diagonal & (kinds[kind_white_bishop + colour] | queens)) |
-         (straight & (kinds[kind_white_rook + colour] | queens)) |
-         (knight_targets[sq64] & kinds[kind_white_knight + colour]) |
-         (pawn_targets[colour ^ 1][sq64] & kinds[kind_white_pawn + colour]);
-}
-
 // By bit index, the squares a diagonal and a straight slider reach from
 // there on an empty board.
 inline constexpr std::array<square_set, 64> diagonal_rays = [] {

@@ -120,7 +120,7 @@ void picker_start_quiescence(move_picker& picker, board_state& board, const atta
 
 // keeps_king_safe for a quiet move, castling included, with the mover's
 // pinned men known: a pinned man stays safe only moving along his pin.
-inline bool quiet_keeps_king_safe(board_state& board, int move, std::uint64_t pinned) {
+[[gnu::always_inline]] inline bool quiet_keeps_king_safe(board_state& board, int move, std::uint64_t pinned) {
   const int me = board.side_to_move;
   const int from = mv_from(move);
   const int to = mv_to(move);
@@ -138,8 +138,10 @@ int picker_next_staged(move_picker& picker, const ordering_record& memory);
 // picker set up by picker_start, picker_next_quiescence for one set up by
 // picker_start_quiescence. The quiet stage hands out most of the moves
 // searched, each in a few steps; those are taken inline, without the call
-// and the frame of the whole stage machine.
-inline int picker_next(move_picker& picker, const ordering_record& memory) {
+// and the frame of the whole stage machine. Always inline: where the
+// compiler's own weighing leaves it out of line, the search measured some
+// 5% slower.
+[[gnu::always_inline]] inline int picker_next(move_picker& picker, const ordering_record& memory) {
   if (picker.list_stage == stage_quiets) {
     while (picker.next < picker.list.count) {
       const int m = picker.list.moves[picker.next++];
