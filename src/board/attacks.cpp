@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "board/occupancy.h"
+#include "board/slider_sets.h"
 
 namespace {
 
@@ -110,32 +111,18 @@ bool in_check(const board_state& board) {
 }
 
 bool sq_attacked_by(const board_state& board, int square, int colour) {
-  // men_attacking's question, answered yes or no. Lines 0-3 run up the
-  // board (right, up-left, up, up-right), so their nearest man is the
-  // lowest bit; lines 4-7 run down (left, down-right, down, down-left), and
-  // their nearest man, the highest bit, is one of the sliders exactly when
-  // the line's sliders, read as a number, exceed its other men: the man
-  // need not be isolated.
+  // men_attacking's question, answered yes or no: the first man on each
+  // line from the square is among the squares a slider there reaches.
   const int sq64 = sq_index(square);
   const square_set occupied = board.occupied;
   const std::uint64_t* kinds = board.men_of_kind;
   const square_set queens = kinds[kind_white_queen + colour];
-  const square_set diagonal = kinds[kind_white_bishop + colour] | queens;
-  const square_set straight = kinds[kind_white_rook + colour] | queens;
-  auto up_hit = [&](int line, square_set sliders) {
-    const square_set men = line_beyond[line][sq64] & occupied;
-    return men & (0 - men) & sliders;
-  };
-  auto down_hit = [&](int line, square_set sliders) {
-    const square_set men = line_beyond[line][sq64] & occupied;
-    return static_cast<int>((men & sliders) > (men & ~sliders));
-  };
-  const square_set steppers = (knight_targets[sq64] & kinds[kind_white_knight + colour]) |
-                              (king_targets[sq64] & kinds[kind_white_king + colour]) |
-                              (pawn_targets[colour ^ 1][sq64] & kinds[kind_white_pawn + colour]);
-  const square_set up = up_hit(0, straight) | up_hit(1, diagonal) | up_hit(2, straight) | up_hit(3, diagonal);
-  const int down = down_hit(4, straight) | down_hit(5, diagonal) | down_hit(6, straight) | down_hit(7, diagonal);
-  return ((steppers | up) != 0) | down;
+  const square_set attackers = (diagonal_reach_set(sq64, occupied) & (kinds[kind_white_bishop + colour] | queens)) |
+                               (straight_reach_set(sq64, occupied) & (kinds[kind_white_rook + colour] | queens)) |
+                               (knight_targets[sq64] & kinds[kind_white_knight + colour]) |
+                               (king_targets[sq64] & kinds[kind_white_king + colour]) |
+                               (pawn_targets[colour ^ 1][sq64] & kinds[kind_white_pawn + colour]);
+  return attackers != 0;
 }
 
 bool sq_attacked_lifted(const board_state& board, int square, int colour, int lifted) {

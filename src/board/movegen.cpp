@@ -23,19 +23,6 @@ using ray_ul = std::integral_constant<int, line_up_left>;
 using ray_u = std::integral_constant<int, line_up>;
 using ray_ur = std::integral_constant<int, line_up_right>;
 
-// The empty squares along line from the square with bit index from64, up
-// to the first man or the edge: the squares a walk from it passes.
-template <int line>
-inline square_set line_empties(int from64, square_set occupied) {
-  const square_set beyond = line_beyond[line][from64];
-  const square_set first = nearest_man<line>(beyond & occupied);
-  if constexpr (line < 4) {
-    return beyond & (first - 1);  // all of beyond when first is empty
-  } else {
-    return beyond & ~((first << 1) - (first != 0));
-  }
-}
-
 // Moves from from64 to each square of to_set, which lies on line, in the
 // order a walk along line from from64 meets them.
 template <int line>
@@ -900,13 +887,11 @@ void list_quiet_checks(board_state& b, move_list& list) {
   }
 
   // Direct checks: the empty squares from which a diagonal or straight
-  // slider, or a knight, would attack the king, met along each line of
+  // slider, or a knight, would attack the king (those a slider on the
+  // king's square reaches, its first men aside), met along each line of
   // each piece in walk order.
-  const square_set diagonal_checks =
-      line_empties<line_down_left>(o64, occupied) | line_empties<line_down_right>(o64, occupied) |
-      line_empties<line_up_left>(o64, occupied) | line_empties<line_up_right>(o64, occupied);
-  const square_set straight_checks = line_empties<line_down>(o64, occupied) | line_empties<line_left>(o64, occupied) |
-                                     line_empties<line_right>(o64, occupied) | line_empties<line_up>(o64, occupied);
+  const square_set diagonal_checks = diagonal_reach_set(o64, occupied) & ~occupied;
+  const square_set straight_checks = straight_reach_set(o64, occupied) & ~occupied;
   const square_set knight_checks = knight_targets[o64] & ~occupied;
   int n = list.count;
   // A piece's check squares are those of its reach (reach_of, asked only

@@ -188,7 +188,7 @@ TEST(board_movegen, checkers_after_a_move) {
       {"8/8/3k4/8/4P3/8/8/4K3 w - - 0 1", "e4e5", {{"e5", 0}}},
       {"8/8/3k4/8/8/8/4P3/4K3 w - - 0 1", "e2e3", {}},
       {"4r2k/8/8/8/4n3/8/8/4K3 b - - 0 1", "e4c5", {{"e8", 16}}},
-      {"4r2k/8/8/8/4n3/8/8/4K3 b - - 0 1", "e4f3", {{"e8", 16}, {"f3", 0}}},
+      {"4r2k/8/8/4n3/8/8/8/4K3 b - - 0 1", "e5f3", {{"e8", 16}, {"f3", 0}}},
   };
   auto square = [](const std::string& text) { return sq_a1 + (text[0] - 'a') + 16 * (text[1] - '1'); };
   for (const row& r : rows) {
