@@ -95,7 +95,7 @@ int king_safety(const board_state& board, const pawn_entry& pawns) {
   return -s - king_attack<x ^ 1>(board, k);
 }
 
-// The number of places in a line's byte.
+// By a line's byte, how many places it holds.
 inline constexpr std::array<std::uint8_t, 256> byte_count = [] {
   std::array<std::uint8_t, 256> t{};
   for (int b = 0; b < 256; ++b)
@@ -411,8 +411,8 @@ int lazy_score(const board_state& board, int phase, int op, int eg) {
 // bring it back. Each test is a difference that turns negative where it
 // holds, and the two are joined by their signs, so that the one branch on
 // the answer is all a caller pays for (two comparisons the compiler would
-// split into two branches). Scores, margins and bounds lie well inside 16
-// bits: no difference overflows.
+// split into two branches). Scores, margins and bounds are a few tens of
+// thousands at most: no difference comes near overflowing an int.
 bool far_outside(int v, int margin, int alpha, int beta) {
   return ((beta - 1 - (v - margin)) | ((v + margin) - alpha - 1)) < 0;
 }
