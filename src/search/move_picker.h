@@ -138,9 +138,9 @@ int picker_next_staged(move_picker& picker, const ordering_record& memory);
 // picker set up by picker_start, picker_next_quiescence for one set up by
 // picker_start_quiescence. The quiet stage hands out most of the moves
 // searched, each in a few steps; those are taken inline, without the call
-// and the frame of the whole stage machine. Always inline: where the
-// compiler's own weighing leaves it out of line, the search measured some
-// 5% slower.
+// and the frame of the whole stage machine. Always inline, so that a change
+// elsewhere cannot tip the compiler's weighing into a call here (measured
+// with a call forced: no faster, up to 2% slower).
 [[gnu::always_inline]] inline int picker_next(move_picker& picker, const ordering_record& memory) {
   if (picker.list_stage == stage_quiets) {
     while (picker.next < picker.list.count) {
