@@ -121,5 +121,6 @@ bool sq_attacked_lifted(const board_state& board, int square, int colour, int li
 }
 
 bool pinned_to_king(const board_state& board, int square, int colour) {
-  return line_uncovered(board, square, board.piece_list[colour][0], colour ^ 1) != 0;
+  const int k = board.piece_list[colour][0];
+  return pin_possible(board, square, k, colour ^ 1) && line_uncovered(board, square, k, colour ^ 1) != 0;
 }

@@ -200,6 +200,7 @@ bool keeps_king_safe(board_state& board, int mv) {
   const int k = board.piece_list[me][0];
   if (from == k) return !sq_attacked_by(board, to, opp);
   // A pinned man keeps the king safe only by moving along the pin.
+  if (!pin_possible(board, from, k, opp)) return true;
   const int pin = line_uncovered(board, from, k, opp);
   return pin == 0 || delta_line_step[k - to + delta_offset] == pin;
 }

@@ -173,6 +173,21 @@ inline int line_uncovered(const board_state& board, int square, int target, int 
   return code_has_colour(man, colour) && (man & step_sliders[step + 17]) != 0 ? step : 0;
 }
 
+// Whether the man on square may be pinned to the king on k by colour's
+// sliders: square on one of k's lines, and on k's ray through him a slider
+// of colour that moves along that line. False means line_uncovered(board,
+// square, k, colour) is 0, found from the kinds' sets without its walk.
+inline bool pin_possible(const board_state& board, int square, int k, int colour) {
+  const int line = line_of_delta[square - k + delta_offset];
+  if (line < 0) return false;
+  // The odd lines are the diagonals.
+  static_assert(line_steps[1] == 15 && line_steps[3] == 17 && line_steps[5] == -15 && line_steps[7] == -17);
+  const std::uint64_t* kinds = board.men_of_kind;
+  const int slider_kind = (line & 1) != 0 ? kind_white_bishop : kind_white_rook;
+  const square_set pinners = kinds[slider_kind + colour] | kinds[kind_white_queen + colour];
+  return (line_beyond[line][sq_index(k)] & pinners) != 0;
+}
+
 // Of the men on a line from a square (line_beyond & occupied), the one
 // nearest to the square as a set, empty where there is none: the lowest
 // bit for a line up the board, the highest for one down. No branch.

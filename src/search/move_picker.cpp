@@ -45,19 +45,9 @@ inline bool capture_keeps_king_safe(board_state& board, int move) {
   const int from = mv_from(move);
   const int me = board.side_to_move;
   const int k = board.piece_list[me][0];
-  if (from != k && !mv_is_en_passant(move)) {
-    const int line = line_of_delta[from - k + delta_offset];
-    if (line < 0) return true;
-    // The odd lines are the diagonals.
-    const std::uint64_t* kinds = board.men_of_kind;
-    const int opp = me ^ 1;
-    const int slider_kind = (line & 1) != 0 ? kind_white_bishop : kind_white_rook;
-    const square_set pinners = kinds[slider_kind + opp] | kinds[kind_white_queen + opp];
-    if ((line_beyond[line][sq_index(k)] & pinners) == 0) return true;
-  }
+  if (from != k && !mv_is_en_passant(move) && !pin_possible(board, from, k, me ^ 1)) return true;
   return keeps_king_safe(board, move);
 }
-static_assert(line_steps[1] == 15 && line_steps[3] == 17 && line_steps[5] == -15 && line_steps[7] == -17);
 
 inline bool is_under_promotion(int move) { return mv_is_promotion(move) && !mv_is_queen_promotion(move); }
 

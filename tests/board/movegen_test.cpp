@@ -311,9 +311,15 @@ TEST(board_movegen, generators_agree_with_make_and_test) {
         }
         for (int colour : {white, black}) {
           square_set pinned = 0;
-          for (int sq = 0; sq < 256; ++sq)
-            if (sq_on_board(sq) && code_has_colour(b.occupant[sq], colour) && pinned_to_king(b, sq, colour))
-              pinned |= sq_set[sq];
+          for (int sq = 0; sq < 256; ++sq) {
+            if (!sq_on_board(sq) || !code_has_colour(b.occupant[sq], colour)) continue;
+            // The quick test never rules out a line the walk finds uncovered.
+            const int k = b.piece_list[colour][0];
+            if (line_uncovered(b, sq, k, colour ^ 1) != 0) {
+              ASSERT_TRUE(pin_possible(b, sq, k, colour ^ 1)) << fen << " ply " << ply;
+            }
+            if (pinned_to_king(b, sq, colour)) pinned |= sq_set[sq];
+          }
           ASSERT_EQ(pinned_men(b, colour), pinned) << fen << " ply " << ply;
         }
         if (!check) list_castlings(b, pseudo);
