@@ -27,9 +27,11 @@ struct score_cache_entry {
 };
 static_assert(sizeof(score_cache_entry) == 16, "four entries to a cache line");
 
-// A power of two; 256 KB, beside the pawn and material tables in a core's
-// own cache.
-inline constexpr int score_cache_entry_count = 16384;
+// A power of two; 64 KB. A smaller cache answers a few fewer evaluations,
+// but the lines it no longer takes stay with the pawn and material tables
+// and the search in the core's own cache: at 256 KB the bench searched
+// about 1 % fewer nodes a second.
+inline constexpr int score_cache_entry_count = 4096;
 
 inline score_cache_entry& score_cache_slot(score_cache_entry* cache, std::uint64_t key) {
   return cache[key & (score_cache_entry_count - 1)];
