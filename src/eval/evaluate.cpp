@@ -73,8 +73,10 @@ int king_attack(const board_state& board, int king) {
   return static_cast<int>(static_cast<unsigned>(siege_scale[c.attackers] * c.units * 20) / 256);
 }
 
+// Made inside the evaluation: as a call of its own per colour (the
+// profile-guided build chose one) the bench ran about 2 % slower.
 template <int x>
-int king_safety(const board_state& board, const pawn_entry& pawns) {
+[[gnu::always_inline]] inline int king_safety(const board_state& board, const pawn_entry& pawns) {
   constexpr int short_right = x == white ? castle_white_short : castle_black_short;
   constexpr int long_right = x == white ? castle_white_long : castle_black_long;
   const int k = king_square(board, x);
