@@ -428,6 +428,8 @@ constexpr int lazy_min_entries = 4;  // lazy exits only with this many men in ea
 constexpr int draw_mul_full = 16;    // sixteenths: a multiplier that keeps the whole score
 constexpr int draw_mul_opposite_bishops = 8;
 
+// keep is where the score cache takes what this evaluation reached: given
+// whenever explain is false, never read when it is true.
 template <bool explain>
 int evaluate_impl(const board_state& board, int alpha, int beta, const eval_tables& tables, eval_breakdown* terms,
                   score_cache_entry* keep) {
@@ -457,7 +459,7 @@ int evaluate_impl(const board_state& board, int alpha, int beta, const eval_tabl
   }
   if ((draw_mul[white] | draw_mul[black]) == 0) {
     if constexpr (explain) terms->exit_step = 2;
-    if (keep) *keep = score_cache_entry{board.hash_key, 0, 0, 0, score_stage_full, false};
+    if constexpr (!explain) *keep = score_cache_entry{board.hash_key, 0, 0, 0, score_stage_full, false};
     return 0;
   }
 
@@ -485,7 +487,8 @@ int evaluate_impl(const board_state& board, int alpha, int beta, const eval_tabl
     rough_first = lazy_score(board, phase, op, eg);
     if (far_outside(rough_first, lazy_margin, alpha, beta)) {
       if constexpr (explain) terms->exit_step = 5;
-      if (keep) *keep = score_cache_entry{board.hash_key, rough(rough_first), 0, 0, score_stage_first, true};
+      if constexpr (!explain)
+        *keep = score_cache_entry{board.hash_key, rough(rough_first), 0, 0, score_stage_first, true};
       return rough_first;
     }
   }
@@ -516,7 +519,7 @@ int evaluate_impl(const board_state& board, int alpha, int beta, const eval_tabl
     rough_second = lazy_score(board, phase, op, eg);
     if (far_outside(rough_second, lazy_mobility_margin, alpha, beta)) {
       if constexpr (explain) terms->exit_step = 8;
-      if (keep)
+      if constexpr (!explain)
         *keep = score_cache_entry{board.hash_key, rough(rough_first), rough(rough_second), 0, score_stage_second, true};
       return rough_second;
     }
@@ -552,9 +555,9 @@ int evaluate_impl(const board_state& board, int alpha, int beta, const eval_tabl
     terms->draw_mul[0] = draw_mul[0];
     terms->draw_mul[1] = draw_mul[1];
   }
-  if (keep)
-    *keep = score_cache_entry{board.hash_key, rough(rough_first), rough(rough_second), rough(score), score_stage_full,
-                              lazy_allowed};
+  if constexpr (!explain)
+    *keep = score_cache_entry{board.hash_key, rough(rough_first), rough(rough_second),
+                              rough(score),   score_stage_full,   lazy_allowed};
   return score;
 }
 
