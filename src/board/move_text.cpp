@@ -183,11 +183,8 @@ namespace {
     square_set* promoted[4] = {&knights, &bishops, &rooks, &queens};
     *promoted[(mv >> 12) & 3] |= landed;
   }
-  const square_set attackers = (diagonal_reach_set(o64, occupied) & (bishops | queens)) |
-                               (straight_reach_set(o64, occupied) & (rooks | queens)) |
-                               (knight_targets[o64] & knights) | (pawn_targets[opp][o64] & pawns) |
-                               (king_targets[o64] & king);
-  return attackers != 0;
+  return (men_attacking_among(o64, occupied, pawns, knights, bishops | queens, rooks | queens, me) |
+          (king_targets[o64] & king)) != 0;
 }
 }  // namespace
 

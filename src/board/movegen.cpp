@@ -102,15 +102,8 @@ constexpr square_set seventh_rank_set[2] = {square_set{0xFF} << 48, square_set{0
 constexpr square_set third_rank_set[2] = {square_set{0xFF} << 16, square_set{0xFF} << 40};
 constexpr square_set last_rank_set[2] = {square_set{0xFF} << 56, square_set{0xFF}};
 
-// Where pawns of colour standing on the squares of pawns step to, and
-// where they take to the board's left (towards the a-file) and right.
+// Where pawns of colour standing on the squares of pawns step to.
 inline square_set pawn_push_set(square_set pawns, int colour) { return colour == white ? pawns << 8 : pawns >> 8; }
-inline square_set pawn_takes_left(square_set pawns, int colour) {
-  return colour == white ? (pawns & ~file_a_set) << 7 : (pawns & ~file_a_set) >> 9;
-}
-inline square_set pawn_takes_right(square_set pawns, int colour) {
-  return colour == white ? (pawns & ~file_h_set) << 9 : (pawns & ~file_h_set) >> 7;
-}
 // The squares from which a pawn of colour would take on one of targets.
 inline square_set pawn_takers(square_set targets, int colour) {
   if (colour == white) return ((targets >> 7) & ~file_a_set) | ((targets >> 9) & ~file_h_set);

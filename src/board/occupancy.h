@@ -35,6 +35,16 @@ static_assert(set_count(0) == 0 && set_count(~square_set{0}) == 64 && set_count(
 // The a-file and the h-file as sets.
 inline constexpr square_set file_a_set = 0x0101010101010101;
 inline constexpr square_set file_h_set = file_a_set << 7;
+
+// Where pawns of colour standing on the squares of pawns take to the
+// board's left (towards the a-file) and right: the squares they attack,
+// each one a square with such a pawn on that rear diagonal.
+constexpr square_set pawn_takes_left(square_set pawns, int colour) {
+  return colour == white ? (pawns & ~file_a_set) << 7 : (pawns & ~file_a_set) >> 9;
+}
+constexpr square_set pawn_takes_right(square_set pawns, int colour) {
+  return colour == white ? (pawns & ~file_h_set) << 9 : (pawns & ~file_h_set) >> 7;
+}
 // Multiplied by a file's men moved to the a-file, puts them in the top
 // byte, rank 1 lowest: the partial products never meet, so nothing carries.
 inline constexpr square_set file_to_byte = 0x0102040810204080;

@@ -70,17 +70,25 @@ inline square_set diagonal_reach_set(int i, square_set occupied) {
          diagonal_line_reach(diagonal_sets.falling[i], file, occupied);
 }
 
+// Of colour's men given by kind (the diagonal and the straight sliders,
+// queens in both), those that attack the square with bit index sq64 with
+// the men occupied holds between: the sliders among the first men of the
+// lines a slider there reaches, the knights a knight's move away, the pawns
+// that take onto it. For a board as a move would leave it, as well as for
+// the board itself.
+inline square_set men_attacking_among(int sq64, square_set occupied, square_set pawns, square_set knights,
+                                      square_set diagonal, square_set straight, int colour) {
+  return (diagonal_reach_set(sq64, occupied) & diagonal) | (straight_reach_set(sq64, occupied) & straight) |
+         (knight_targets[sq64] & knights) | (pawn_targets[colour ^ 1][sq64] & pawns);
+}
+
 // The men of colour, its king aside, that attack the square with bit index
-// sq64 with the men between as the board has them: the sliders among the
-// first men of the lines a slider there reaches, the knights a knight's
-// move away, the pawns that take onto it. Answered from the kinds' sets,
-// without a walk.
+// sq64 with the men between as the board has them. Answered from the
+// kinds' sets, without a walk.
 inline square_set men_attacking(const board_state& board, int sq64, int colour) {
-  const square_set occupied = board.occupied;
   const std::uint64_t* kinds = board.men_of_kind;
   const square_set queens = kinds[kind_white_queen + colour];
-  return (diagonal_reach_set(sq64, occupied) & (kinds[kind_white_bishop + colour] | queens)) |
-         (straight_reach_set(sq64, occupied) & (kinds[kind_white_rook + colour] | queens)) |
-         (knight_targets[sq64] & kinds[kind_white_knight + colour]) |
-         (pawn_targets[colour ^ 1][sq64] & kinds[kind_white_pawn + colour]);
+  return men_attacking_among(sq64, board.occupied, kinds[kind_white_pawn + colour], kinds[kind_white_knight + colour],
+                             kinds[kind_white_bishop + colour] | queens, kinds[kind_white_rook + colour] | queens,
+                             colour);
 }

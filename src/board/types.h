@@ -191,10 +191,12 @@ constexpr std::array<int, 256> rset_highest = [] {
   }
   return t;
 }();
-constexpr std::array<int, 256> rset_count = [] {
-  std::array<int, 256> t{};
+// The bits a byte holds: a rank set's ranks, or a line's squares gathered
+// into a byte. Bytes, so that the table fills four cache lines.
+constexpr std::array<std::uint8_t, 256> rset_count = [] {
+  std::array<std::uint8_t, 256> t{};
   for (int b = 0; b < 256; ++b)
-    for (int i = 0; i < 8; ++i) t[b] += (b >> i) & 1;
+    for (int i = 0; i < 8; ++i) t[b] = static_cast<std::uint8_t>(t[b] + ((b >> i) & 1));
   return t;
 }();
 constexpr std::array<int, 256> rset_flip = [] {

@@ -97,14 +97,6 @@ template <int x>
   return -s - king_attack<x ^ 1>(board, k);
 }
 
-// By a line's byte, how many places it holds.
-inline constexpr std::array<std::uint8_t, 256> byte_count = [] {
-  std::array<std::uint8_t, 256> t{};
-  for (int b = 0; b < 256; ++b)
-    for (int i = 0; i < 8; ++i) t[b] += static_cast<std::uint8_t>(b >> i & 1);
-  return t;
-}();
-
 // By a square's place on a line (0..7), the places above it and below it.
 inline constexpr std::array<std::array<std::uint8_t, 8>, 2> places_beyond = [] {
   std::array<std::array<std::uint8_t, 8>, 2> t{};
@@ -132,7 +124,7 @@ inline int rook_reach(const board_state& board, int from, square_set counted) {
   const auto along = static_cast<unsigned>((((occupied >> file) & file_a_set) * file_to_byte) >> 57) & 63;
   const auto counted_across = static_cast<unsigned>(counted >> (8 * rank)) & 0xFF;
   const auto counted_along = static_cast<unsigned>((((counted >> file) & file_a_set) * file_to_byte) >> 56);
-  return byte_count[line_reach[file][across] & counted_across] + byte_count[line_reach[rank][along] & counted_along];
+  return rset_count[line_reach[file][across] & counted_across] + rset_count[line_reach[rank][along] & counted_along];
 }
 
 // A bishop's mobility from bit index from along its two forward lines only:
@@ -151,8 +143,8 @@ int bishop_forward_reach(const board_state& board, int from, square_set counted)
   const auto falling_men = static_cast<unsigned>(((occupied & falling) * file_a_set) >> 57) & 63;
   const auto rising_counted = static_cast<unsigned>(((counted & rising) * file_a_set) >> 56);
   const auto falling_counted = static_cast<unsigned>(((counted & falling) * file_a_set) >> 56);
-  return byte_count[line_reach[file][rising_men] & rising_counted & places_beyond[rising_half][file]] +
-         byte_count[line_reach[file][falling_men] & falling_counted & places_beyond[falling_half][file]];
+  return rset_count[line_reach[file][rising_men] & rising_counted & places_beyond[rising_half][file]] +
+         rset_count[line_reach[file][falling_men] & falling_counted & places_beyond[falling_half][file]];
 }
 
 void passed_pawns(const board_state& board, const pawn_entry& pawns, int x, int& op, int& eg) {
@@ -208,18 +200,17 @@ void passed_pawns(const board_state& board, const pawn_entry& pawns, int x, int&
   }
 }
 
-// The squares whose two rear diagonal neighbours (towards colour's own
-// side) each hold one of colour's pawns: for white the pawns down-right
-// and down-left of the square, for black up-left and up-right.
+// The squares with one of colour's pawns on their rear diagonal towards
+// the h-file (right) and towards the a-file (left): the squares those
+// pawns take on.
 struct rear_pawns {
-  square_set right;  // the neighbour one file towards h (white) or a (black)
+  square_set right;
   square_set left;
 };
 template <int x>
 rear_pawns rear_pawns_of(const board_state& board) {
   const square_set pawns = board.men_of_kind[kind_white_pawn + x];
-  if constexpr (x == white) return {(pawns << 7) & ~file_h_set, (pawns << 9) & ~file_a_set};
-  return {(pawns >> 7) & ~file_a_set, (pawns >> 9) & ~file_h_set};
+  return {pawn_takes_left(pawns, x), pawn_takes_right(pawns, x)};
 }
 
 // The colour is a template argument so that the pawn tests, the forward

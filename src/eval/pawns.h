@@ -44,8 +44,8 @@ inline int castle_shelter(const pawn_entry& e, int colour, int side) {
 inline square_set knight_barred(const board_state& board, int colour) {
   const square_set white_pawns = board.men_of_kind[kind_white_pawn];
   const square_set black_pawns = board.men_of_kind[kind_black_pawn];
-  if (colour == 0) return white_pawns | ((black_pawns >> 7) & ~file_a_set) | ((black_pawns >> 9) & ~file_h_set);
-  return black_pawns | ((white_pawns << 7) & ~file_h_set) | ((white_pawns << 9) & ~file_a_set);
+  if (colour == 0) return white_pawns | pawn_takes_left(black_pawns, black) | pawn_takes_right(black_pawns, black);
+  return black_pawns | pawn_takes_left(white_pawns, white) | pawn_takes_right(white_pawns, white);
 }
 
 // Where colour's pawns all stand on one file and no enemy pawn on the files

@@ -46,9 +46,10 @@ constexpr long hash_min_megabytes = 4;
 
 // The stored form of an entry: 16 bytes, the check pair, then the data pair
 // (move | depth << 16 | gen_bound << 24, then the value in the low 16 bits
-// of the high word and bits 32..47 of the key above it). Where 64-bit words are native each pair is one atomic
-// word; elsewhere two 32-bit ones, the low half first. The bytes are the
-// same either way on a little-endian machine.
+// of the high word and bits 32..47 of the key above it). Where 64-bit words
+// are native each pair is one atomic word; elsewhere two 32-bit ones, the
+// low half first. The bytes are the same either way on a little-endian
+// machine.
 #if UINTPTR_MAX > 0xFFFFFFFFu
 struct hash_cell {
   std::atomic<std::uint64_t> check;
